@@ -1,0 +1,47 @@
+#include "engine/assets/Assets.h"
+
+#include "engine/core/Log.h"
+
+#include <fstream>
+
+namespace figura::engine {
+
+std::optional<std::filesystem::path> Assets::Resolve(std::string_view path,
+                                                     std::initializer_list<std::string_view> exts) const {
+    const std::filesystem::path rel(path);
+    if (path.empty() || rel.is_absolute()) return std::nullopt;
+    for (const auto& part : rel)
+        if (part == "..") return std::nullopt;
+    const std::filesystem::path full = root / rel;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(full, ec)) return full;
+    for (std::string_view ext : exts) {
+        std::filesystem::path p = full;
+        p += std::string(ext);
+        if (std::filesystem::is_regular_file(p, ec)) return p;
+    }
+    return std::nullopt;
+}
+
+const nlohmann::json* Assets::Json(std::string_view path) {
+    if (auto it = jsonCache.find(path); it != jsonCache.end()) return it->second ? &*it->second : nullptr;
+    std::optional<nlohmann::json> parsed;
+    if (auto file = Resolve(path, {".json"})) {
+        std::ifstream in(*file, std::ios::binary);
+        parsed = nlohmann::json::parse(in, nullptr, false);
+        if (parsed->is_discarded()) {
+            Log::Warn("{}: not valid JSON; skipped", path);
+            parsed.reset();
+        }
+    } else {
+        Log::Warn("{}: resource not found", path);
+    }
+    auto [it, _] = jsonCache.emplace(std::string(path), std::move(parsed));
+    return it->second ? &*it->second : nullptr;
+}
+
+void Assets::MissingLoader(std::string_view path) const {
+    Log::Error("{}: no loader for this kind of asset", path);
+}
+
+} // namespace figura::engine

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/core/SceneSystem.h"
+
+#include <nlohmann/json.hpp>
+
+#include <any>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+namespace figura::engine {
+
+/// The content folder and a typed cache of what was loaded from it. Resource paths are relative and
+/// extension-less where the game names them ("Levels/Level_12", "Level_Icon/3"); each asset type registers
+/// a loader. Loaded assets are immutable and shared.
+class Assets : public SceneSystem {
+public:
+    explicit Assets(std::filesystem::path root = {}) : root(std::move(root)) {}
+
+    [[nodiscard]] const std::filesystem::path& Root() const { return root; }
+    void SetRoot(std::filesystem::path r) { root = std::move(r); }
+
+    /// The file for a resource path: the path itself if it exists, else the first existing of the given
+    /// extensions. Refuses absolute paths and "..".
+    [[nodiscard]] std::optional<std::filesystem::path> Resolve(std::string_view path,
+                                                                std::initializer_list<std::string_view> exts) const;
+    [[nodiscard]] bool Exists(std::string_view path, std::initializer_list<std::string_view> exts = {".json"}) const {
+        return Resolve(path, exts).has_value();
+    }
+    /// Parsed JSON of a resource (cached). Missing or broken files give one log line and nullopt.
+    [[nodiscard]] const nlohmann::json* Json(std::string_view path);
+
+    template <class T> using Loader = std::function<std::shared_ptr<const T>(Assets&, std::string_view path)>;
+    template <class T> void RegisterLoader(Loader<T> loader) { loaders[std::type_index(typeid(T))] = std::move(loader); }
+
+    /// Loads (once) and returns the asset, or null with one log line.
+    template <class T> std::shared_ptr<const T> Load(std::string_view path) {
+        auto key = std::make_pair(std::type_index(typeid(T)), std::string(path));
+        if (auto it = cache.find(key); it != cache.end()) return std::any_cast<std::shared_ptr<const T>>(it->second);
+        auto lit = loaders.find(std::type_index(typeid(T)));
+        std::shared_ptr<const T> asset;
+        if (lit == loaders.end()) MissingLoader(path);
+        else asset = std::any_cast<Loader<T>&>(lit->second)(*this, path);
+        cache[key] = asset; // a miss is remembered too, so it is logged once
+        return asset;
+    }
+    /// Puts an asset made in code into the cache (tests, generated content).
+    template <class T> void Put(std::string_view path, std::shared_ptr<const T> asset) {
+        cache[std::make_pair(std::type_index(typeid(T)), std::string(path))] = std::move(asset);
+    }
+    void ClearCache() {
+        cache.clear();
+        jsonCache.clear();
+    }
+
+private:
+    void MissingLoader(std::string_view path) const;
+
+    std::filesystem::path root;
+    std::map<std::type_index, std::any> loaders;
+    std::map<std::pair<std::type_index, std::string>, std::any> cache;
+    std::map<std::string, std::optional<nlohmann::json>, std::less<>> jsonCache;
+};
+
+} // namespace figura::engine

@@ -1,0 +1,88 @@
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+
+namespace figura::engine {
+
+namespace {
+
+struct Sink {
+    std::mutex mutex;
+    std::ofstream file;
+    LogLevel minLevel = LogLevel::Info;
+    bool toStderr = true;
+    std::vector<LogCapture*> captures;
+};
+
+Sink& TheSink() {
+    static Sink sink; // the one process-wide log sink
+    return sink;
+}
+
+const char* LevelTag(LogLevel level) {
+    switch (level) {
+    case LogLevel::Debug: return "debug";
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+    }
+    return "info";
+}
+
+} // namespace
+
+void Log::Write(LogLevel level, std::string_view line) {
+    Sink& s = TheSink();
+    std::lock_guard lock(s.mutex);
+    for (LogCapture* c : s.captures) c->lines.emplace_back(line);
+    if (level < s.minLevel) return;
+    if (s.toStderr) fmt::print(stderr, "[{}] {}\n", LevelTag(level), line);
+    if (s.file.is_open()) {
+        s.file << '[' << LevelTag(level) << "] " << line << '\n';
+        s.file.flush();
+    }
+}
+
+void Log::SetFile(const std::filesystem::path& path) {
+    Sink& s = TheSink();
+    std::lock_guard lock(s.mutex);
+    if (s.file.is_open()) s.file.close();
+    if (!path.empty()) s.file.open(path, std::ios::app);
+}
+
+void Log::SetMinLevel(LogLevel level) {
+    Sink& s = TheSink();
+    std::lock_guard lock(s.mutex);
+    s.minLevel = level;
+}
+
+void Log::SetStderr(bool enabled) {
+    Sink& s = TheSink();
+    std::lock_guard lock(s.mutex);
+    s.toStderr = enabled;
+}
+
+LogCapture::LogCapture() {
+    Sink& s = TheSink();
+    std::lock_guard lock(s.mutex);
+    s.captures.push_back(this);
+}
+
+LogCapture::~LogCapture() {
+    Sink& s = TheSink();
+    std::lock_guard lock(s.mutex);
+    std::erase(s.captures, this);
+}
+
+bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+
+size_t LogCapture::Count(std::string_view text) const {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find(text) != std::string::npos;
+    }));
+}
+
+} // namespace figura::engine
