@@ -62,7 +62,7 @@ Json WriteArg(const EventArg& a) {
 bool FieldCodec<EventList>::Read(const Json& j, EventList& v, LoadContext& ctx) {
     if (!j.is_array()) return ctx.Error("expected a list of calls"), false;
     const std::string base = ctx.field;
-    v.name = base;
+    v.name = ctx.file + ": " + base.substr(base.rfind('.') + 1);
     v.calls.clear();
     v.calls.reserve(j.size()); // deferred target fix-ups write into these elements
     bool ok = true;

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# figura's one entry point: installs what is missing, builds, then plays or tests.
+#   ./run.sh play [figura flags...]   build and start the game (headless when there is no display)
+#   ./run.sh test                     build and run every test, then again under ASan + UBSan
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(build-essential cmake ninja-build pkg-config ccache
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbox2d-dev
+    nlohmann-json3-dev libfmt-dev libcli11-dev libcurl4-openssl-dev libcpp-httplib-dev
+    libcairo2-dev libpolyclipping-dev libtweeny-dev
+    libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-dejavu-core xvfb xauth)
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+build() { # build <dir> [cmake args...]
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$JOBS"
+}
+
+case "${1:-play}" in
+play)
+    shift || true
+    install_missing
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIGURA_TESTS=OFF -DFIGURA_BENCH=OFF
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "no display found: running headless"
+        exec ./build/app/figura --headless "$@"
+    fi
+    exec ./build/app/figura "$@"
+    ;;
+test)
+    install_missing
+    export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
+    build build-asan -DCMAKE_BUILD_TYPE=Debug -DFIGURA_SANITIZE=ON -DFIGURA_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 900
+    ;;
+*)
+    echo "usage: ./run.sh play [flags] | ./run.sh test" >&2
+    exit 2
+    ;;
+esac
