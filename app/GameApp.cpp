@@ -1,0 +1,126 @@
+#include "app/GameApp.h"
+
+#include "app/EngineSetup.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/Prefab.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Display.h"
+#include "engine/render/RenderDevice.h"
+
+#include <chrono>
+#include <thread>
+
+namespace figura {
+
+using namespace engine;
+
+GameApp::GameApp(AppOptions o) : options(std::move(o)) {}
+
+GameApp::~GameApp() {
+    scene.reset(); // components go before the display they draw on
+    display.reset();
+    Log::SetFile({});
+}
+
+bool GameApp::Boot() {
+    std::error_code ec;
+    std::filesystem::create_directories(options.saveDir, ec);
+    if (ec) Log::Warn("cannot create the save folder {}: {}", options.saveDir.string(), ec.message());
+    else Log::SetFile(options.saveDir / "figura.log");
+    Log::Info("figura starting; save folder {}, content {}", options.saveDir.string(), options.dataDir.string());
+
+    DisplayDesc desc;
+    desc.headless = options.headless;
+    desc.width = options.width;
+    desc.height = options.height;
+    display = Display::Open(desc);
+    if (!display && !options.headless) {
+        Log::Warn("no window could be opened; running headless");
+        options.headless = true;
+        desc.headless = true;
+        display = Display::Open(desc);
+    }
+    if (!display) {
+        Log::Error("no display could be opened, not even headless");
+        return false;
+    }
+    scene = std::make_unique<Scene>();
+    scene->random.Seed(options.seed);
+    RegisterEngine(registry);
+    AddSystems();
+    LoadContent();
+    return true;
+}
+
+void GameApp::AddSystems() {
+    Scene& s = *scene;
+    auto& assets = s.AddSystem<Assets>(options.dataDir);
+    RegisterEngineLoaders(assets);
+    s.AddSystem<Input>();
+    AddEngineSystems(s, options.headless);
+    s.AddSystem<RenderDevice>(display->Backend());
+}
+
+void GameApp::LoadContent() {
+    Scene& s = *scene;
+    auto* assets = s.GetSystem<Assets>();
+    if (assets->Exists("Scenes/Main")) {
+        if (const Json* j = assets->Json("Scenes/Main"))
+            Prefab::Build(s, registry, assets, *j, "Scenes/Main", nullptr, false, false);
+    } else {
+        Log::Warn("Scenes/Main: not found in {}; starting an empty scene", options.dataDir.string());
+    }
+    if (!Camera::Main(s)) {
+        GameObject& cam = s.CreateObject("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.AddComponent<Camera>();
+    }
+}
+
+bool GameApp::Frame(float dt) {
+    auto* input = scene->GetSystem<Input>();
+    const bool keepGoing = input->PumpFrom(*display);
+    scene->Tick(dt);
+    scene->Render();
+    ++frame;
+    if (!options.screenshot.empty() && frame == options.screenshotFrame) SaveScreenshot(options.screenshot);
+    return keepGoing;
+}
+
+bool GameApp::SaveScreenshot(const std::filesystem::path& file) {
+    auto* device = scene->GetSystem<RenderDevice>();
+    const bool ok = device && device->SaveScreenshot(file);
+    if (ok) Log::Info("screenshot saved to {} (frame {})", file.string(), frame);
+    return ok;
+}
+
+int GameApp::Run() {
+    using clock = std::chrono::steady_clock;
+    const auto frameTime = std::chrono::duration<double>(1.0 / Clock::FRAME_RATE);
+    auto last = clock::now();
+    auto next = last;
+    long limit = options.frames;
+    // a screenshot run without a frame limit ends once the picture is taken
+    if (limit < 0 && !options.screenshot.empty()) limit = options.screenshotFrame;
+    while (limit < 0 || frame < limit) {
+        float dt = 1.0f / Clock::FRAME_RATE;
+        if (!options.headless) {
+            const auto now = clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        if (!Frame(dt)) break;
+        if (!options.headless) {
+            next += std::chrono::duration_cast<clock::duration>(frameTime);
+            const auto now = clock::now();
+            if (next > now) std::this_thread::sleep_until(next);
+            else next = now; // fell behind: do not try to catch up with a burst
+        }
+    }
+    Log::Info("figura stopped after {} frames", frame);
+    return 0;
+}
+
+} // namespace figura
