@@ -1,0 +1,307 @@
+#include "engine/prefs/PrefsStore.h"
+
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+using namespace figura::engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteText(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class PrefsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = fs::path(::testing::TempDir()) /
+                 fmt::format("figura_prefs_{}_{}_{}", ::getpid(), info->test_suite_name(), info->name());
+        fs::remove_all(folder);
+        Log::SetStderr(false);
+    }
+    void TearDown() override {
+        Log::SetStderr(true);
+        EXPECT_EQ(PrefsStore::Active(), nullptr) << "a store was left in the active slot";
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    [[nodiscard]] fs::path File() const { return folder / PrefsStore::FILE_NAME; }
+
+    fs::path folder;
+};
+
+} // namespace
+
+TEST_F(PrefsStoreTest, FreshFolderGivesDefaultsAndValuesSurviveReopen) {
+    {
+        PrefsStore store(folder);
+        EXPECT_EQ(store.Count(), 0u);
+        EXPECT_EQ(store.GetInt("a"), 0);
+        EXPECT_EQ(store.GetInt("a", 7), 7);
+        EXPECT_EQ(store.GetString("s", "dflt"), "dflt");
+        EXPECT_FALSE(store.HasKey("a"));
+        EXPECT_TRUE(store.SetInt("a", -2147483647 - 1));
+        EXPECT_TRUE(store.SetInt("b", 2147483647));
+        EXPECT_TRUE(store.SetString("s", "line\nwith \"quotes\" and ünïcode"));
+        EXPECT_TRUE(store.SetString("empty", ""));
+        EXPECT_TRUE(store.Flush());
+    }
+    PrefsStore store(folder);
+    EXPECT_EQ(store.GetInt("a"), -2147483647 - 1);
+    EXPECT_EQ(store.GetInt("b"), 2147483647);
+    EXPECT_EQ(store.GetString("s"), "line\nwith \"quotes\" and ünïcode");
+    EXPECT_TRUE(store.HasKey("empty"));
+    EXPECT_EQ(store.GetString("empty", "x"), "");
+    // the text cannot forge another entry
+    EXPECT_FALSE(store.HasKey("line"));
+    EXPECT_EQ(store.Count(), 4u);
+}
+
+TEST_F(PrefsStoreTest, TypeMismatchReadsDefaultAndSetReplacesType) {
+    PrefsStore store(folder);
+    store.SetString("k", "text");
+    EXPECT_EQ(store.GetInt("k", 5), 5);
+    EXPECT_TRUE(store.HasKey("k"));
+    store.SetInt("k", 3);
+    EXPECT_EQ(store.GetInt("k"), 3);
+    EXPECT_EQ(store.GetString("k", "d"), "d");
+    EXPECT_EQ(store.Entries(), nlohmann::json({{"k", 3}}));
+}
+
+TEST_F(PrefsStoreTest, BadKeysAndTextsAreRefusedWithOneLogLine) {
+    struct Case {
+        const char* name;
+        std::string key;
+        std::string text;
+        bool asText;
+    };
+    const Case cases[] = {
+        {"empty key", "", "", false},
+        {"long key", std::string(PrefsStore::MAX_KEY_BYTES + 1, 'k'), "", false},
+        {"key not UTF-8", "bad\xff", "", false},
+        {"text not UTF-8", "k", "\xc3\x28", true},
+        {"overlong UTF-8", "k", "\xc0\xaf", true},
+        {"text too long", "k", std::string(PrefsStore::MAX_TEXT_BYTES + 1, 'x'), true},
+    };
+    PrefsStore store(folder);
+    for (const Case& c : cases) {
+        LogCapture log;
+        const bool ok = c.asText ? store.SetString(c.key, c.text) : store.SetInt(c.key, 1);
+        EXPECT_FALSE(ok) << c.name;
+        EXPECT_EQ(log.Lines().size(), 1u) << c.name;
+        EXPECT_EQ(store.Count(), 0u) << c.name;
+        EXPECT_FALSE(store.IsDirty()) << c.name;
+    }
+}
+
+TEST_F(PrefsStoreTest, DamagedFileIsKeptAsideAndStoreStartsFromDefaults) {
+    std::mt19937 rng(1234);
+    std::string randomBytes(600, '\0');
+    for (char& ch : randomBytes) ch = static_cast<char>(rng() & 0xFF);
+    std::string valid;
+    {
+        PrefsStore store(folder);
+        store.SetInt("BiggestPlayLevelKey", 12);
+        store.SetString("CROSS_ADS_INFO0", std::string(200, 'r'));
+        ASSERT_TRUE(store.Flush());
+        valid = ReadText(File());
+    }
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"truncated", valid.substr(0, valid.size() / 2)},
+        {"random bytes", randomBytes},
+        {"empty", ""},
+        {"unknown version", R"({"version": 2, "entries": {"a": 1}})"},
+        {"no version", R"({"entries": {"a": 1}})"},
+        {"not an object", "[1, 2, 3]"},
+        {"entries not an object", R"({"version": 1, "entries": 5})"},
+    };
+    int copies = 0;
+    for (const Case& c : cases) {
+        WriteText(File(), c.content);
+        LogCapture log;
+        {
+            PrefsStore store(folder);
+            EXPECT_EQ(store.Count(), 0u) << c.name;
+            EXPECT_EQ(store.GetInt("BiggestPlayLevelKey", 1), 1) << c.name;
+            EXPECT_EQ(log.Lines().size(), 1u) << c.name;
+            EXPECT_EQ(log.Count("damaged"), 1u) << c.name;
+            EXPECT_FALSE(fs::exists(File())) << c.name;
+            store.SetInt("after", 1); // the store works on and saves a fresh file
+        }
+        const fs::path aside = copies == 0 ? folder / "prefs.json.corrupt"
+                                           : folder / fmt::format("prefs.json.corrupt.{}", copies);
+        ++copies;
+        ASSERT_TRUE(fs::exists(aside)) << c.name;
+        EXPECT_EQ(ReadText(aside), c.content) << c.name;
+        PrefsStore reopened(folder);
+        EXPECT_EQ(reopened.GetInt("after"), 1) << c.name;
+    }
+}
+
+TEST_F(PrefsStoreTest, EntriesWithBadValuesAreSkippedWithOneLine) {
+    fs::create_directories(folder);
+    WriteText(File(), R"({"version": 1, "entries": {"good": 4, "float": 1.5, "huge": 99999999999,
+                          "list": [1], "text": "t", "": 3}})");
+    LogCapture log;
+    PrefsStore store(folder);
+    EXPECT_EQ(store.GetInt("good"), 4);
+    EXPECT_EQ(store.GetString("text"), "t");
+    EXPECT_EQ(store.Count(), 2u);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(fs::exists(File()));
+}
+
+TEST_F(PrefsStoreTest, ChangesSaveThemselvesAfterTheDebounceTime) {
+    double wall = 100.0;
+    PrefsOptions opt;
+    opt.flushDelay = 0.5f;
+    opt.wallClock = [&] { return wall; };
+    PrefsStore store(folder, opt);
+    auto onDisk = [&](const char* key) { return PrefsStore(folder).GetInt(key, -1); };
+
+    // game time
+    store.SetInt("a", 1);
+    store.Tick(0.3f);
+    EXPECT_EQ(onDisk("a"), -1);
+    store.SetInt("a", 2); // later writes do not push the deadline out
+    store.Tick(0.25f);
+    EXPECT_FALSE(store.IsDirty());
+    EXPECT_EQ(onDisk("a"), 2);
+
+    // wall time, through Tick and through the next write
+    store.SetInt("b", 1);
+    wall += 0.6;
+    store.Tick(0.0f);
+    EXPECT_EQ(onDisk("b"), 1);
+    store.SetInt("c", 1);
+    wall += 0.6;
+    store.SetInt("d", 1);
+    EXPECT_FALSE(store.IsDirty());
+    EXPECT_EQ(onDisk("d"), 1);
+
+    // nothing changed: nothing written
+    const auto stamp = fs::last_write_time(File());
+    store.SetInt("d", 1);
+    EXPECT_FALSE(store.IsDirty());
+    EXPECT_EQ(fs::last_write_time(File()), stamp);
+}
+
+TEST_F(PrefsStoreTest, DestructionSavesPendingChanges) {
+    {
+        PrefsStore store(folder);
+        store.SetInt("x", 9);
+    }
+    EXPECT_EQ(PrefsStore(folder).GetInt("x"), 9);
+    EXPECT_FALSE(fs::exists(folder / "prefs.json.tmp"));
+}
+
+TEST_F(PrefsStoreTest, WriteErrorIsLoggedOnceAndReportedAsFalse) {
+    fs::create_directories(folder);
+    WriteText(folder / "file", "x");
+    LogCapture log;
+    PrefsStore store(folder / "file" / "saves");
+    log.Clear(); // the folder line
+    EXPECT_TRUE(store.SetInt("a", 1));
+    EXPECT_FALSE(store.Flush());
+    store.SetInt("b", 2);
+    EXPECT_FALSE(store.Flush());
+    store.Tick(5.0f);
+    EXPECT_EQ(log.Count("cannot save"), 1u);
+    EXPECT_EQ(store.GetInt("b"), 2); // still in memory
+    EXPECT_TRUE(store.IsDirty());
+}
+
+TEST_F(PrefsStoreTest, ActiveSlotHoldsOneStoreUntilItGoes) {
+    auto first = std::make_unique<PrefsStore>(folder / "1");
+    PrefsStore second(folder / "2");
+    EXPECT_TRUE(first->Activate());
+    EXPECT_TRUE(first->Activate());
+    {
+        LogCapture log;
+        EXPECT_FALSE(second.Activate());
+        EXPECT_EQ(log.Lines().size(), 1u);
+    }
+    second.Deactivate(); // not the holder: no effect
+    EXPECT_EQ(PrefsStore::Active(), first.get());
+    first.reset();
+    EXPECT_EQ(PrefsStore::Active(), nullptr);
+    EXPECT_TRUE(second.Activate());
+    second.Deactivate();
+}
+
+// A child writes and flushes progress in a loop and reports each value after Flush returns; it is killed
+// with SIGKILL at random moments. Every reopen must give a readable store with at least the last value
+// reported, and the two keys written together must agree.
+TEST_F(PrefsStoreTest, KilledWriterNeverLosesFlushedProgressOrDamagesTheFile) {
+    std::mt19937 rng(20240601);
+    constexpr int KILLS = 30;
+    int lastReported = 0;
+    for (int round = 0; round < KILLS; ++round) {
+        int pipeFd[2];
+        ASSERT_EQ(::pipe(pipeFd), 0);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(pipeFd[0]);
+            PrefsStore store(folder);
+            int v = store.GetInt("progress");
+            for (;;) {
+                ++v;
+                store.SetInt("progress", v);
+                store.SetString("progressText", fmt::format("{}:{}", v, std::string(static_cast<size_t>(v % 500), 'p')));
+                if (v % 3 == 0) store.SetInt(fmt::format("LevelLaunched_{}", v % 70 + 1), 1);
+                if (store.Flush()) {
+                    if (::write(pipeFd[1], &v, sizeof v) != sizeof v) ::_exit(3);
+                }
+            }
+        }
+        ::close(pipeFd[1]);
+        ::usleep(static_cast<useconds_t>(2000 + rng() % 20000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
+        int v = 0;
+        while (::read(pipeFd[0], &v, sizeof v) == sizeof v) lastReported = std::max(lastReported, v);
+        ::close(pipeFd[0]);
+
+        LogCapture log;
+        PrefsStore store(folder);
+        EXPECT_EQ(log.Lines().size(), 0u) << "round " << round << ": " << (log.Lines().empty() ? "" : log.Lines()[0]);
+        const int progress = store.GetInt("progress");
+        EXPECT_GE(progress, lastReported) << "round " << round;
+        const std::string text = store.GetString("progressText");
+        if (progress > 0) {
+            EXPECT_EQ(text.substr(0, text.find(':')), std::to_string(progress)) << "round " << round;
+        }
+    }
+    EXPECT_GT(lastReported, KILLS) << "the writer should have flushed many times";
+    RecordProperty("flushes", lastReported);
+    EXPECT_FALSE(fs::exists(folder / "prefs.json.corrupt"));
+}
