@@ -4,6 +4,7 @@
 #include "engine/core/SceneSystem.h"
 #include "engine/render/PlatformEvent.h"
 
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <span>
@@ -53,7 +54,8 @@ public:
 
     /// Called with every pointer event as it is applied (a replay recorder); may be empty.
     std::function<void(const PointerEvent&)> onPointerEvent;
-    /// Off: touches other than the first are ignored (the game turns it off).
+    /// The game's multi-touch switch. Only the primary pointer is exposed either way: while it is down,
+    /// other fingers are ignored.
     bool multiTouchEnabled = false;
 
     void PreUpdate(Scene& scene) override;
@@ -79,6 +81,7 @@ private:
     bool platformHeld = false;
     PlatformEvent::Device heldDevice = PlatformEvent::Device::Mouse;
     long long heldPointerId = 0;
+    Vec2 lastFed;
 };
 
 } // namespace figura::engine

@@ -20,6 +20,8 @@ struct DisplayDesc {
     bool highDpi = true;
     /// Force the software renderer in a window (the accelerated one is tried first otherwise).
     bool softwareRenderer = false;
+    /// Wait for the display's refresh on present (window only).
+    bool vsync = true;
 };
 
 /// Opens a window or a headless surface, owns the backend and pumps the platform's events each frame.
@@ -41,13 +43,11 @@ public:
 
 private:
     Display() = default;
-    struct Window;
     std::shared_ptr<IRenderBackend> backend;
     void* window = nullptr; // SDL_Window*, owned by the window backend
     bool headless = true;
     bool quit = false;
     bool pointerHeld = false;
-    long long touchId = -1;
     Vec2 lastPointer;
     bool videoInit = false;
 };

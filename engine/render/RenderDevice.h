@@ -84,8 +84,8 @@ private:
     bool Validate(std::span<const Vertex> vertices, std::span<const uint32_t> indices, const char* what);
     void Append(Batch& batch, const std::shared_ptr<const Texture>& texture, std::span<const Vertex> vertices,
                 std::span<const uint32_t> indices, int layer, int order);
-    void Draw(const Camera* camera);
-    void Flush(const Batch& batch, bool world, const Mat23& toScreen);
+    void Draw();
+    void Flush(const Batch& batch, const Mat23& toScreen);
 
     std::shared_ptr<IRenderBackend> backend;
     Batch world;
@@ -95,11 +95,11 @@ private:
     Color drawnClear{};
     Mat23 drawnView{};
     bool hasDrawn = false;
+    bool hasCamera = false;
     std::vector<std::shared_ptr<const Texture>> keepAlive;
     std::vector<std::shared_ptr<const Texture>> drawnKeepAlive;
     std::vector<ScreenVertex> scratchVertices;
     std::vector<int> scratchIndices;
-    std::vector<uint32_t> order;
     uint32_t sequence = 0;
     Stats stats;
     Stats building;

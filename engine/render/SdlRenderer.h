@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/render/IRenderBackend.h"
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+
+namespace figura::engine {
+
+/// The SDL_Renderer half both backends share: texture uploads, triangle drawing, pixel reads.
+class SdlRenderer {
+public:
+    /// Takes ownership of `renderer` (may be null: every call then fails soft).
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    [[nodiscard]] SDL_Renderer* Get() const { return renderer.get(); }
+    [[nodiscard]] PixelSize OutputSize() const;
+    void Clear(Color color);
+    bool DrawTriangles(const Texture* texture, std::span<const ScreenVertex> vertices, std::span<const int> indices);
+    bool ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size);
+    /// Ends a frame: textures unused for a while are released.
+    void EndFrame();
+
+private:
+    struct RendererDeleter {
+        void operator()(SDL_Renderer* r) const;
+    };
+    struct TextureDeleter {
+        void operator()(SDL_Texture* t) const;
+    };
+    struct Entry {
+        std::unique_ptr<SDL_Texture, TextureDeleter> texture;
+        uint64_t version = 0;
+        long lastUsed = 0;
+    };
+    SDL_Texture* Upload(const Texture& texture);
+
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
+    std::unordered_map<uint64_t, Entry> textures; // looked up only, never iterated into output
+    std::vector<SDL_Vertex> vertexScratch;
+    long frame = 0;
+    bool drawErrorLogged = false;
+};
+
+/// Writes RGBA8 rows to a PNG. False with one log line.
+bool WritePng(const std::filesystem::path& path, std::span<const uint8_t> rgba, PixelSize size);
+
+} // namespace figura::engine
