@@ -1,0 +1,81 @@
+#include "engine/audio/AudioClip.h"
+
+#include "engine/assets/LoadContext.h"
+#include "engine/core/Log.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace figura::engine {
+
+namespace {
+
+uint32_t ReadU32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint64_t ReadU64(const unsigned char* p) { return uint64_t(ReadU32(p)) | uint64_t(ReadU32(p + 4)) << 32; }
+
+std::optional<double> WavLength(const std::vector<unsigned char>& d) {
+    // RIFF chunks are word aligned; we need fmt's byte rate and the data size
+    uint32_t byteRate = 0;
+    size_t pos = 12;
+    while (pos + 8 <= d.size()) {
+        const uint32_t size = ReadU32(&d[pos + 4]);
+        if (std::memcmp(&d[pos], "fmt ", 4) == 0 && size >= 16 && pos + 8 + 16 <= d.size())
+            byteRate = ReadU32(&d[pos + 8 + 8]);
+        if (std::memcmp(&d[pos], "data", 4) == 0) {
+            if (byteRate == 0) return std::nullopt;
+            const uint64_t avail = d.size() - (pos + 8);
+            return double(std::min<uint64_t>(size, avail)) / byteRate;
+        }
+        pos += 8 + size + (size & 1u);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> OggLength(const std::vector<unsigned char>& d) {
+    // sample rate from the Vorbis identification packet, sample count from the last page's granule position
+    if (d.size() < 28) return std::nullopt;
+    const size_t first = 27 + d[26];
+    if (first + 16 > d.size() || d[first] != 1 || std::memcmp(&d[first + 1], "vorbis", 6) != 0) return std::nullopt;
+    const uint32_t rate = ReadU32(&d[first + 12]);
+    if (rate == 0) return std::nullopt;
+    for (size_t pos = d.size() - 14; pos-- > 0;) {
+        if (std::memcmp(&d[pos], "OggS", 4) != 0) continue;
+        const uint64_t granule = ReadU64(&d[pos + 6]);
+        if (granule == ~uint64_t(0)) continue;
+        return double(granule) / rate;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> AudioClip::ProbeLength(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (d.size() >= 12 && std::memcmp(d.data(), "RIFF", 4) == 0 && std::memcmp(&d[8], "WAVE", 4) == 0)
+        return WavLength(d);
+    if (d.size() >= 4 && std::memcmp(d.data(), "OggS", 4) == 0) return OggLength(d);
+    return std::nullopt;
+}
+
+bool FieldCodec<AudioClipPtr>::Read(const Json& j, AudioClipPtr& v, LoadContext& ctx) {
+    v.reset();
+    if (j.is_null()) return true;
+    if (!j.is_string()) return ctx.Error("expected a sound path"), false;
+    const std::string path = j.get<std::string>();
+    if (path.empty()) return true;
+    if (!ctx.assets) return ctx.Error("sound \"" + path + "\" needs a content folder; plays nothing"), false;
+    if (!ctx.assets->Resolve(path, {".wav", ".ogg"})) {
+        ctx.Error("sound \"" + path + "\" not found; plays nothing");
+        return false;
+    }
+    v = ctx.assets->Load<AudioClip>(path); // a file that fails to decode is logged by the loader
+    return v != nullptr;
+}
+
+} // namespace figura::engine

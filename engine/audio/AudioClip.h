@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/assets/Assets.h"
+#include "engine/assets/FieldCodec.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace figura::engine {
+
+/// A loaded sound (WAV or OGG), immutable and shared. Resource paths are extension-less ("Sounds/win").
+class AudioClip {
+public:
+    /// `samples` is the backend's decoded data (may be null: a clip that only has a length, e.g. silent runs).
+    AudioClip(std::string name, double lengthSeconds, std::shared_ptr<void> samples = {})
+        : name(std::move(name)), length(lengthSeconds), samples(std::move(samples)) {}
+
+    /// The resource path it was loaded from.
+    [[nodiscard]] const std::string& Name() const { return name; }
+    /// Seconds.
+    [[nodiscard]] double Length() const { return length; }
+    /// Backend-owned decoded samples; only the backend that made them reads them.
+    [[nodiscard]] const std::shared_ptr<void>& Samples() const { return samples; }
+
+    /// Length in seconds read from a WAV (RIFF PCM) or Ogg Vorbis file header, without decoding; nullopt when
+    /// the file is neither or is damaged.
+    [[nodiscard]] static std::optional<double> ProbeLength(const std::filesystem::path& file);
+
+private:
+    std::string name;
+    double length = 0.0;
+    std::shared_ptr<void> samples;
+};
+
+using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+/// A clip field is written as its resource path; a missing clip gives one line naming the file and field and
+/// leaves the field empty (it plays nothing).
+template <> struct FieldCodec<AudioClipPtr> {
+    static bool Read(const Json& j, AudioClipPtr& v, LoadContext& ctx);
+    static Json Write(const AudioClipPtr& v) { return v ? Json(v->Name()) : Json(nullptr); }
+};
+
+} // namespace figura::engine

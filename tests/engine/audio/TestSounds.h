@@ -1,0 +1,78 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace figura::engine::test {
+
+/// A scratch content folder, removed with the fixture.
+inline std::filesystem::path MakeTempContent() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto dir = std::filesystem::temp_directory_path() /
+               ("figura_audio_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "Sounds");
+    return dir;
+}
+
+inline void PutLE(std::vector<unsigned char>& out, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+/// A mono 16-bit sine WAV of `seconds`.
+inline void WriteWav(const std::filesystem::path& file, double seconds, int rate = 22050) {
+    const auto frames = static_cast<uint32_t>(std::lround(seconds * rate));
+    std::vector<unsigned char> d;
+    d.insert(d.end(), {'R', 'I', 'F', 'F'});
+    PutLE(d, 36 + frames * 2, 4);
+    d.insert(d.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLE(d, 16, 4);
+    PutLE(d, 1, 2); // PCM
+    PutLE(d, 1, 2); // mono
+    PutLE(d, static_cast<uint64_t>(rate), 4);
+    PutLE(d, static_cast<uint64_t>(rate) * 2, 4);
+    PutLE(d, 2, 2);
+    PutLE(d, 16, 2);
+    d.insert(d.end(), {'d', 'a', 't', 'a'});
+    PutLE(d, frames * 2, 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double s = std::sin(2.0 * 3.14159265358979 * 440.0 * i / rate) * 8000.0;
+        PutLE(d, static_cast<uint16_t>(static_cast<int16_t>(s)), 2);
+    }
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));
+}
+
+/// Just enough of an Ogg Vorbis stream for its length: the identification page and a last page whose granule
+/// position counts `samples` at `rate`.
+inline void WriteOggHeaderOnly(const std::filesystem::path& file, uint32_t rate, uint64_t samples) {
+    auto page = [](std::vector<unsigned char>& d, uint64_t granule, const std::vector<unsigned char>& body) {
+        d.insert(d.end(), {'O', 'g', 'g', 'S', 0, 0});
+        PutLE(d, granule, 8);
+        PutLE(d, 1, 4); // serial
+        PutLE(d, 0, 4); // sequence
+        PutLE(d, 0, 4); // crc (not checked by the probe)
+        d.push_back(1);
+        d.push_back(static_cast<unsigned char>(body.size()));
+        d.insert(d.end(), body.begin(), body.end());
+    };
+    std::vector<unsigned char> ident{1, 'v', 'o', 'r', 'b', 'i', 's'};
+    PutLE(ident, 0, 4); // version
+    ident.push_back(2); // channels
+    PutLE(ident, rate, 4);
+    PutLE(ident, 0, 12); // bitrates
+    ident.push_back(0xb8);
+    ident.push_back(1);
+    std::vector<unsigned char> d;
+    page(d, 0, ident);
+    page(d, samples, std::vector<unsigned char>(20, 0));
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));
+}
+
+} // namespace figura::engine::test
