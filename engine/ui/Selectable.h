@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/ui/PointerHandler.h"
+
+namespace figura::engine {
+
+template <class T> class ComponentBindings;
+class Graphic;
+
+/// How a button shows normal, pressed and disabled.
+enum class Transition { None = 0, ColorTint = 1, SpriteSwap = 2 };
+
+/// Base of buttons and toggles: interactable flag, press state and its look on the target graphic.
+class Selectable : public Component, public IPointerHandler {
+public:
+    bool interactable = true;
+    Transition transition = Transition::ColorTint;
+    /// The graphic that shows the state; none means the first Graphic on this object.
+    ComponentRef<Graphic> targetGraphic;
+    Color normalColor{1.0f, 1.0f, 1.0f, 1.0f};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+    [[nodiscard]] bool IsPressed() const { return pressed; }
+    [[nodiscard]] bool IsInteractable() const { return interactable; }
+    void SetInteractable(bool on) { interactable = on; }
+
+    [[nodiscard]] bool AcceptsPointer() const override { return interactable; }
+    void OnPointerDown(const UiPointerEvent& e) override;
+    void OnPointerUp(const UiPointerEvent& e) override;
+    void OnDisable() override;
+    void LateUpdate() override;
+
+    static void RegisterBindings(ComponentBindings<Selectable>& b);
+
+protected:
+    [[nodiscard]] Graphic* Target() const;
+    /// Sprite swap hook for subclasses that know the image type.
+    virtual void ApplyState(Graphic& target, bool isPressed, bool isInteractable);
+
+private:
+    bool pressed = false;
+};
+
+} // namespace figura::engine

@@ -1,0 +1,142 @@
+#include "engine/ui/UiLayout.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace figura::engine {
+
+namespace {
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
+
+bool IsRootCanvas(const Canvas& c) {
+    for (const GameObject* p = c.Owner().Parent(); p; p = p->Parent())
+        if (p->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+} // namespace
+
+UiLayout::Frame UiLayout::CanvasFrame(const Canvas& canvas, Vec2 screen) {
+    const float s = canvas.ScaleFactor(screen);
+    Frame f;
+    // canvas space is y up from the screen's bottom-left; the screen is y down from its top-left
+    f.toScreen = {s, 0.0f, 0.0f, -s, 0.0f, screen.y};
+    f.size = {screen.x / s, screen.y / s};
+    return f;
+}
+
+UiLayout::Frame UiLayout::Apply(GameObject& obj, const Frame& parent) {
+    Frame f = parent;
+    if (auto* g = obj.GetComponent<CanvasGroup>(); g && g->Enabled()) {
+        f.alpha *= Clamp01(g->alpha);
+        f.interactable = f.interactable && g->interactable;
+        f.blocksRaycasts = f.blocksRaycasts && g->blocksRaycasts;
+    }
+    RectTransform* rt = obj.GetComponent<RectTransform>();
+    if (!rt) return f;
+
+    const Vec2 aMin = Mul(rt->anchorMin, parent.size);
+    const Vec2 aMax = Mul(rt->anchorMax, parent.size);
+    Vec2 size = aMax - aMin + rt->sizeDelta;
+    if (!IsFinite(size)) size = {};
+    size = {std::max(0.0f, size.x), std::max(0.0f, size.y)};
+    Vec2 pivotPos = aMin + Mul(aMax - aMin, rt->pivot) + rt->anchoredPosition + obj.transform.LocalPosition();
+    if (!IsFinite(pivotPos)) pivotPos = {};
+    const Vec2 p = Mul(size, rt->pivot);
+    const Mat23 local = Mat23::FromTRS(pivotPos, obj.transform.LocalRotation(), obj.transform.LocalScale()) *
+                        Mat23{1.0f, 0.0f, 0.0f, 1.0f, -p.x, -p.y};
+    f.toScreen = parent.toScreen * local;
+    f.size = size;
+
+    rt->size = size;
+    rt->toScreen = f.toScreen;
+    const float det = f.toScreen.a * f.toScreen.d - f.toScreen.b * f.toScreen.c;
+    // a collapsed rect (zero size or scale) must not invert to something that hits everywhere
+    const bool degenerate = std::fabs(det) < 1e-9f || size.x <= 0.0f || size.y <= 0.0f;
+    rt->fromScreen = degenerate ? Mat23{0.0f, 0.0f, 0.0f, 0.0f, -1.0f, -1.0f} : f.toScreen.Inverse();
+    const Vec2 c0 = f.toScreen.Apply({0.0f, 0.0f}), c1 = f.toScreen.Apply({size.x, 0.0f});
+    const Vec2 c2 = f.toScreen.Apply({0.0f, size.y}), c3 = f.toScreen.Apply(size);
+    const float x0 = std::min({c0.x, c1.x, c2.x, c3.x}), x1 = std::max({c0.x, c1.x, c2.x, c3.x});
+    const float y0 = std::min({c0.y, c1.y, c2.y, c3.y}), y1 = std::max({c0.y, c1.y, c2.y, c3.y});
+    rt->screenRect = {x0, y0, x1 - x0, y1 - y0};
+    rt->clip = parent.clip;
+    rt->clipped = parent.clipped;
+    rt->pixelsPerUnit = std::sqrt(f.toScreen.a * f.toScreen.a + f.toScreen.b * f.toScreen.b);
+    if (rt->clipChildren) {
+        f.clip = f.clipped ? Intersect(f.clip, rt->screenRect) : rt->screenRect;
+        f.clipped = true;
+    }
+    return f;
+}
+
+void UiLayout::Visit(GameObject& obj, const Frame& parent, int sortOrder, bool isRoot) {
+    if (!obj.ActiveInHierarchy()) return;
+    Frame f = parent;
+    if (isRoot) {
+        if (auto* g = obj.GetComponent<CanvasGroup>(); g && g->Enabled()) {
+            f.alpha *= Clamp01(g->alpha);
+            f.interactable = g->interactable;
+            f.blocksRaycasts = g->blocksRaycasts;
+        }
+        if (auto* rt = obj.GetComponent<RectTransform>()) {
+            rt->size = f.size;
+            rt->toScreen = f.toScreen;
+            rt->fromScreen = f.toScreen.Inverse();
+            rt->screenRect = {0.0f, 0.0f, f.size.x * f.toScreen.a, -f.size.y * f.toScreen.d};
+            rt->clipped = false;
+            rt->pixelsPerUnit = f.toScreen.a;
+        }
+    } else {
+        f = Apply(obj, parent);
+    }
+    if (auto* g = obj.GetComponent<Graphic>(); g && g->Enabled()) {
+        if (RectTransform* rt = obj.GetComponent<RectTransform>())
+            elements.push_back({g, rt, sortOrder, f.alpha, f.interactable, f.blocksRaycasts});
+    }
+    for (GameObject* child : obj.Children()) Visit(*child, f, sortOrder, false);
+}
+
+void UiLayout::Build(const std::vector<Canvas*>& canvases, Vec2 screen) {
+    elements.clear();
+    for (Canvas* c : canvases) {
+        if (!c->IsActiveAndEnabled() || !IsRootCanvas(*c)) continue;
+        Visit(c->Owner(), CanvasFrame(*c, screen), c->sortOrder, true);
+    }
+}
+
+UiLayout::Frame UiLayout::FrameOf(GameObject& obj, Vec2 screen) {
+    if (auto* c = obj.GetComponent<Canvas>(); c && IsRootCanvas(*c)) {
+        Frame f = CanvasFrame(*c, screen);
+        if (auto* rt = obj.GetComponent<RectTransform>()) {
+            rt->size = f.size;
+            rt->toScreen = f.toScreen;
+            rt->fromScreen = f.toScreen.Inverse();
+        }
+        return f;
+    }
+    if (!obj.Parent()) {
+        // not under a canvas: lay out against the screen at one pixel per unit
+        Frame root;
+        root.toScreen = {1.0f, 0.0f, 0.0f, -1.0f, 0.0f, screen.y};
+        root.size = screen;
+        return Apply(obj, root);
+    }
+    return Apply(obj, FrameOf(*obj.Parent(), screen));
+}
+
+void UiLayout::LayoutChain(RectTransform& rect, Vec2 screen) { (void)FrameOf(rect.Owner(), screen); }
+
+} // namespace figura::engine
