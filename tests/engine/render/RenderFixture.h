@@ -33,8 +33,9 @@ inline std::shared_ptr<Texture> SolidTexture(int w, int h, std::array<uint8_t, 4
 /// A headless scene of the given size with a main camera (size 5 at the origin) and a black clear colour.
 class RenderScene {
 public:
-    explicit RenderScene(int w = 540, int h = 960) {
-        device = &scene.AddSystem<RenderDevice>(std::make_shared<HeadlessBackend>(w, h));
+    explicit RenderScene(int w = 540, int h = 960) : RenderScene(std::make_shared<HeadlessBackend>(w, h)) {}
+    explicit RenderScene(std::shared_ptr<IRenderBackend> backend) {
+        device = &scene.AddSystem<RenderDevice>(std::move(backend));
         GameObject& camObj = scene.CreateObject("Main Camera");
         camObj.SetTag("MainCamera");
         camera = &camObj.AddComponent<Camera>();
