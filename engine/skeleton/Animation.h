@@ -78,8 +78,7 @@ public:
     std::vector<EventKey> events; ///< sorted by time
 
     /// Writes every keyed continuous property at `time` over `pose` (which starts from a base pose).
-    void Sample(const std::vector<BonePose>& setupBones, const std::vector<Color>& setupColors, float time,
-                Pose& pose) const;
+    void Sample(const Pose& setup, float time, Pose& pose) const;
     /// Sets keyed slot attachments and the draw order at `time` on the skeleton.
     void ApplyDiscrete(Skeleton& skeleton, float time) const;
     /// Appends indices of event keys with lastTime < time <= now (lastTime < 0 includes a key at 0).

@@ -103,6 +103,7 @@ public:
     std::vector<EventData> events;
     std::vector<Animation> animations;
     std::vector<MixData> mixes;
+    Pose setup; ///< the setup pose of bones and slot colours, for sampling and resets
 
     [[nodiscard]] int FindBone(std::string_view n) const;
     [[nodiscard]] int FindSlot(std::string_view n) const;
