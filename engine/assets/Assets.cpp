@@ -1,5 +1,6 @@
 #include "engine/assets/Assets.h"
 
+#include "engine/assets/Prefab.h"
 #include "engine/core/Log.h"
 
 #include <fstream>
@@ -38,6 +39,23 @@ const nlohmann::json* Assets::Json(std::string_view path) {
     }
     auto [it, _] = jsonCache.emplace(std::string(path), std::move(parsed));
     return it->second ? &*it->second : nullptr;
+}
+
+GameObject* Assets::Instantiate(Scene& scene, std::string_view path, GameObject* parent) {
+    if (!registry) {
+        Log::Error("{}: cannot instantiate without a component registry", path);
+        return nullptr;
+    }
+    return Prefab::Instantiate(scene, *registry, *this, path, parent);
+}
+
+void Assets::ReleaseUnused() {
+    for (auto it = cache.begin(); it != cache.end();) {
+        auto rel = releasers.find(it->first.first);
+        // a cached miss (null) is kept so it stays logged once
+        const bool unused = rel != releasers.end() && rel->second(it->second) == 1;
+        it = unused ? cache.erase(it) : std::next(it);
+    }
 }
 
 void Assets::MissingLoader(std::string_view path) const {

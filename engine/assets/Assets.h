@@ -16,12 +16,25 @@
 
 namespace figura::engine {
 
+class ComponentRegistry;
+class GameObject;
+class Scene;
+
 /// The content folder and a typed cache of what was loaded from it. Resource paths are relative and
 /// extension-less where the game names them ("Levels/Level_12", "Level_Icon/3"); each asset type registers
 /// a loader. Loaded assets are immutable and shared.
 class Assets : public SceneSystem {
 public:
     explicit Assets(std::filesystem::path root = {}) : root(std::move(root)) {}
+
+    /// The component types object descriptions are built from (set by the app; may be null in tests).
+    void SetRegistry(const ComponentRegistry* r) { registry = r; }
+    [[nodiscard]] const ComponentRegistry* Registry() const { return registry; }
+    /// Instantiates the description at `path` under `parent` with the "(Clone)" name (see Prefab);
+    /// null with one log line when it is missing or there is no registry.
+    GameObject* Instantiate(Scene& scene, std::string_view path, GameObject* parent);
+    /// Drops cached assets that nothing outside the cache holds any more.
+    void ReleaseUnused();
 
     [[nodiscard]] const std::filesystem::path& Root() const { return root; }
     void SetRoot(std::filesystem::path r) { root = std::move(r); }
@@ -48,11 +61,13 @@ public:
         if (lit == loaders.end()) MissingLoader(path);
         else asset = std::any_cast<Loader<T>&>(lit->second)(*this, path);
         cache[key] = asset; // a miss is remembered too, so it is logged once
+        releasers[std::type_index(typeid(T))] = &UseCountOf<T>;
         return asset;
     }
     /// Puts an asset made in code into the cache (tests, generated content).
     template <class T> void Put(std::string_view path, std::shared_ptr<const T> asset) {
         cache[std::make_pair(std::type_index(typeid(T)), std::string(path))] = std::move(asset);
+        releasers[std::type_index(typeid(T))] = &UseCountOf<T>;
     }
     void ClearCache() {
         cache.clear();
@@ -61,8 +76,13 @@ public:
 
 private:
     void MissingLoader(std::string_view path) const;
+    template <class T> static long UseCountOf(const std::any& a) {
+        return std::any_cast<const std::shared_ptr<const T>&>(a).use_count();
+    }
+    std::map<std::type_index, long (*)(const std::any&)> releasers;
 
     std::filesystem::path root;
+    const ComponentRegistry* registry = nullptr;
     std::map<std::type_index, std::any> loaders;
     std::map<std::pair<std::type_index, std::string>, std::any> cache;
     std::map<std::string, std::optional<nlohmann::json>, std::less<>> jsonCache;
