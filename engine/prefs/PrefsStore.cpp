@@ -3,16 +3,15 @@
 #include "engine/core/InstanceSlot.h"
 #include "engine/core/Log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <system_error>
+#include <unistd.h>
 
 // Durability: the file on disk is replaced only by rename(2) of a fully written and fsynced temporary file,
 // followed by an fsync of the folder so the rename itself survives a power cut. A kill at any moment
@@ -64,7 +63,9 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
-std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string ErrnoText(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
 
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -110,7 +111,9 @@ bool PrefsStore::Activate() {
     return false;
 }
 
-void PrefsStore::Deactivate() { ReleaseInstance(active, *this); }
+void PrefsStore::Deactivate() {
+    ReleaseInstance(active, *this);
+}
 
 void PrefsStore::Load() {
     std::error_code ec;
@@ -173,8 +176,8 @@ void PrefsStore::MoveAside(const std::string& reason) {
         Log::Error("preference store \"{}\" is damaged ({}) and could not be moved aside ({}); starting from defaults",
                    filePath.string(), reason, ec.message());
     else
-        Log::Error("preference store \"{}\" is damaged ({}); kept as \"{}\", starting from defaults",
-                   filePath.string(), reason, aside.filename().string());
+        Log::Error("preference store \"{}\" is damaged ({}); kept as \"{}\", starting from defaults", filePath.string(),
+                   reason, aside.filename().string());
 }
 
 bool PrefsStore::CheckKey(std::string_view key, const char* op) const {
@@ -183,8 +186,7 @@ bool PrefsStore::CheckKey(std::string_view key, const char* op) const {
         return false;
     }
     if (key.size() > MAX_KEY_BYTES || !IsValidUtf8(key)) {
-        Log::Error("preference store: {} with a key of {} bytes that is too long or not UTF-8 ignored", op,
-                   key.size());
+        Log::Error("preference store: {} with a key of {} bytes that is too long or not UTF-8 ignored", op, key.size());
         return false;
     }
     return true;
@@ -204,7 +206,9 @@ std::string PrefsStore::GetString(std::string_view key, std::string_view def) co
     return v ? *v : std::string(def);
 }
 
-bool PrefsStore::HasKey(std::string_view key) const { return entries.find(key) != entries.end(); }
+bool PrefsStore::HasKey(std::string_view key) const {
+    return entries.find(key) != entries.end();
+}
 
 bool PrefsStore::SetInt(std::string_view key, int32_t value) {
     if (!CheckKey(key, "SetInt")) return false;
@@ -322,7 +326,9 @@ bool PrefsStore::WriteFile(const std::string& text, std::string& error) const {
     const bool closed = ::close(fd) == 0;
     if (!written || !synced || !closed) {
         error = fmt::format("write \"{}\": {}", temp.filename().string(),
-                            ErrnoText(!written ? writeErr : !synced ? syncErr : errno));
+                            ErrnoText(!written  ? writeErr
+                                      : !synced ? syncErr
+                                                : errno));
         ::unlink(temp.c_str());
         return false;
     }

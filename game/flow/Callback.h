@@ -37,7 +37,7 @@ struct CallbackIdentity {
 ///     Callback<int> c = Callback<int>::Bind(this, &Hud::OnScore);   // compares equal to a later Bind
 ///     c += other;  c -= other;  // remove the last occurrence
 template <class... Args> class Callback {
-public:
+  public:
     using Function = std::function<void(Args...)>;
 
     Callback() = default;
@@ -45,8 +45,8 @@ public:
     /// One target from any callable (lambda, std::function, function pointer). An empty std::function or
     /// null pointer gives an empty Callback.
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, Callback> && std::is_invocable_v<std::decay_t<F>&, Args...>)
-    Callback(F&& f) { // NOLINT: implicit, so a lambda can be passed where a Callback is taken
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Callback> && std::is_invocable_v<std::decay_t<F>&, Args...>)
+        Callback(F&& f) { // NOLINT: implicit, so a lambda can be passed where a Callback is taken
         using D = std::decay_t<F>;
         detail::CallbackIdentity id;
         if constexpr (std::is_pointer_v<D> && std::is_function_v<std::remove_pointer_t<D>>) {
@@ -83,7 +83,8 @@ public:
     void operator()(Args... args) const {
         const auto keep = targets; // a target may reassign the variable holding this chain
         if (!keep) return;
-        for (const Target& t : *keep) (*t.fn)(args...);
+        for (const Target& t : *keep)
+            (*t.fn)(args...);
     }
 
     /// This chain followed by `other`'s targets.
@@ -102,7 +103,8 @@ public:
         if (theirs.size() > mine.size()) return *this;
         for (size_t start = mine.size() - theirs.size() + 1; start-- > 0;) {
             bool match = true;
-            for (size_t k = 0; k < theirs.size() && match; ++k) match = mine[start + k].id == theirs[k].id;
+            for (size_t k = 0; k < theirs.size() && match; ++k)
+                match = mine[start + k].id == theirs[k].id;
             if (!match) continue;
             Chain chain;
             chain.reserve(mine.size() - theirs.size());
@@ -123,7 +125,7 @@ public:
         return true;
     }
 
-private:
+  private:
     struct Target {
         std::shared_ptr<const Function> fn;
         detail::CallbackIdentity id;

@@ -14,7 +14,7 @@ namespace figura {
 /// reads give their defaults and writes return false; that is logged once until a store is active again.
 /// Writes are saved by the store itself within a second; Flush saves at once. Main thread only.
 class PrefsX {
-public:
+  public:
     /// Stores 1 or 0. False, with one log line, when the store refused the write or there is no store.
     static bool SetBool(std::string_view name, bool value);
 
@@ -26,7 +26,7 @@ public:
     /// Saves now; false when there is no store or the save failed (the store logs that).
     static bool Flush();
 
-private:
+  private:
     static engine::PrefsStore* StoreFor(std::string_view key, const char* op);
     static inline bool missingReported = false;
 };

@@ -4,15 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace figura::engine;
 namespace fs = std::filesystem;
@@ -32,7 +31,7 @@ void WriteText(const fs::path& p, const std::string& text) {
 }
 
 class PrefsStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = fs::path(::testing::TempDir()) /
@@ -118,7 +117,8 @@ TEST_F(PrefsStoreTest, BadKeysAndTextsAreRefusedWithOneLogLine) {
 TEST_F(PrefsStoreTest, DamagedFileIsKeptAsideAndStoreStartsFromDefaults) {
     std::mt19937 rng(1234);
     std::string randomBytes(600, '\0');
-    for (char& ch : randomBytes) ch = static_cast<char>(rng() & 0xFF);
+    for (char& ch : randomBytes)
+        ch = static_cast<char>(rng() & 0xFF);
     std::string valid;
     {
         PrefsStore store(folder);
@@ -153,8 +153,8 @@ TEST_F(PrefsStoreTest, DamagedFileIsKeptAsideAndStoreStartsFromDefaults) {
             EXPECT_FALSE(fs::exists(File())) << c.name;
             store.SetInt("after", 1); // the store works on and saves a fresh file
         }
-        const fs::path aside = copies == 0 ? folder / "prefs.json.corrupt"
-                                           : folder / fmt::format("prefs.json.corrupt.{}", copies);
+        const fs::path aside =
+            copies == 0 ? folder / "prefs.json.corrupt" : folder / fmt::format("prefs.json.corrupt.{}", copies);
         ++copies;
         ASSERT_TRUE(fs::exists(aside)) << c.name;
         EXPECT_EQ(ReadText(aside), c.content) << c.name;
@@ -274,7 +274,8 @@ TEST_F(PrefsStoreTest, KilledWriterNeverLosesFlushedProgressOrDamagesTheFile) {
             for (;;) {
                 ++v;
                 store.SetInt("progress", v);
-                store.SetString("progressText", fmt::format("{}:{}", v, std::string(static_cast<size_t>(v % 500), 'p')));
+                store.SetString("progressText",
+                                fmt::format("{}:{}", v, std::string(static_cast<size_t>(v % 500), 'p')));
                 if (v % 3 == 0) store.SetInt(fmt::format("LevelLaunched_{}", v % 70 + 1), 1);
                 if (store.Flush()) {
                     if (::write(pipeFd[1], &v, sizeof v) != sizeof v) ::_exit(3);
@@ -288,7 +289,8 @@ TEST_F(PrefsStoreTest, KilledWriterNeverLosesFlushedProgressOrDamagesTheFile) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
         int v = 0;
-        while (::read(pipeFd[0], &v, sizeof v) == sizeof v) lastReported = std::max(lastReported, v);
+        while (::read(pipeFd[0], &v, sizeof v) == sizeof v)
+            lastReported = std::max(lastReported, v);
         ::close(pipeFd[0]);
 
         LogCapture log;

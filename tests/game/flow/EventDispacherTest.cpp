@@ -13,7 +13,7 @@ using namespace figura;
 namespace {
 
 class EventDispacherTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         EventDispacher<>::Clear();
         EventDispacher<int>::Clear();
@@ -28,7 +28,9 @@ struct Listener {
 };
 
 std::vector<std::string>* freeLog = nullptr;
-void FreeHandler() { freeLog->push_back("free"); }
+void FreeHandler() {
+    freeLog->push_back("free");
+}
 
 } // namespace
 
@@ -97,7 +99,8 @@ TEST_F(EventDispacherTest, RemoveTakesTheLastOccurrence) {
     std::vector<std::string> log;
     Callback<> a = [&] { log.push_back("a"); };
     Callback<> b = [&] { log.push_back("b"); };
-    for (const Callback<>& h : {a, b, a, b}) EventDispacher<>::AddListener(EventName::DoWin, h);
+    for (const Callback<>& h : {a, b, a, b})
+        EventDispacher<>::AddListener(EventName::DoWin, h);
     EventDispacher<>::RemoveListener(EventName::DoWin, a);
     EventDispacher<>::Dispatch(EventName::DoWin);
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "b"}));
@@ -110,8 +113,8 @@ TEST_F(EventDispacherTest, EachArgumentFormHasItsOwnTable) {
     std::vector<std::string> log;
     Listener l{&log};
     EventDispacher<int>::AddListener(EventName::OnTap, Callback<int>::Bind(&l, &Listener::OnScore));
-    EventDispacher<int, std::string>::AddListener(
-        EventName::OnTap, [&](int v, std::string s) { log.push_back(s + std::to_string(v)); });
+    EventDispacher<int, std::string>::AddListener(EventName::OnTap,
+                                                  [&](int v, std::string s) { log.push_back(s + std::to_string(v)); });
     EventDispacher<>::Dispatch(EventName::OnTap);
     EXPECT_TRUE(log.empty());
     EXPECT_FALSE(EventDispacher<>::HasEntry(EventName::OnTap));

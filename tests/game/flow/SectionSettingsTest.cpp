@@ -7,11 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 using namespace figura;
 namespace fs = std::filesystem;
@@ -19,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class SectionSettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = fs::path(::testing::TempDir()) / fmt::format("figura_settings_{}_{}", ::getpid(), info->name());
@@ -73,14 +72,16 @@ TEST_F(SectionSettingsTest, KeyConstantsHaveTheirExactTexts) {
         {SectionSettings::CurrentLevelkey, "CurrentLevelKey"},
         {SectionSettings::TutorialKey, "TutorialKey"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.constant, c.text);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.constant, c.text);
     EXPECT_EQ(SectionSettings::TotalLevel, 70);
 }
 
 TEST_F(SectionSettingsTest, FreshInstallValues) {
     EXPECT_EQ(SectionSettings::BiggestPlayLevel(), 1);
     EXPECT_EQ(SectionSettings::CurrentLevel(), 1);
-    for (const BoolProperty& p : BOOL_PROPERTIES) EXPECT_EQ(p.get(), p.freshValue) << p.key;
+    for (const BoolProperty& p : BOOL_PROPERTIES)
+        EXPECT_EQ(p.get(), p.freshValue) << p.key;
     EXPECT_EQ(store->Count(), 0u) << "reading must not write";
 }
 
@@ -148,7 +149,8 @@ TEST_F(SectionSettingsTest, StoredLevelsOutsideTheRangeReadAsTheNearestLevel) {
 TEST_F(SectionSettingsTest, ProgressWrittenThroughSettersIsSavedWithinASecond) {
     SectionSettings::SetBiggestPlayLevel(6);
     SectionSettings::SetFirstOpen(false);
-    for (int frame = 0; frame < 60; ++frame) store->Tick(1.0f / 60.0f);
+    for (int frame = 0; frame < 60; ++frame)
+        store->Tick(1.0f / 60.0f);
     engine::PrefsStore other(folder); // what a restart after a kill would read
     EXPECT_EQ(other.GetInt("BiggestPlayLevelKey"), 6);
     EXPECT_EQ(other.GetInt("FirstOpenKey", 1), 0);
@@ -198,7 +200,8 @@ TEST(PrefKeys, BuildTheExactKeyTexts) {
         {std::string(PrefKeys::RateLevelKey), "RateLevelKey"},
         {std::string(PrefKeys::CrossAdsTotal), "CROSS_ADS_TOTAL"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.built, c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.built, c.expected);
     // the format-pattern and joined forms address one entry
     EXPECT_EQ(fmt::format("LevelLaunched_{0}", 7), "LevelLaunched_" + std::to_string(7));
     EXPECT_EQ(fmt::format("Level_{0}_WinStatus", 7), PrefKeys::LevelWinStatus(7));
