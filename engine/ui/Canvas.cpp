@@ -39,6 +39,16 @@ void Canvas::OnDisable() {
     if (auto* es = GetScene().GetSystem<EventSystem>()) es->RemoveCanvas(*this);
 }
 
+void Canvas::Draw(RenderDevice& device) {
+    auto* es = GetScene().GetSystem<EventSystem>();
+    if (!es) {
+        if (!warned) Log::Warn("canvas \"{}\": no EventSystem in the scene; not drawn", Owner().Name());
+        warned = true;
+        return;
+    }
+    es->Renderer().Draw(*this, device);
+}
+
 void Canvas::RegisterBindings(ComponentBindings<Canvas>& b) {
     b.Field<&Canvas::referenceResolution>("referenceResolution")
         .Field<&Canvas::matchWidthOrHeight>("matchWidthOrHeight")

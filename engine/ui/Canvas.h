@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/Drawable.h"
 
 namespace figura::engine {
 
@@ -9,7 +10,7 @@ template <class T> class ComponentBindings;
 
 /// Root of a screen-space interface tree. Its object's descendants with a RectTransform are laid out against
 /// the whole screen; canvases draw in ascending sortOrder (equal orders in creation order), later on top.
-class Canvas : public Component {
+class Canvas : public Component, public Drawable {
 public:
     /// Canvas units of the screen the layout was designed for (portrait phone by default).
     Vec2 referenceResolution{1080.0f, 1920.0f};
@@ -24,6 +25,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    /// Submits the canvas' tree as screen geometry (sort key = sortOrder).
+    void Draw(RenderDevice& device) override;
 
     static void RegisterBindings(ComponentBindings<Canvas>& b);
 

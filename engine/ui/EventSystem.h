@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/SceneSystem.h"
 #include "engine/ui/UiLayout.h"
+#include "engine/ui/UiRenderer.h"
 
 #include <cstdint>
 #include <vector>
@@ -69,6 +70,8 @@ public:
     /// Lays out all canvases now (the render pass does it again before drawing).
     void Layout();
     [[nodiscard]] const UiLayout& CurrentLayout() const { return layout; }
+    /// Draws canvases (fonts and mesh buffers live here).
+    [[nodiscard]] UiRenderer& Renderer() { return renderer; }
     /// Canvases sorted for drawing.
     [[nodiscard]] const std::vector<Canvas*>& Canvases();
 
@@ -102,6 +105,7 @@ private:
     bool canvasesDirty = true;
     bool scanned = false;
     UiLayout layout;
+    UiRenderer renderer;
     std::vector<RaycastHit> hits;
 
     PointerSample pointer{};

@@ -5,7 +5,7 @@
 
 namespace figura::engine {
 
-RectTransform* Graphic::Rect() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::GetRectTransform() const { return GetComponent<RectTransform>(); }
 
 void Graphic::RegisterBindings(ComponentBindings<Graphic>& b) {
     b.Field<&Graphic::color>("color").Field<&Graphic::raycastTarget>("raycastTarget").Operation<&Graphic::SetAlpha>(

@@ -26,7 +26,7 @@ public:
     [[nodiscard]] float Alpha() const { return color.a; }
     void SetAlpha(float a) { color.a = a; }
     void SetColor(Color c) { color = c; }
-    [[nodiscard]] RectTransform* Rect() const;
+    [[nodiscard]] RectTransform* GetRectTransform() const;
 
     /// Multiplied into the colour by button transitions.
     Color tint{};

@@ -40,6 +40,10 @@ public:
     [[nodiscard]] bool ContainsScreenPoint(Vec2 screen) const;
     /// Screen pixels per canvas unit along x from the last layout (includes Transform scale).
     [[nodiscard]] float PixelsPerUnit() const { return pixelsPerUnit; }
+    /// The clip box of the clipping ancestors (screen pixels), or null when none clips this element.
+    [[nodiscard]] const Rect* ClipRect() const { return clipped ? &clip : nullptr; }
+    /// Screen pixels per canvas unit of the canvas itself (without any Transform scale).
+    [[nodiscard]] float CanvasScale() const { return canvasScale; }
 
     static void RegisterBindings(ComponentBindings<RectTransform>& b);
 
@@ -52,6 +56,7 @@ private:
     Rect clip{};
     bool clipped = false;
     float pixelsPerUnit = 1.0f;
+    float canvasScale = 1.0f;
 };
 
 } // namespace figura::engine

@@ -35,6 +35,7 @@ UiLayout::Frame UiLayout::CanvasFrame(const Canvas& canvas, Vec2 screen) {
     // canvas space is y up from the screen's bottom-left; the screen is y down from its top-left
     f.toScreen = {s, 0.0f, 0.0f, -s, 0.0f, screen.y};
     f.size = {screen.x / s, screen.y / s};
+    f.canvasScale = s;
     return f;
 }
 
@@ -75,6 +76,7 @@ UiLayout::Frame UiLayout::Apply(GameObject& obj, const Frame& parent) {
     rt->clip = parent.clip;
     rt->clipped = parent.clipped;
     rt->pixelsPerUnit = std::sqrt(f.toScreen.a * f.toScreen.a + f.toScreen.b * f.toScreen.b);
+    rt->canvasScale = f.canvasScale;
     if (rt->clipChildren) {
         f.clip = f.clipped ? Intersect(f.clip, rt->screenRect) : rt->screenRect;
         f.clipped = true;
@@ -98,6 +100,7 @@ void UiLayout::Visit(GameObject& obj, const Frame& parent, int sortOrder, bool i
             rt->screenRect = {0.0f, 0.0f, f.size.x * f.toScreen.a, -f.size.y * f.toScreen.d};
             rt->clipped = false;
             rt->pixelsPerUnit = f.toScreen.a;
+            rt->canvasScale = f.canvasScale;
         }
     } else {
         f = Apply(obj, parent);

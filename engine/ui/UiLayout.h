@@ -41,6 +41,7 @@ private:
         float alpha = 1.0f;
         bool interactable = true;
         bool blocksRaycasts = true;
+        float canvasScale = 1.0f;
     };
     static Frame CanvasFrame(const Canvas& canvas, Vec2 screen);
     static Frame Apply(GameObject& obj, const Frame& parent);
