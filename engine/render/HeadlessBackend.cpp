@@ -14,7 +14,8 @@ void HeadlessBackend::SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_Fre
 HeadlessBackend::HeadlessBackend(int width, int height) {
     width = std::clamp(width, 1, 8192);
     height = std::clamp(height, 1, 8192);
-    surface.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    // ARGB8888 is the format SDL's fast blend blitters are written for
+    surface.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr;
     if (!r) Log::Error("cannot make the headless {}x{} renderer: {}; nothing will be drawn", width, height, SDL_GetError());
     renderer = std::make_unique<SdlRenderer>(r);

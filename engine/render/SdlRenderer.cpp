@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace figura::engine {
@@ -38,7 +39,7 @@ SDL_Texture* SdlRenderer::Upload(const Texture& t) {
     e.lastUsed = frame;
     if (e.texture && e.version == t.Version()) return e.texture.get();
     if (!e.texture) {
-        e.texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.Width(),
+        e.texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, t.Width(),
                                           t.Height()));
         if (!e.texture) {
             Log::Error("cannot upload texture \"{}\" ({}x{}): {}; drawn untextured", t.Name(), t.Width(), t.Height(),
@@ -49,30 +50,112 @@ SDL_Texture* SdlRenderer::Upload(const Texture& t) {
         SDL_SetTextureBlendMode(e.texture.get(), SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(e.texture.get(), t.nearestFilter ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
-    if (SDL_UpdateTexture(e.texture.get(), nullptr, t.Pixels().data(), t.Width() * 4) != 0)
+    uploadScratch.resize(t.Pixels().size());
+    SDL_ConvertPixels(t.Width(), t.Height(), SDL_PIXELFORMAT_RGBA32, t.Pixels().data(), t.Width() * 4,
+                      SDL_PIXELFORMAT_ARGB8888, uploadScratch.data(), t.Width() * 4);
+    if (SDL_UpdateTexture(e.texture.get(), nullptr, uploadScratch.data(), t.Width() * 4) != 0)
         Log::Error("cannot update texture \"{}\": {}", t.Name(), SDL_GetError());
     e.version = t.Version();
     return e.texture.get();
 }
+
+namespace {
+
+// A sprite quad as our front end emits it: corners 0..3 indexed 0 1 2 0 2 3, edges on the axes, one colour,
+// and texture coordinates running along the same axes.
+bool AsAxisQuad(std::span<const ScreenVertex> v, const int* idx, SDL_FRect& dst, float uv[4], bool& flipX,
+                bool& flipY) {
+    const int a = idx[0], b = idx[1], c = idx[2];
+    if (idx[3] != a || idx[4] != c) return false;
+    const int d = idx[5];
+    const ScreenVertex& p0 = v[a];
+    const ScreenVertex& p1 = v[b];
+    const ScreenVertex& p2 = v[c];
+    const ScreenVertex& p3 = v[d];
+    auto sameColour = [&](const ScreenVertex& q) { return q.r == p0.r && q.g == p0.g && q.b == p0.b && q.a == p0.a; };
+    if (!sameColour(p1) || !sameColour(p2) || !sameColour(p3)) return false;
+    // p0-p1 horizontal, p1-p2 vertical, p2-p3 horizontal, p3-p0 vertical
+    if (p0.y != p1.y || p1.x != p2.x || p2.y != p3.y || p3.x != p0.x) return false;
+    if (p0.v != p1.v || p1.u != p2.u || p2.v != p3.v || p3.u != p0.u) return false;
+    const float x0 = std::min(p0.x, p1.x), x1 = std::max(p0.x, p1.x);
+    const float y0 = std::min(p1.y, p2.y), y1 = std::max(p1.y, p2.y);
+    if (x1 - x0 <= 0.0f || y1 - y0 <= 0.0f) return false;
+    dst = {x0, y0, x1 - x0, y1 - y0};
+    // texture coordinates at the left and top edges of the destination
+    const float uLeft = p0.x < p1.x ? p0.u : p1.u, uRight = p0.x < p1.x ? p1.u : p0.u;
+    const float vTop = p1.y < p2.y ? p1.v : p2.v, vBottom = p1.y < p2.y ? p2.v : p1.v;
+    flipX = uLeft > uRight;
+    flipY = vTop > vBottom;
+    uv[0] = std::min(uLeft, uRight);
+    uv[1] = std::min(vTop, vBottom);
+    uv[2] = std::max(uLeft, uRight);
+    uv[3] = std::max(vTop, vBottom);
+    return true;
+}
+
+} // namespace
 
 bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVertex> vertices,
                                 std::span<const int> indices) {
     if (!renderer) return false;
     if (indices.size() < 3) return true;
     SDL_Texture* tex = texture ? Upload(*texture) : nullptr;
-    vertexScratch.resize(vertices.size());
-    SDL_Vertex* out = vertexScratch.data();
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        const ScreenVertex& v = vertices[i];
-        out[i] = SDL_Vertex{{v.x, v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
-    }
-    if (SDL_RenderGeometry(renderer.get(), tex, out, static_cast<int>(vertices.size()), indices.data(),
-                           static_cast<int>(indices.size())) < 0) {
+    bool ok = true;
+    auto fail = [&] {
         if (!drawErrorLogged) Log::Error("drawing triangles failed: {}; frame goes on", SDL_GetError());
         drawErrorLogged = true;
-        return false;
+        ok = false;
+    };
+    // Plain sprite quads go out as copies: the software renderer blits them far faster than it fills
+    // triangles. Everything else (rotated sprites, meshes) stays triangles, in order.
+    size_t runStart = 0;
+    bool converted = false;
+    auto flushRun = [&](size_t end) {
+        if (end <= runStart) return;
+        if (!converted) {
+            vertexScratch.resize(vertices.size());
+            for (size_t k = 0; k < vertices.size(); ++k) {
+                const ScreenVertex& v = vertices[k];
+                vertexScratch[k] = SDL_Vertex{{v.x, v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
+            }
+            converted = true;
+        }
+        // a copy may have left a tint on the texture; triangles carry their own colours
+        if (tex) {
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, 255);
+        }
+        if (SDL_RenderGeometry(renderer.get(), tex, vertexScratch.data(), static_cast<int>(vertices.size()),
+                               indices.data() + runStart, static_cast<int>(end - runStart)) < 0)
+            fail();
+    };
+    const bool canCopy = tex != nullptr;
+    size_t i = 0;
+    while (i + 3 <= indices.size()) {
+        SDL_FRect dst;
+        float uv[4];
+        bool fx = false, fy = false;
+        if (canCopy && i + 6 <= indices.size() && AsAxisQuad(vertices, indices.data() + i, dst, uv, fx, fy)) {
+            flushRun(i);
+            const ScreenVertex& c = vertices[static_cast<size_t>(indices[i])];
+            const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
+            const SDL_Rect src{static_cast<int>(uv[0] * tw + 0.5f), static_cast<int>(uv[1] * th + 0.5f),
+                               static_cast<int>((uv[2] - uv[0]) * tw + 0.5f), static_cast<int>((uv[3] - uv[1]) * th + 0.5f)};
+            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(tex, c.a);
+            const int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
+            const int rc = flip ? SDL_RenderCopyExF(renderer.get(), tex, &src, &dst, 0.0, nullptr,
+                                                    static_cast<SDL_RendererFlip>(flip))
+                                : SDL_RenderCopyF(renderer.get(), tex, &src, &dst);
+            if (rc < 0) fail();
+            i += 6;
+            runStart = i;
+            continue;
+        }
+        i += 3;
     }
-    return true;
+    flushRun(indices.size() - indices.size() % 3);
+    return ok;
 }
 
 bool SdlRenderer::ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size) {

@@ -48,6 +48,7 @@ private:
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
     std::unordered_map<uint64_t, Entry> textures; // looked up only, never iterated into output
     std::vector<SDL_Vertex> vertexScratch;
+    std::vector<uint8_t> uploadScratch;
     long frame = 0;
     bool drawErrorLogged = false;
 };
