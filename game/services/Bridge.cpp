@@ -1,0 +1,184 @@
+#include "game/services/Bridge.h"
+
+#include "game/services/AnalyticsEvents.h"
+#include "game/services/PendingServices.h"
+#include "sdk/ServiceHub.h"
+
+#include "engine/assets/ComponentBindings.h"
+#include "engine/core/InstanceSlot.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/net/UrlOpener.h"
+
+namespace figura {
+
+namespace Log = engine::Log;
+
+Bridge* Bridge::Instance() {
+    if (applicationIsQuitting) {
+        Log::Error("[Singleton] Instance 'Bridge' already destroyed on application quit. Won't create again - "
+                   "returning null.");
+        return nullptr;
+    }
+    if (instance == nullptr) {
+        std::lock_guard lock(lockObject);
+        if (instance == nullptr) {
+            if (homeScene == nullptr) {
+                Log::Error("[Singleton] no scene to create 'Bridge' in; returning null.");
+                return nullptr;
+            }
+            if (Bridge* found = homeScene->FindObjectOfType<Bridge>(true)) {
+                instance = found;
+            } else {
+                engine::GameObject& obj = homeScene->CreateObject("Bridge");
+                obj.AddComponent<Bridge>();
+                homeScene->Awaken(obj); // its Awake registers it
+            }
+        }
+    }
+    return instance;
+}
+
+void Bridge::ResetStaticsForTests() {
+    FIGURA_ASSERT(instance == nullptr, "a bridge is still registered");
+    instance = nullptr;
+    applicationIsQuitting = false;
+    homeScene = nullptr;
+}
+
+void Bridge::Awake() {
+    if (!engine::ClaimInstance(instance, *this)) {
+        GetScene().Destroy(Owner());
+        return;
+    }
+    registered = true;
+    // One scene for the whole run, so surviving scene loads needs nothing more.
+    StartServices();
+}
+
+void Bridge::OnDestroy() {
+    // Only the registered bridge ends the service run; a duplicate destroying itself must not.
+    if (!registered && instance != this) return;
+    engine::ReleaseInstance(instance, *this);
+    applicationIsQuitting = true;
+}
+
+void Bridge::StartServices() {
+    if (sdk::ServiceHub* hub = Hub()) ads.Start(*hub);
+    else Log::Warn("Bridge: no services set up on the scene; advertisements and analytics are off");
+}
+
+sdk::ServiceHub* Bridge::Hub() const { return GetScene().GetSystem<sdk::ServiceHub>(); }
+
+void Bridge::Update() {
+    // Pop before running: an action may queue more work.
+    while (!ExecuteOnMainThread.empty()) {
+        Action a = std::move(ExecuteOnMainThread.front());
+        ExecuteOnMainThread.pop_front();
+        if (a) a();
+    }
+    while (!LogEventFirebaseOnMainThread.empty() && IsFirebaseReady()) {
+        Action a = std::move(LogEventFirebaseOnMainThread.front());
+        LogEventFirebaseOnMainThread.pop_front();
+        if (a) a();
+    }
+}
+
+void Bridge::ShowInterstitialAd(bool ignoreAdDuration) {
+    (void)ignoreAdDuration; // pacing belongs to the ad service
+    Log::Info("Show Interstitial Ad");
+    ads.ShowInterstitial();
+}
+
+void Bridge::ShowRewardedAd(Action OnCompleted) {
+    Log::Info("Show Rewarded Ad");
+    ads.ShowRewarded(std::move(OnCompleted), [this](Action a) { ExecuteOnMainThread.push_back(std::move(a)); });
+}
+
+void Bridge::ShowMaxBannerAd() {
+    Log::Info("Show Max Banner Ad");
+    ads.ShowInLevelBanner();
+}
+
+void Bridge::ShowAdmobBannerAd() {
+    Log::Info("Show Admob Banner Ad");
+    ads.ShowMenuBanner();
+}
+
+bool Bridge::IsAdsReady() const { return ads.IsInitialized(); }
+bool Bridge::IsRewardedAdReady() const { return ads.IsRewardedReady(); }
+bool Bridge::IsInterstitialAdReady() const { return ads.IsInterstitialReady(); }
+
+void Bridge::SendEventToFirebase(const std::string& eventName) {
+    LogEventFirebaseOnMainThread.push_back([this, eventName] {
+        if (sdk::ServiceHub* hub = Hub()) hub->Analytics().LogEvent(eventName);
+        Log::Info("{}", eventName);
+    });
+}
+
+void Bridge::SendEventLoadLevel(int lv) { SendEventToFirebase(AnalyticsEvents::LevelLoaded(lv)); }
+
+void Bridge::SendEventShowHint(int lv) {
+    Log::Info("Hint Level {}", AnalyticsEvents::TwoDigitLevel(lv));
+    SendEventToFirebase(AnalyticsEvents::Hint(lv));
+}
+
+void Bridge::SendEventToAdjust(const std::string& eventToken) {
+    ExecuteOnMainThread.push_back([this, eventToken] {
+        if (sdk::ServiceHub* hub = Hub()) hub->Attribution().TrackEvent(eventToken);
+    });
+}
+
+bool Bridge::IsFirebaseReady() const { return PendingServices::IsFirebaseInitialized(Hub()); }
+
+void Bridge::ShowCrossAds(engine::GameObject* container, float scale, float delayShow) {
+    if (container) container->transform.SetLocalScale({scale, scale});
+    // The container's placeholder picture goes before the panel is shown over it.
+    PendingServices::ShowCrossAds(container, delayShow);
+}
+
+void Bridge::HideCrossAds(engine::GameObject* container) {
+    (void)container;
+    PendingServices::HideCrossAds();
+}
+
+void Bridge::OpenPage(const std::string& url, const char* what) {
+    sdk::ServiceHub* hub = Hub();
+    if (!hub) {
+        Log::Warn("Bridge: no services set up; the {} page is not opened", what);
+        return;
+    }
+    hub->Urls().Open(url);
+}
+
+void Bridge::OpenRate() {
+    sdk::ServiceHub* hub = Hub();
+    if (!hub) return OpenPage({}, "store");
+    const sdk::WebSettings& web = hub->Settings().web;
+    const char joiner = web.storePage.find('?') == std::string::npos ? '?' : '&';
+    OpenPage(web.storePage + joiner + "id=" + engine::UrlOpener::PercentEncode(web.applicationId), "store");
+}
+
+void Bridge::TermsOfService() {
+    if (sdk::ServiceHub* hub = Hub()) OpenPage(hub->Settings().web.termsOfService, "terms");
+    else OpenPage({}, "terms");
+}
+
+void Bridge::PrivacyPolicy() {
+    if (sdk::ServiceHub* hub = Hub()) OpenPage(hub->Settings().web.privacyPolicy, "privacy");
+    else OpenPage({}, "privacy");
+}
+
+void Bridge::RegisterBindings(engine::ComponentBindings<Bridge>& b) {
+    b.Operation<&Bridge::ShowInterstitialAd>("ShowInterstitialAd")
+        .Operation<&Bridge::ShowMaxBannerAd>("ShowMaxBannerAd")
+        .Operation<&Bridge::ShowAdmobBannerAd>("ShowAdmobBannerAd")
+        .Operation<&Bridge::SendEventLoadLevel>("SendEventLoadLevel")
+        .Operation<&Bridge::SendEventShowHint>("SendEventShowHint")
+        .Operation<&Bridge::HideCrossAds>("HideCrossAds")
+        .Operation<&Bridge::OpenRate>("OpenRate")
+        .Operation<&Bridge::TermsOfService>("TermsOfService")
+        .Operation<&Bridge::PrivacyPolicy>("PrivacyPolicy");
+}
+
+} // namespace figura

@@ -1,0 +1,90 @@
+#include "sdk/DeploymentSettings.h"
+
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace figura::test {
+namespace {
+
+using engine::LogCapture;
+using sdk::DeploymentSettings;
+
+TEST(DeploymentSettings, MissingFileGivesOneLineAndTheDefaults) {
+    LogCapture log;
+    const auto s = DeploymentSettings::Load("/nonexistent/figura-settings.json");
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("not found"));
+    const auto d = DeploymentSettings::Defaults();
+    EXPECT_EQ(s.max.maxSdkKey, d.max.maxSdkKey);
+    EXPECT_EQ(s.web.privacyPolicy, d.web.privacyPolicy);
+    EXPECT_FLOAT_EQ(s.analytics.readyDelay, 1.0f);
+}
+
+TEST(DeploymentSettings, BadJsonGivesOneLineAndTheDefaults) {
+    for (const char* text : {"{ not json", "[1, 2]", "", "\"text\""}) {
+        LogCapture log;
+        const auto s = DeploymentSettings::Parse(text, "bad.json");
+        EXPECT_EQ(log.Lines().size(), 1u) << text;
+        EXPECT_EQ(s.web.storePage, DeploymentSettings::Defaults().web.storePage);
+    }
+}
+
+TEST(DeploymentSettings, EachBadKeyGivesOneLineKeepsItsDefaultAndTheRestApplies) {
+    const std::string secret = "SECRET-sdk-key-value-1234567890";
+    const std::string text = R"({"version": 1,
+        "max": {"maxSdkKey": ")" + secret + R"(", "showMediationDebugger": "yes"},
+        "analytics": {"readyDelay": -3, "logFile": "../escape.jsonl"},
+        "ads": {"forcedNoFill": true, "decision": "maybe", "rewardedSeconds": 4},
+        "web": {"privacyPolicy": "https://maker.example/policy", "storePage": 12},
+        "remoteConfig": {"values": {"adduration": "45", "ad_inhouse": ""}},
+        "mystery": {"a": 1}, "push": {"color": "red"}})";
+    LogCapture log;
+    const auto s = DeploymentSettings::Parse(text, "deploy.json");
+    const auto d = DeploymentSettings::Defaults();
+
+    EXPECT_EQ(s.max.maxSdkKey, secret);
+    EXPECT_TRUE(s.ads.forcedNoFill);
+    EXPECT_FLOAT_EQ(s.ads.rewardedSeconds, 4.0f);
+    EXPECT_EQ(s.web.privacyPolicy, "https://maker.example/policy");
+    ASSERT_EQ(s.remoteConfig.values.size(), 2u);
+    EXPECT_EQ(s.remoteConfig.values[0], (std::pair<std::string, std::string>{"adduration", "45"}));
+
+    struct Bad {
+        const char* key;
+    };
+    for (const Bad& b : {Bad{"max.showMediationDebugger"}, Bad{"analytics.readyDelay"}, Bad{"analytics.logFile"},
+                         Bad{"ads.decision"}, Bad{"web.storePage"}, Bad{"mystery.a"}, Bad{"push.color"}})
+        EXPECT_EQ(log.Count(b.key), 1u) << b.key;
+    EXPECT_EQ(log.Lines().size(), 7u);
+    EXPECT_FALSE(s.max.showMediationDebugger);
+    EXPECT_FLOAT_EQ(s.analytics.readyDelay, d.analytics.readyDelay);
+    EXPECT_EQ(s.analytics.logFile, d.analytics.logFile);
+    EXPECT_EQ(s.ads.decision, d.ads.decision);
+    EXPECT_EQ(s.web.storePage, d.web.storePage);
+    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST(DeploymentSettings, LoadReadsAFileAndKeysAreListedWithoutValues) {
+    const auto path = std::filesystem::temp_directory_path() / ("figura-settings-" + std::to_string(getpid()) + ".json");
+    {
+        std::ofstream out(path);
+        out << R"({"version": 1, "amazon": {"appId": "11111111-2222-3333-4444-555555555555"}})";
+    }
+    LogCapture log;
+    const auto s = DeploymentSettings::Load(path);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(s.amazon.appId, "11111111-2222-3333-4444-555555555555");
+    const auto keys = s.ConfiguredKeys();
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "amazon.appId"), keys.end());
+    for (const auto& k : keys) EXPECT_EQ(k.find("1111"), std::string::npos);
+}
+
+} // namespace
+} // namespace figura::test
