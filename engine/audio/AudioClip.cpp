@@ -15,7 +15,9 @@ namespace {
 uint32_t ReadU32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-uint64_t ReadU64(const unsigned char* p) { return uint64_t(ReadU32(p)) | uint64_t(ReadU32(p + 4)) << 32; }
+uint64_t ReadU64(const unsigned char* p) {
+    return uint64_t(ReadU32(p)) | uint64_t(ReadU32(p + 4)) << 32;
+}
 
 std::optional<double> WavLength(const std::vector<unsigned char>& d) {
     // RIFF chunks are word aligned; we need fmt's byte rate and the data size

@@ -13,7 +13,7 @@ namespace figura::engine {
 
 /// A loaded sound (WAV or OGG), immutable and shared. Resource paths are extension-less ("Sounds/win").
 class AudioClip {
-public:
+  public:
     /// `samples` is the backend's decoded data (may be null: a clip that only has a length, e.g. silent runs).
     AudioClip(std::string name, double lengthSeconds, std::shared_ptr<void> samples = {})
         : name(std::move(name)), length(lengthSeconds), samples(std::move(samples)) {}
@@ -29,7 +29,7 @@ public:
     /// the file is neither or is damaged.
     [[nodiscard]] static std::optional<double> ProbeLength(const std::filesystem::path& file);
 
-private:
+  private:
     std::string name;
     double length = 0.0;
     std::shared_ptr<void> samples;

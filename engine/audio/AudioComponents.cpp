@@ -5,6 +5,8 @@
 
 namespace figura::engine {
 
-void RegisterAudioComponents(ComponentRegistry& registry) { registry.Register<AudioSource>("AudioSource"); }
+void RegisterAudioComponents(ComponentRegistry& registry) {
+    registry.Register<AudioSource>("AudioSource");
+}
 
 } // namespace figura::engine

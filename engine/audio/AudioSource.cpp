@@ -61,7 +61,8 @@ void AudioSource::StopAll() {
     if (!system) return;
     IAudioBackend& backend = system->Backend();
     backend.Stop(voice);
-    for (const Shot& s : oneShots) backend.Stop(s.voice);
+    for (const Shot& s : oneShots)
+        backend.Stop(s.voice);
     voice = {};
     oneShots.clear();
     paused = false;
@@ -128,7 +129,8 @@ void AudioSource::SyncVolume(IAudioBackend& backend) {
     if (v == appliedVolume) return;
     appliedVolume = v;
     backend.SetVolume(voice, v);
-    for (const Shot& s : oneShots) backend.SetVolume(s.voice, v * s.scale);
+    for (const Shot& s : oneShots)
+        backend.SetVolume(s.voice, v * s.scale);
 }
 
 void AudioSource::OnEnable() {
@@ -141,7 +143,9 @@ void AudioSource::OnDisable() {
     if (system) system->Remove(*this);
 }
 
-void AudioSource::OnDestroy() { OnDisable(); }
+void AudioSource::OnDestroy() {
+    OnDisable();
+}
 
 void AudioSource::RegisterBindings(ComponentBindings<AudioSource>& b) {
     b.Field<&AudioSource::clip>("clip")

@@ -15,18 +15,18 @@ using VoiceId = Handle<VoiceTag>;
 
 /// What to start playing.
 struct VoiceDesc {
-    AudioClipPtr clip;          ///< never null
-    float volume = 1.0f;        ///< 0..1
+    AudioClipPtr clip;   ///< never null
+    float volume = 1.0f; ///< 0..1
     bool loop = false;
-    bool oneShot = false;       ///< started through PlayOneShot (for the record)
-    std::string source;         ///< name of the object that plays it (for the record)
-    double startTime = 0.0;     ///< game seconds (for the record)
+    bool oneShot = false;   ///< started through PlayOneShot (for the record)
+    std::string source;     ///< name of the object that plays it (for the record)
+    double startTime = 0.0; ///< game seconds (for the record)
 };
 
 /// The device side of audio: the SDL_mixer backend in a window, the silent one headless. Main thread only.
 /// Validation lives in AudioSource; a backend trusts its arguments except for stale voice ids (no-ops).
 class IAudioBackend {
-public:
+  public:
     virtual ~IAudioBackend() = default;
     [[nodiscard]] virtual std::string_view Name() const = 0;
     /// Decodes (or probes) a resolved file; null with one log line when it cannot.

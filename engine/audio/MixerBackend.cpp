@@ -16,12 +16,14 @@ constexpr int CHUNK_SIZE = 1024;
 constexpr int FIRST_CHANNELS = 32;
 constexpr int MAX_CHANNELS = 256;
 
-int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int MixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 } // namespace
 
 /// The open SDL audio subsystem and mixer; closed when the backend and every clip it decoded are gone.
 class MixerDevice {
-public:
+  public:
     bool Open(std::string& error) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
@@ -47,7 +49,7 @@ public:
         if (sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-private:
+  private:
     bool sdlAudio = false;
     bool mixInit = false;
     bool open = false;
@@ -63,7 +65,9 @@ MixerBackend::MixerBackend(std::shared_ptr<MixerDevice> dev) : device(std::move(
     channelOwner.resize(FIRST_CHANNELS);
 }
 
-MixerBackend::~MixerBackend() { Mix_HaltChannel(-1); }
+MixerBackend::~MixerBackend() {
+    Mix_HaltChannel(-1);
+}
 
 AudioClipPtr MixerBackend::LoadClip(const std::filesystem::path& file, std::string_view name) {
     Mix_Chunk* raw = Mix_LoadWAV(file.string().c_str());
@@ -89,7 +93,8 @@ AudioClipPtr MixerBackend::LoadClip(const std::filesystem::path& file, std::stri
 VoiceId MixerBackend::Start(const VoiceDesc& desc) {
     auto* chunk = static_cast<Mix_Chunk*>(desc.clip->Samples().get());
     if (!chunk) {
-        if (!reportedNoSamples) Log::Warn("{}: clip has no decoded samples for the mixer; not played", desc.clip->Name());
+        if (!reportedNoSamples)
+            Log::Warn("{}: clip has no decoded samples for the mixer; not played", desc.clip->Name());
         reportedNoSamples = true;
         return {};
     }
@@ -134,8 +139,10 @@ void MixerBackend::SetVolume(VoiceId voice, float volume) {
 void MixerBackend::SetPaused(VoiceId voice, bool paused) {
     const int ch = ChannelOf(voice);
     if (ch < 0) return;
-    if (paused) Mix_Pause(ch);
-    else Mix_Resume(ch);
+    if (paused)
+        Mix_Pause(ch);
+    else
+        Mix_Resume(ch);
 }
 
 bool MixerBackend::IsPlaying(VoiceId voice) const {

@@ -9,21 +9,21 @@ namespace figura::engine {
 
 /// One sound the silent backend "played".
 struct PlayRecord {
-    std::string clip;       ///< clip resource path
-    std::string source;     ///< object name of the playing source
-    double startTime = 0.0; ///< game seconds
-    float volume = 1.0f;    ///< volume at the start
+    std::string clip;           ///< clip resource path
+    std::string source;         ///< object name of the playing source
+    double startTime = 0.0;     ///< game seconds
+    float volume = 1.0f;        ///< volume at the start
     float currentVolume = 1.0f; ///< latest volume set while it played
     bool loop = false;
     bool oneShot = false;
-    bool stopped = false;   ///< stopped before its end
-    bool ended = false;     ///< played to its end
+    bool stopped = false; ///< stopped before its end
+    bool ended = false;   ///< played to its end
 };
 
 /// No device: tracks what would play and advances each voice by the frame clock, so a clip ends after its
 /// length. Tests read PlayedLog() to see which clips played, in order.
 class SilentBackend final : public IAudioBackend {
-public:
+  public:
     [[nodiscard]] std::string_view Name() const override { return "silent"; }
     AudioClipPtr LoadClip(const std::filesystem::path& file, std::string_view name) override;
     VoiceId Start(const VoiceDesc& desc) override;
@@ -47,7 +47,7 @@ public:
     /// Voices alive right now (playing or paused).
     [[nodiscard]] size_t VoiceCount() const { return voices.Size(); }
 
-private:
+  private:
     struct Voice {
         size_t record = 0; ///< absolute index: position in log plus `dropped`
         double elapsed = 0.0;

@@ -5,6 +5,8 @@
 
 namespace figura::engine {
 
-void RegisterParticleComponents(ComponentRegistry& registry) { registry.Register<ParticleSystem>("ParticleSystem"); }
+void RegisterParticleComponents(ComponentRegistry& registry) {
+    registry.Register<ParticleSystem>("ParticleSystem");
+}
 
 } // namespace figura::engine

@@ -9,7 +9,8 @@ namespace figura::engine {
 
 namespace {
 
-template <class Key, class V, class L> V Evaluate(const std::vector<Key>& keys, float t, V none, V Key::*value, L lerp) {
+template <class Key, class V, class L>
+V Evaluate(const std::vector<Key>& keys, float t, V none, V Key::*value, L lerp) {
     if (keys.empty()) return none;
     if (!(t > keys.front().t)) return keys.front().*value; // also catches NaN
     for (size_t i = 1; i < keys.size(); ++i) {

@@ -17,9 +17,9 @@ template <class T> class ComponentBindings;
 
 /// One live particle, in world space.
 struct Particle {
-    Vec2 position;     ///< world units
-    Vec2 velocity;     ///< world units per second
-    float age = 0.0f;  ///< seconds
+    Vec2 position;    ///< world units
+    Vec2 velocity;    ///< world units per second
+    float age = 0.0f; ///< seconds
     float lifetime = 1.0f;
     float startSize = 1.0f;
 };
@@ -28,23 +28,23 @@ struct Particle {
 /// space on the game clock with the scene's seeded random source, so headless runs repeat exactly. Drawn as
 /// sprites or plain discs. Play, Stop and Clear also act on the effects of the children.
 class ParticleSystem final : public Component, public Drawable {
-public:
-    float duration = 5.0f;            ///< seconds per cycle
+  public:
+    float duration = 5.0f; ///< seconds per cycle
     bool looping = true;
-    bool playOnAwake = true;          ///< plays whenever the object becomes enabled
+    bool playOnAwake = true; ///< plays whenever the object becomes enabled
     int maxParticles = 1000;
-    float emissionRate = 10.0f;       ///< particles per second while emitting
+    float emissionRate = 10.0f; ///< particles per second while emitting
     std::vector<ParticleBurst> bursts;
-    FloatRange startLifetime{1.0f, 1.0f};  ///< seconds
-    FloatRange startSpeed{5.0f, 5.0f};     ///< world units per second
-    float direction = 90.0f;          ///< degrees, counter-clockwise from +x, plus the object's rotation
-    float spread = 0.0f;              ///< degrees, full width of the cone (360: every way)
-    float shapeRadius = 0.0f;         ///< particles start anywhere in this disc around the object
-    Vec2 gravity{0.0f, 0.0f};         ///< world units per second squared
+    FloatRange startLifetime{1.0f, 1.0f}; ///< seconds
+    FloatRange startSpeed{5.0f, 5.0f};    ///< world units per second
+    float direction = 90.0f;              ///< degrees, counter-clockwise from +x, plus the object's rotation
+    float spread = 0.0f;                  ///< degrees, full width of the cone (360: every way)
+    float shapeRadius = 0.0f;             ///< particles start anywhere in this disc around the object
+    Vec2 gravity{0.0f, 0.0f};             ///< world units per second squared
     Color startColor{};
-    std::vector<ColorKey> colorOverLife; ///< multiplies startColor
-    FloatRange startSize{1.0f, 1.0f}; ///< world units (diameter)
-    std::vector<FloatKey> sizeOverLife;  ///< multiplies the start size
+    std::vector<ColorKey> colorOverLife;  ///< multiplies startColor
+    FloatRange startSize{1.0f, 1.0f};     ///< world units (diameter)
+    std::vector<FloatKey> sizeOverLife;   ///< multiplies the start size
     std::shared_ptr<const Sprite> sprite; ///< null: a plain disc
     SortingLayer sortingLayer{};
     int sortingOrder = 0;
@@ -78,7 +78,7 @@ public:
 
     static void RegisterBindings(ComponentBindings<ParticleSystem>& b);
 
-private:
+  private:
     void PlaySelf();
     void Spawn(Random& random);
     void FireBursts(Random& random);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "TestSounds.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SilentBackend.h"
 #include "engine/core/Scene.h"
-#include "TestSounds.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace figura::engine::test {
 
 /// A scene with a silent audio system and a scratch content folder.
 class AudioFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr float DT = 1.0f / 60.0f;
 
     void SetUp() override {
@@ -42,7 +42,8 @@ protected:
         return s;
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.Tick(DT);
+        for (int i = 0; i < n; ++i)
+            scene.Tick(DT);
     }
 
     std::filesystem::path root;

@@ -1,5 +1,4 @@
 #include "AudioFixture.h"
-
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
 #include "engine/audio/AudioComponents.h"
@@ -158,8 +157,10 @@ TEST(AudioBackend, MissingDeviceFallsBackToSilentWithOneLine) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     LogCapture logs;
     auto backend = AudioSystem::CreateBackend(false);
-    if (old) ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else ::unsetenv("SDL_AUDIODRIVER");
+    if (old)
+        ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
     ASSERT_NE(backend, nullptr);
     EXPECT_EQ(backend->Name(), "silent");
     EXPECT_EQ(logs.Count("no audio device"), 1u);

@@ -1,6 +1,6 @@
-#include "TestSounds.h"
-
 #include "engine/audio/MixerBackend.h"
+
+#include "TestSounds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
+#include "engine/particles/ParticleSystem.h"
+
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/particles/ParticleComponents.h"
-#include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/RenderDevice.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr float DT = 1.0f / 60.0f;
 
 class ParticleSystemTest : public ::testing::Test {
-protected:
+  protected:
     ParticleSystem& Effect(Scene& s, const char* name = "Effect", GameObject* parent = nullptr) {
         GameObject& obj = s.CreateObject(name, parent);
         ParticleSystem& p = obj.AddComponent<ParticleSystem>();
@@ -25,7 +26,8 @@ protected:
         return p;
     }
     static void Frames(Scene& s, int n) {
-        for (int i = 0; i < n; ++i) s.Tick(DT);
+        for (int i = 0; i < n; ++i)
+            s.Tick(DT);
     }
     Scene scene;
 };
@@ -137,7 +139,8 @@ TEST_F(ParticleSystemTest, SameSeedGivesTheSameEffect) {
         s.Awaken(p.Owner());
         Frames(s, 45);
         std::vector<float> out;
-        for (const Particle& q : p.Particles()) out.insert(out.end(), {q.position.x, q.position.y, q.startSize});
+        for (const Particle& q : p.Particles())
+            out.insert(out.end(), {q.position.x, q.position.y, q.startSize});
         return out;
     };
     const auto a = run(7);
