@@ -157,11 +157,11 @@ void Skeleton::BuildGeometry(SkeletonGeometry& out, const Mat23& toWorld, std::s
         }
         if (out.batches.empty() || out.batches.back().page != r.page)
             out.batches.push_back({r.page, static_cast<uint32_t>(out.indices.size()), 0});
-        const int first = static_cast<int>(out.vertices.size());
+        const auto first = static_cast<uint32_t>(out.vertices.size());
         const bool region = a.kind == AttachmentKind::Region;
         ForEachVertex(s, a, [&](size_t i, Vec2 p) {
             const Vec2 uv = region ? REGION_UVS[i] : a.uvs[i];
-            out.vertices.push_back({toWorld.Apply(p), {Lerp(r.u0, r.u1, uv.x), Lerp(r.v0, r.v1, uv.y)}, c});
+            out.vertices.push_back({toWorld.Apply(p), c, {Lerp(r.u0, r.u1, uv.x), Lerp(r.v0, r.v1, uv.y)}});
         });
         if (region) {
             for (uint16_t t : REGION_TRIANGLES) out.indices.push_back(first + t);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/render/Vertex.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,12 +16,6 @@ struct RegionUv {
     bool valid = true; ///< false: the atlas lacks the region; its attachments are not drawn
 };
 
-struct SkeletonVertex {
-    Vec2 position;
-    Vec2 uv;
-    Color color;
-};
-
 /// A run of triangles that share one texture page, in draw order.
 struct SkeletonBatch {
     int page = 0;
@@ -30,8 +25,8 @@ struct SkeletonBatch {
 
 /// Triangle lists of one skeleton, rebuilt each frame into the same buffers (no allocation once warm).
 struct SkeletonGeometry {
-    std::vector<SkeletonVertex> vertices;
-    std::vector<int> indices;
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
     std::vector<SkeletonBatch> batches;
 
     void Clear() {

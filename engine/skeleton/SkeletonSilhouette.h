@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/render/Texture.h"
+
+#include <memory>
+
+namespace figura::engine {
+
+class Assets;
+
+/// White copy of an atlas image keeping its alpha: drawn with a colour it gives a solid silhouette.
+/// Loaded through Assets by the atlas path, so every skeleton on one atlas shares one copy.
+struct SkeletonSilhouette {
+    std::shared_ptr<const Texture> texture;
+
+    [[nodiscard]] static std::shared_ptr<Texture> FromImage(const Texture& image);
+    static void RegisterLoader(Assets& assets);
+};
+
+} // namespace figura::engine
