@@ -1,8 +1,10 @@
 #include "PhysicsFixture.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/physics/ConvexSplitter.h"
+#include "engine/physics/PhysicsComponents.h"
 
 using namespace figura::engine;
 using namespace figura::engine::test;
@@ -166,4 +168,22 @@ TEST(ConvexSplitter, ConcaveOutlineSplitsIntoSmallConvexPiecesCoveringItsArea) {
     }
     EXPECT_NEAR(area, -ConvexSplitter::SignedArea(outline), 1e-3f);
     EXPECT_LT(pieces.size(), 38u); // merging did something beyond raw triangles
+}
+
+TEST(PhysicsComponents, RegisterTheirConfiguredFields) {
+    ComponentRegistry registry;
+    RegisterPhysicsComponents(registry);
+    const struct {
+        const char* type;
+        const char* field;
+    } expected[] = {{"BoxCollider2D", "size"},       {"BoxCollider2D", "isTrigger"},     {"CircleCollider2D", "radius"},
+                    {"CircleCollider2D", "offset"},  {"PolygonCollider2D", "paths"},     {"EdgeCollider2D", "points"},
+                    {"EdgeCollider2D", "edgeRadius"}};
+    for (const auto& e : expected) {
+        const ComponentTypeInfo* info = registry.Find(e.type);
+        ASSERT_NE(info, nullptr) << e.type;
+        EXPECT_NE(info->Field(e.field), nullptr) << e.type << "." << e.field;
+        EXPECT_NE(info->create, nullptr);
+    }
+    EXPECT_EQ(registry.Find("Collider2D")->create, nullptr); // abstract base
 }
