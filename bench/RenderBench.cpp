@@ -1,5 +1,6 @@
 // One headless frame at 540x960 on SDL's software renderer: 400 sprites from one atlas image spread over
-// the screen on three sorting layers, plus 60 UI-sized quads in screen space.
+// the screen on three sorting layers (a quarter of them half transparent), plus 60 UI-sized quads
+// (80x40 px) in screen space. Arguments: rotated sprites (0/1), sprite edge in screen pixels.
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/HeadlessBackend.h"
@@ -81,6 +82,6 @@ void BM_RenderFrame400Sprites60Quads(benchmark::State& state) {
     state.counters["drawCalls"] = device.LastStats().drawCalls;
     state.counters["items"] = device.LastStats().worldItems + device.LastStats().screenItems;
 }
-BENCHMARK(BM_RenderFrame400Sprites60Quads)->Args({0, 64})->Args({1, 64})->Args({0, 32})->Args({1, 32})->Args({0, 16})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame400Sprites60Quads)->Args({0, 32})->Args({0, 64})->Args({1, 32})->Args({0, 16})->Unit(benchmark::kMillisecond);
 
 } // namespace

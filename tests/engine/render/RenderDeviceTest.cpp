@@ -57,6 +57,19 @@ TEST(RenderDevice, TintAndAlphaBlendOverWhatIsBelow) {
     EXPECT_TRUE(Near(rs.AtWorld({2.0f, 2.0f}), {0, 0, 0}));
 }
 
+TEST(RenderDevice, RotatedSpritesKeepTintAndShape) {
+    // rotated quads cannot be blitted: they take the triangle path and must look the same in the middle
+    RenderScene rs;
+    rs.AddSprite(SolidTexture(100, 100, GREEN), {0, 0});
+    auto& top = rs.AddSprite(SolidTexture(100, 100, WHITE), {0, 0}, {}, {1.0f, 0.0f, 0.0f, 0.5f});
+    top.Owner().transform.SetLocalRotation(45.0f);
+    rs.Frame();
+    EXPECT_TRUE(Near(rs.AtWorld({0, 0}), {128, 127, 0}, 3));
+    // a corner of the green square lies outside the diamond
+    EXPECT_TRUE(Near(rs.AtWorld({0.45f, 0.45f}), {0, 255, 0}));
+    EXPECT_TRUE(Near(rs.AtWorld({0.6f, 0.0f}), {128, 0, 0}, 3));
+}
+
 TEST(RenderDevice, ScreenItemsDrawOverWorldInKeyOrder) {
     RenderScene rs;
     rs.AddSprite(SolidTexture(540, 960, GREEN), {0, 0}, {{SortingLayer::UI}, 100});
