@@ -43,22 +43,22 @@ void Image::Populate(UiMesh& mesh, const UiDrawState& state) {
     if (c.a <= 0.0f) return;
     const Mat23& m = rt->LocalToScreen();
     static const std::shared_ptr<const Texture> none;
-    const auto& tex = sprite ? sprite->GetTexture() : none;
-    const Rect uv = sprite ? SpriteUv(*sprite) : Rect{0.0f, 0.0f, 1.0f, 1.0f};
-    if (type == ImageType::Sliced && sprite && !sprite->region.border.IsZero()) {
-        Sliced(mesh, m, size, c);
+    const std::shared_ptr<const Sprite>& sp = ActiveSprite();
+    const auto& tex = sp ? sp->GetTexture() : none;
+    const Rect uv = sp ? SpriteUv(*sp) : Rect{0.0f, 0.0f, 1.0f, 1.0f};
+    if (type == ImageType::Sliced && sp && !sp->region.border.IsZero()) {
+        Sliced(mesh, *sp, m, size, c);
         return;
     }
-    const Rect box = preserveAspect && sprite ? Fit(size, *sprite) : Rect{0.0f, 0.0f, size.x, size.y};
+    const Rect box = preserveAspect && sp ? Fit(size, *sp) : Rect{0.0f, 0.0f, size.x, size.y};
     if (type == ImageType::Filled) {
-        Filled(mesh, m, box, uv, c);
+        Filled(mesh, tex, m, box, uv, c);
         return;
     }
     mesh.AddQuad(tex, m, box, uv, c);
 }
 
-void Image::Sliced(UiMesh& mesh, const Mat23& m, Vec2 size, Color c) const {
-    const Sprite& s = *sprite;
+void Image::Sliced(UiMesh& mesh, const Sprite& s, const Mat23& m, Vec2 size, Color c) const {
     const SliceBorder& b = s.region.border;
     const float k = UnitsPerPixel(s);
     float l = b.left * k, r = b.right * k, bo = b.bottom * k, t = b.top * k;
@@ -87,9 +87,8 @@ void Image::Sliced(UiMesh& mesh, const Mat23& m, Vec2 size, Color c) const {
         }
 }
 
-void Image::Filled(UiMesh& mesh, const Mat23& m, Rect box, Rect uv, Color c) const {
-    static const std::shared_ptr<const Texture> none;
-    const auto& tex = sprite ? sprite->GetTexture() : none;
+void Image::Filled(UiMesh& mesh, const std::shared_ptr<const Texture>& tex, const Mat23& m, Rect box, Rect uv,
+                   Color c) const {
     const float f = std::isfinite(fillAmount) ? Clamp01(fillAmount) : 0.0f;
     if (f <= 0.0f) return;
     if (fillMethod == FillMethod::Horizontal) {

@@ -26,7 +26,11 @@ public:
     /// Simple and filled: fit the sprite's aspect inside the rect, centred.
     bool preserveAspect = false;
 
+    /// Drawn instead of sprite while set (button sprite-swap states); not configured.
+    std::shared_ptr<const Sprite> overrideSprite;
+
     void SetSprite(std::shared_ptr<const Sprite> s) { sprite = std::move(s); }
+    [[nodiscard]] const std::shared_ptr<const Sprite>& ActiveSprite() const { return overrideSprite ? overrideSprite : sprite; }
     void SetFillAmount(float f) { fillAmount = f; }
 
     void Populate(UiMesh& mesh, const UiDrawState& state) override;
@@ -34,8 +38,8 @@ public:
     static void RegisterBindings(ComponentBindings<Image>& b);
 
 private:
-    void Sliced(UiMesh& mesh, const Mat23& m, Vec2 size, Color c) const;
-    void Filled(UiMesh& mesh, const Mat23& m, Rect box, Rect uv, Color c) const;
+    void Sliced(UiMesh& mesh, const Sprite& s, const Mat23& m, Vec2 size, Color c) const;
+    void Filled(UiMesh& mesh, const std::shared_ptr<const Texture>& tex, const Mat23& m, Rect box, Rect uv, Color c) const;
 };
 
 } // namespace figura::engine

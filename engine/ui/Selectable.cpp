@@ -1,7 +1,9 @@
 #include "engine/ui/Selectable.h"
 
 #include "engine/assets/ComponentBindings.h"
+#include "engine/render/RenderFieldCodecs.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 
 namespace figura::engine {
 
@@ -27,11 +29,16 @@ void Selectable::LateUpdate() {
 }
 
 void Selectable::ApplyState(Graphic& target, bool isPressed, bool isInteractable) {
-    if (transition != Transition::ColorTint) {
+    auto* image = dynamic_cast<Image*>(&target);
+    if (transition == Transition::SpriteSwap) {
         target.tint = {};
+        if (image) image->overrideSprite = !isInteractable ? disabledSprite : (isPressed ? pressedSprite : nullptr);
         return;
     }
-    target.tint = !isInteractable ? disabledColor : (isPressed ? pressedColor : normalColor);
+    if (image) image->overrideSprite.reset();
+    target.tint = transition == Transition::ColorTint
+                      ? (!isInteractable ? disabledColor : (isPressed ? pressedColor : normalColor))
+                      : Color{};
 }
 
 void Selectable::RegisterBindings(ComponentBindings<Selectable>& b) {
@@ -41,6 +48,8 @@ void Selectable::RegisterBindings(ComponentBindings<Selectable>& b) {
         .Field<&Selectable::normalColor>("normalColor")
         .Field<&Selectable::pressedColor>("pressedColor")
         .Field<&Selectable::disabledColor>("disabledColor")
+        .Field<&Selectable::pressedSprite>("pressedSprite")
+        .Field<&Selectable::disabledSprite>("disabledSprite")
         .Operation<&Selectable::SetInteractable>("SetInteractable");
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/PointerHandler.h"
 
 namespace figura::engine {
@@ -22,6 +23,9 @@ public:
     Color normalColor{1.0f, 1.0f, 1.0f, 1.0f};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    /// Sprite swap: shown on the target Image while pressed / not interactable (none keeps its sprite).
+    std::shared_ptr<const Sprite> pressedSprite;
+    std::shared_ptr<const Sprite> disabledSprite;
 
     [[nodiscard]] bool IsPressed() const { return pressed; }
     [[nodiscard]] bool IsInteractable() const { return interactable; }
@@ -37,7 +41,6 @@ public:
 
 protected:
     [[nodiscard]] Graphic* Target() const;
-    /// Sprite swap hook for subclasses that know the image type.
     virtual void ApplyState(Graphic& target, bool isPressed, bool isInteractable);
 
 private:
