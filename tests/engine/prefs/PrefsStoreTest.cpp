@@ -283,12 +283,15 @@ TEST_F(PrefsStoreTest, KilledWriterNeverLosesFlushedProgressOrDamagesTheFile) {
             }
         }
         ::close(pipeFd[1]);
-        ::usleep(static_cast<useconds_t>(2000 + rng() % 20000));
+        // kill at a random moment after a random number of saves, so every round has progress to keep
+        int v = 0;
+        for (unsigned saves = 1 + rng() % 4; saves > 0 && ::read(pipeFd[0], &v, sizeof v) == sizeof v; --saves)
+            lastReported = std::max(lastReported, v);
+        ::usleep(static_cast<useconds_t>(rng() % 3000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
-        int v = 0;
         while (::read(pipeFd[0], &v, sizeof v) == sizeof v)
             lastReported = std::max(lastReported, v);
         ::close(pipeFd[0]);
@@ -303,7 +306,7 @@ TEST_F(PrefsStoreTest, KilledWriterNeverLosesFlushedProgressOrDamagesTheFile) {
             EXPECT_EQ(text.substr(0, text.find(':')), std::to_string(progress)) << "round " << round;
         }
     }
-    EXPECT_GT(lastReported, KILLS) << "the writer should have flushed many times";
+    EXPECT_GE(lastReported, KILLS) << "every round saves at least once";
     RecordProperty("flushes", lastReported);
     EXPECT_FALSE(fs::exists(folder / "prefs.json.corrupt"));
 }
