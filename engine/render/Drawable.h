@@ -5,7 +5,8 @@ namespace figura::engine {
 class RenderDevice;
 
 /// Mix into a Component that draws: every frame the device calls Draw on each active and enabled component
-/// that implements it, in creation order, and the component submits its geometry there.
+/// that implements it, in creation order, and the component submits its geometry there (and nothing else:
+/// no object is created or destroyed while drawing).
 class Drawable {
 public:
     virtual ~Drawable() = default;
