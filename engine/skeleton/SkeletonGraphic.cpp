@@ -4,7 +4,7 @@
 #include "engine/skeleton/SkeletonSystem.h"
 
 #include "engine/assets/Assets.h"
-#include "engine/assets/ComponentBindings.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/RectTransform.h"

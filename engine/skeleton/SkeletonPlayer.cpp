@@ -63,6 +63,7 @@ void SkeletonPlayer::Use(std::shared_ptr<const SkeletonData> data, std::shared_p
     texture = std::move(tex);
     regions = std::move(table);
     silhouette = std::move(sil);
+    if (!silhouette && texture) silhouette = SkeletonSilhouette::FromImage(*texture);
 }
 
 bool SkeletonPlayer::SetSkin(std::string_view name) {
