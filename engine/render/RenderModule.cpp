@@ -4,6 +4,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
@@ -76,6 +77,7 @@ void RegisterRenderLoaders(Assets& assets) {
 void RegisterRenderComponents(ComponentRegistry& registry) {
     registry.Register<Camera>("Camera");
     registry.Register<SpriteRenderer>("SpriteRenderer");
+    registry.Register<LineRenderer>("LineRenderer");
 }
 
 } // namespace figura::engine

@@ -8,7 +8,7 @@ class ComponentRegistry;
 /// Asset loaders: Texture ("Sprites/foo" -> .png), TextureAtlas ("Atlases/chars" -> .json) and Sprite
 /// ("Sprites/foo" or "Atlases/chars#head"). A missing picture loads as a placeholder with one log line.
 void RegisterRenderLoaders(Assets& assets);
-/// "SpriteRenderer" and "Camera".
+/// "SpriteRenderer", "LineRenderer" and "Camera".
 void RegisterRenderComponents(ComponentRegistry& registry);
 
 } // namespace figura::engine
