@@ -265,20 +265,16 @@ void TweenHandle::TogglePause() const {
 
 namespace {
 
-const Tween* Alive(const TweenSystem* system, TweenId id, const Tween* t) {
-    (void)system;
-    (void)id;
-    return (t && !t->killed) ? t : nullptr;
-}
+const Tween* Alive(const Tween* t) { return (t && !t->killed) ? t : nullptr; }
 
 } // namespace
 
 bool TweenHandle::IsActive() const {
-    return Alive(system, id, system ? system->Find(id) : nullptr) != nullptr;
+    return Alive(system ? system->Find(id) : nullptr) != nullptr;
 }
 
 bool TweenHandle::IsPlaying() const {
-    const Tween* t = Alive(system, id, system ? system->Find(id) : nullptr);
+    const Tween* t = Alive(system ? system->Find(id) : nullptr);
     if (!t) return false;
     const Tween& root = system->tweens[system->RootOf(id.index)];
     return root.playing && !root.complete && !t->complete;
@@ -290,7 +286,7 @@ bool TweenHandle::IsComplete() const {
 }
 
 float TweenHandle::Elapsed(bool includeLoops) const {
-    const Tween* t = Alive(system, id, system ? system->Find(id) : nullptr);
+    const Tween* t = Alive(system ? system->Find(id) : nullptr);
     if (!t) return 0.0f;
     const float played = std::max(t->position - t->delay, 0.0f);
     if (includeLoops || t->duration <= 0.0f) return played;
@@ -299,14 +295,14 @@ float TweenHandle::Elapsed(bool includeLoops) const {
 }
 
 float TweenHandle::Duration(bool includeLoops) const {
-    const Tween* t = Alive(system, id, system ? system->Find(id) : nullptr);
+    const Tween* t = Alive(system ? system->Find(id) : nullptr);
     if (!t) return 0.0f;
     if (!includeLoops) return t->duration;
     return t->loops < 0 ? std::numeric_limits<float>::infinity() : t->duration * static_cast<float>(t->loops);
 }
 
 float TweenHandle::ElapsedPercentage(bool includeLoops) const {
-    const Tween* t = Alive(system, id, system ? system->Find(id) : nullptr);
+    const Tween* t = Alive(system ? system->Find(id) : nullptr);
     if (!t) return 0.0f;
     const float d = Duration(includeLoops);
     if (!std::isfinite(d)) return 0.0f;
@@ -315,17 +311,17 @@ float TweenHandle::ElapsedPercentage(bool includeLoops) const {
 }
 
 float TweenHandle::Delay() const {
-    const Tween* t = Alive(system, id, system ? system->Find(id) : nullptr);
+    const Tween* t = Alive(system ? system->Find(id) : nullptr);
     return t ? t->delay : 0.0f;
 }
 
 float TweenHandle::ElapsedDelay() const {
-    const Tween* t = Alive(system, id, system ? system->Find(id) : nullptr);
+    const Tween* t = Alive(system ? system->Find(id) : nullptr);
     return t ? std::min(t->position, t->delay) : 0.0f;
 }
 
 int TweenHandle::CompletedLoops() const {
-    const Tween* t = Alive(system, id, system ? system->Find(id) : nullptr);
+    const Tween* t = Alive(system ? system->Find(id) : nullptr);
     if (!t) return 0;
     if (t->complete) return std::max(t->loops, 1);
     if (t->duration <= 0.0f) return 0;

@@ -279,7 +279,7 @@ int TweenSystem::KillTweensOf(ObjectRef target, bool complete) {
     int n = 0;
     for (uint32_t i : list) {
         const Tween& t = tweens[i];
-        if (!t.live || t.killed || !(t.targetId == target.Id())) continue;
+        if (!t.live || t.killed || !(t.targetId == target.Id()) || tweens[RootOf(i)].killed) continue;
         KillNow(RootOf(i), complete, true);
         ++n;
     }
@@ -293,7 +293,9 @@ int TweenSystem::KillTweensOf(const Component& target, bool complete) {
     int n = 0;
     for (uint32_t i : list) {
         const Tween& t = tweens[i];
-        if (!t.live || t.killed || t.kind != Kind::Alpha || t.componentSerial != target.Serial()) continue;
+        if (!t.live || t.killed || t.kind != Kind::Alpha || t.componentSerial != target.Serial() ||
+            tweens[RootOf(i)].killed)
+            continue;
         KillNow(RootOf(i), complete, true);
         ++n;
     }

@@ -139,7 +139,6 @@ private:
     bool AddEntry(uint32_t seq, float at, uint32_t child, std::function<void()> fn, bool join);
     void GotoSequence(uint32_t index, float position);
     bool MoveTimeline(uint32_t index, float to);
-    [[nodiscard]] float EndOfLastStep(const Tween& seq) const;
 
     std::deque<Tween> tweens;       ///< deque: slots never move while a callback runs
     std::vector<uint32_t> freeSlots;

@@ -60,7 +60,6 @@ bool TweenSystem::AddEntry(uint32_t seq, float at, uint32_t child, std::function
     return true;
 }
 
-float TweenSystem::EndOfLastStep(const Tween& seq) const { return seq.duration; }
 
 void TweenSystem::GotoSequence(uint32_t index, float position) {
     Tween* s = &tweens[index];
