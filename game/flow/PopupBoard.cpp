@@ -1,0 +1,50 @@
+#include "game/flow/PopupBoard.h"
+
+#include "engine/core/Scene.h"
+#include "engine/tween/TweenSystem.h"
+#include "game/flow/GameController.h"
+#include "game/flow/TaskUtil.h"
+
+#include <memory>
+
+namespace figura {
+
+using namespace engine;
+
+void PopupBoard::ShowLevel(GameObject* board, Vec2 offset, std::function<void()> onScaled) {
+    GameController* gc = GameController::instance;
+    GameObject* level = gc ? gc->currentLevelObject.Get() : nullptr;
+    auto* tweens = level ? level->GetScene().GetSystem<TweenSystem>() : nullptr;
+    if (!level || !board || !tweens) return;
+    const Vec2 target = board->transform.Position() - offset * 0.9f;
+    tweens->Move(level->Ref(), target, 0.5f).SetEase(Ease::Linear);
+    auto scale = tweens->Scale(level->Ref(), 0.9f, 0.5f).SetEase(Ease::Linear);
+    if (onScaled) scale.OnComplete(std::move(onScaled));
+}
+
+void PopupBoard::PopButtons(Component& host, const std::vector<ObjectRef>& buttons, float delay,
+                            std::function<void()> onLast) {
+    auto* tweens = host.GetScene().GetSystem<TweenSystem>();
+    if (!tweens) return;
+    // each button grows when the one before it has grown
+    auto chain = std::make_shared<std::function<void(size_t)>>();
+    std::weak_ptr<std::function<void(size_t)>> weak = chain;
+    *chain = [tweens, buttons, onLast, weak](size_t i) {
+        if (i >= buttons.size()) {
+            if (onLast) onLast();
+            return;
+        }
+        GameObject* b = buttons[i].Get();
+        auto self = weak.lock();
+        if (!b || !self) return;
+        tweens->Scale(b->Ref(), 1.0f, 0.25f).OnComplete([self, i] { (*self)(i + 1); });
+    };
+    TaskUtil::Delay(host, [chain] { (*chain)(0); }, delay);
+}
+
+void PopupBoard::HideButtons(const std::vector<ObjectRef>& buttons) {
+    for (const ObjectRef& ref : buttons)
+        if (GameObject* b = ref.Get()) b->transform.SetLocalScale({0.0f, 0.0f});
+}
+
+} // namespace figura
