@@ -34,29 +34,53 @@ void SdlRenderer::Clear(Color c) {
     SDL_RenderClear(renderer.get());
 }
 
+SDL_Texture* SdlRenderer::MakeTexture(const Texture& t) {
+    SDL_Texture* tex = SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         t.Width(), t.Height());
+    if (!tex) {
+        Log::Error("cannot upload texture \"{}\" ({}x{}): {}; drawn untextured", t.Name(), t.Width(), t.Height(),
+                   SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, t.nearestFilter ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    return tex;
+}
+
+bool SdlRenderer::Fill(SDL_Texture* target, const Texture& t) {
+    uploadScratch.resize(t.Pixels().size());
+    SDL_ConvertPixels(t.Width(), t.Height(), SDL_PIXELFORMAT_RGBA32, t.Pixels().data(), t.Width() * 4,
+                      SDL_PIXELFORMAT_ARGB8888, uploadScratch.data(), t.Width() * 4);
+    if (SDL_UpdateTexture(target, nullptr, uploadScratch.data(), t.Width() * 4) != 0) {
+        Log::Error("cannot update texture \"{}\": {}", t.Name(), SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
 SDL_Texture* SdlRenderer::Upload(const Texture& t) {
     Entry& e = textures[t.Id()];
     e.lastUsed = frame;
     if (e.texture && e.version == t.Version()) return e.texture.get();
+    if (!e.texture) e.texture.reset(MakeTexture(t));
     if (!e.texture) {
-        e.texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, t.Width(),
-                                          t.Height()));
-        if (!e.texture) {
-            Log::Error("cannot upload texture \"{}\" ({}x{}): {}; drawn untextured", t.Name(), t.Width(), t.Height(),
-                       SDL_GetError());
-            textures.erase(t.Id());
-            return nullptr;
-        }
-        SDL_SetTextureBlendMode(e.texture.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(e.texture.get(), t.nearestFilter ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        textures.erase(t.Id());
+        return nullptr;
     }
-    uploadScratch.resize(t.Pixels().size());
-    SDL_ConvertPixels(t.Width(), t.Height(), SDL_PIXELFORMAT_RGBA32, t.Pixels().data(), t.Width() * 4,
-                      SDL_PIXELFORMAT_ARGB8888, uploadScratch.data(), t.Width() * 4);
-    if (SDL_UpdateTexture(e.texture.get(), nullptr, uploadScratch.data(), t.Width() * 4) != 0)
-        Log::Error("cannot update texture \"{}\": {}", t.Name(), SDL_GetError());
+    Fill(e.texture.get(), t);
     e.version = t.Version();
     return e.texture.get();
+}
+
+SDL_Texture* SdlRenderer::UploadTinted(const Texture& t) {
+    if (!Upload(t)) return nullptr;
+    Entry& e = textures[t.Id()];
+    if (e.tinted && e.tintedVersion == t.Version()) return e.tinted.get();
+    if (!e.tinted) e.tinted.reset(MakeTexture(t));
+    if (!e.tinted) return e.texture.get();
+    Fill(e.tinted.get(), t);
+    e.tintedVersion = t.Version();
+    return e.tinted.get();
 }
 
 namespace {
@@ -141,12 +165,14 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
             const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
             const SDL_Rect src{static_cast<int>(uv[0] * tw + 0.5f), static_cast<int>(uv[1] * th + 0.5f),
                                static_cast<int>((uv[2] - uv[0]) * tw + 0.5f), static_cast<int>((uv[3] - uv[1]) * th + 0.5f)};
-            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(tex, c.a);
+            const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+            SDL_Texture* copyTex = plain ? tex : UploadTinted(*texture);
+            SDL_SetTextureColorMod(copyTex, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(copyTex, c.a);
             const int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
-            const int rc = flip ? SDL_RenderCopyExF(renderer.get(), tex, &src, &dst, 0.0, nullptr,
+            const int rc = flip ? SDL_RenderCopyExF(renderer.get(), copyTex, &src, &dst, 0.0, nullptr,
                                                     static_cast<SDL_RendererFlip>(flip))
-                                : SDL_RenderCopyF(renderer.get(), tex, &src, &dst);
+                                : SDL_RenderCopyF(renderer.get(), copyTex, &src, &dst);
             if (rc < 0) fail();
             i += 6;
             runStart = i;

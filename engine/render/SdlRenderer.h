@@ -40,10 +40,17 @@ private:
     };
     struct Entry {
         std::unique_ptr<SDL_Texture, TextureDeleter> texture;
+        // a second copy used only with a tint: switching one texture between tinted and plain makes the
+        // software renderer rebuild its blitter on every switch
+        std::unique_ptr<SDL_Texture, TextureDeleter> tinted;
+        uint64_t tintedVersion = 0;
         uint64_t version = 0;
         long lastUsed = 0;
     };
     SDL_Texture* Upload(const Texture& texture);
+    SDL_Texture* UploadTinted(const Texture& texture);
+    SDL_Texture* MakeTexture(const Texture& t);
+    bool Fill(SDL_Texture* target, const Texture& t);
 
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
     std::unordered_map<uint64_t, Entry> textures; // looked up only, never iterated into output
