@@ -25,6 +25,7 @@ struct AdRevenue {
     std::string adUnitId;
     std::string format;      ///< "INTER", "REWARDED", "BANNER", "APPOPEN"
     double revenue = 0.0;    ///< in `currency`
+    long long valueMicros = 0; ///< the same value in millionths of `currency` (as some networks report it)
     std::string currency = "USD";
 };
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace figura::sdk {
 
@@ -15,6 +16,12 @@ public:
     virtual ~IAdNetwork() = default;
     /// The network's name as revenue reports carry it.
     [[nodiscard]] virtual const std::string& Name() const = 0;
+    /// The SDK key (or game identifier) to initialise with; never logged.
+    virtual void SetSdkKey(const std::string& key) = 0;
+    /// Devices that get test ads (debug builds only).
+    virtual void SetTestDeviceIds(std::vector<std::string> ids) = 0;
+    /// Opens the network's debugging screen (mediation debugger, ad inspector); `done(ok)` may be empty.
+    virtual void OpenDebugger(std::function<void(bool ok)> done) = 0;
     /// `done(true)` once initialised (asynchronous); `done(false)` when it cannot start.
     virtual void Initialize(std::function<void(bool ok)> done) = 0;
     [[nodiscard]] virtual bool IsInitialized() const = 0;

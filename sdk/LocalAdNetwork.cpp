@@ -2,18 +2,29 @@
 
 #include "sdk/LocalBannerAd.h"
 
+#include "engine/core/Log.h"
+
+#include <utility>
+
 namespace figura::sdk {
 
 LocalAdNetwork::LocalAdNetwork(std::string n, std::shared_ptr<LocalAdStage> s) : name(std::move(n)), stage(std::move(s)) {}
 
 void LocalAdNetwork::Initialize(std::function<void(bool ok)> done) {
-    pendingInit.push_back(std::move(done));
+    pendingInit.push_back([this, done = std::move(done)](bool ok) {
+        initialized = true;
+        if (done) done(ok);
+    });
+}
+
+void LocalAdNetwork::OpenDebugger(std::function<void(bool ok)> done) {
+    engine::Log::Info("local ads: {} has no debugger; nothing opened", name);
+    if (done) pendingInit.push_back([done = std::move(done)](bool) { done(false); });
 }
 
 void LocalAdNetwork::Tick() {
     auto work = std::exchange(pendingInit, {});
     for (auto& done : work) {
-        initialized = true;
         if (done) done(true);
     }
 }

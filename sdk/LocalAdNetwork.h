@@ -17,6 +17,9 @@ public:
     LocalAdNetwork(std::string name, std::shared_ptr<LocalAdStage> stage);
 
     [[nodiscard]] const std::string& Name() const override { return name; }
+    void SetSdkKey(const std::string& key) override { sdkKey = key; }
+    void SetTestDeviceIds(std::vector<std::string> ids) override { testDeviceIds = std::move(ids); }
+    void OpenDebugger(std::function<void(bool ok)> done) override;
     void Initialize(std::function<void(bool ok)> done) override;
     [[nodiscard]] bool IsInitialized() const override { return initialized; }
     IFullScreenAd& Interstitial(const std::string& adUnitId) override;
@@ -33,6 +36,8 @@ private:
     std::string name;
     std::shared_ptr<LocalAdStage> stage;
     bool initialized = false;
+    std::string sdkKey;
+    std::vector<std::string> testDeviceIds;
     std::vector<std::function<void(bool)>> pendingInit;
     std::vector<std::unique_ptr<LocalFullScreenAd>> units;
 };

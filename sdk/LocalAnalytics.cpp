@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include <utility>
+
 namespace figura::sdk {
 
 namespace Log = engine::Log;

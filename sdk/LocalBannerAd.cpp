@@ -1,5 +1,7 @@
 #include "sdk/LocalBannerAd.h"
 
+#include <utility>
+
 namespace figura::sdk {
 
 LocalBannerAd::LocalBannerAd(std::weak_ptr<LocalAdStage> st, std::string net, std::string id)
@@ -39,7 +41,7 @@ void LocalBannerAd::Tick(float dt) {
         return;
     }
     loaded = true;
-    const AdRevenue revenue{network, adUnitId, "BANNER", s->Settings().revenuePerImpression, "USD"};
+    const AdRevenue revenue{network, adUnitId, "BANNER", s->Settings().revenuePerImpression, static_cast<long long>(s->Settings().revenuePerImpression * 1.0e6 + 0.5), "USD"};
     pending.push_back([this, revenue] {
         if (listener.onLoaded) listener.onLoaded(adUnitId);
         if (listener.onRevenuePaid) listener.onRevenuePaid(revenue);

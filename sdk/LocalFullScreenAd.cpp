@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
+#include <utility>
+
 namespace figura::sdk {
 
 namespace Log = engine::Log;
@@ -59,7 +61,7 @@ void LocalFullScreenAd::Show(ShowDone done) {
     closeAtFirstTick = s->Decision() == AdDecision::Close;
     showDone = std::move(done);
     Log::Info("local ads: {} advertisement of {} on screen for {} s", AdFormatName(format), network, duration);
-    const AdRevenue revenue{network, adUnitId, AdFormatName(format), s->Settings().revenuePerImpression, "USD"};
+    const AdRevenue revenue{network, adUnitId, AdFormatName(format), s->Settings().revenuePerImpression, static_cast<long long>(s->Settings().revenuePerImpression * 1.0e6 + 0.5), "USD"};
     Post([this, revenue] {
         if (listener.onDisplayed) listener.onDisplayed(adUnitId);
         if (listener.onRevenuePaid) listener.onRevenuePaid(revenue);

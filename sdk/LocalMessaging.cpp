@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
+#include <utility>
+
 namespace figura::sdk {
 
 namespace Log = engine::Log;

@@ -33,6 +33,8 @@ void ServiceHub::Tick(float dt) {
     analytics.Tick(dt);
     remoteConfig.Tick(dt);
     messaging.Tick(dt);
+    headerBidding.Tick(dt);
+    social.Tick(dt);
 }
 
 } // namespace figura::sdk

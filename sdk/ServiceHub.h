@@ -4,14 +4,18 @@
 #include "sdk/IAdNetwork.h"
 #include "sdk/IAnalytics.h"
 #include "sdk/IAttribution.h"
+#include "sdk/IHeaderBidding.h"
 #include "sdk/IMessaging.h"
 #include "sdk/IRemoteConfig.h"
+#include "sdk/ISocialSdk.h"
 #include "sdk/LocalAdNetwork.h"
 #include "sdk/LocalAdStage.h"
 #include "sdk/LocalAnalytics.h"
 #include "sdk/LocalAttribution.h"
+#include "sdk/LocalHeaderBidding.h"
 #include "sdk/LocalMessaging.h"
 #include "sdk/LocalRemoteConfig.h"
+#include "sdk/LocalSocialSdk.h"
 
 #include "engine/core/SceneSystem.h"
 #include "engine/net/UrlOpener.h"
@@ -45,6 +49,8 @@ public:
     IRemoteConfig& RemoteConfig() { return remoteConfig; }
     IMessaging& Messaging() { return messaging; }
     IAttribution& Attribution() { return attribution; }
+    IHeaderBidding& HeaderBidding() { return headerBidding; }
+    ISocialSdk& Social() { return social; }
     engine::UrlOpener& Urls() { return urls; }
 
     /// The stand-ins themselves, for drivers, views and tests.
@@ -53,6 +59,8 @@ public:
     LocalRemoteConfig& LocalRemoteConfigService() { return remoteConfig; }
     LocalMessaging& LocalMessagingService() { return messaging; }
     LocalAttribution& LocalAttributionService() { return attribution; }
+    LocalHeaderBidding& LocalHeaderBiddingService() { return headerBidding; }
+    LocalSocialSdk& LocalSocialService() { return social; }
 
 private:
     DeploymentSettings settings;
@@ -64,6 +72,8 @@ private:
     LocalRemoteConfig remoteConfig;
     LocalMessaging messaging;
     LocalAttribution attribution;
+    LocalHeaderBidding headerBidding;
+    LocalSocialSdk social;
     engine::UrlOpener urls;
 };
 

@@ -2,6 +2,7 @@
 
 #include "game/services/AnalyticsEvents.h"
 #include "game/services/PendingServices.h"
+#include "sdk/LocalAdView.h"
 #include "sdk/ServiceHub.h"
 
 #include "engine/assets/ComponentBindings.h"
@@ -66,6 +67,10 @@ void Bridge::OnDestroy() {
 void Bridge::StartServices() {
     if (sdk::ServiceHub* hub = Hub()) ads.Start(*hub);
     else Log::Warn("Bridge: no services set up on the scene; advertisements and analytics are off");
+}
+
+void Bridge::Start() {
+    if (Hub()) sdk::LocalAdView::Ensure(GetScene());
 }
 
 sdk::ServiceHub* Bridge::Hub() const { return GetScene().GetSystem<sdk::ServiceHub>(); }

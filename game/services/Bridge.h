@@ -48,6 +48,8 @@ public:
     static void ResetStaticsForTests();
 
     void Awake() override;
+    /// Puts up the local advertisements' view when the services are the local stand-ins.
+    void Start() override;
     void Update() override;
     void OnDestroy() override;
 

@@ -2,6 +2,7 @@
 
 #include "game/services/Bridge.h"
 #include "sdk/LocalAdStage.h"
+#include "sdk/LocalAdView.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,37 @@ TEST_F(AdStandInTest, BannersTakeTurnsThroughTheBridge) {
     visible = hub->AdStage().VisibleBanners();
     ASSERT_EQ(visible.size(), 1u);
     EXPECT_EQ(visible[0].network, "local-admob");
+}
+
+} // namespace
+} // namespace figura::test
+
+namespace figura::test {
+namespace {
+
+TEST_F(AdStandInTest, OverlayShowsTheCountdownAndItsCloseButtonEndsTheAdWithoutReward) {
+    Boot();
+    Bridge* bridge = Bridge::Instance();
+    Frames(3);
+    auto* view = scene->FindObjectOfType<sdk::LocalAdView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->OverlayShown());
+    int grants = 0;
+    bridge->ShowRewardedAd([&] { ++grants; });
+    Frames(2);
+    EXPECT_TRUE(view->OverlayShown());
+    EXPECT_EQ(view->CountdownText(), "Reward in 2 s");
+    Seconds(1.1f);
+    EXPECT_EQ(view->CountdownText(), "Reward in 1 s");
+    view->PressClose();
+    Seconds(2.0f);
+    EXPECT_FALSE(view->OverlayShown());
+    EXPECT_EQ(grants, 0);
+    EXPECT_EQ(hub->AdStage().ClosedEarlyCount(), 1);
+
+    bridge->ShowMaxBannerAd();
+    Frames(2);
+    EXPECT_TRUE(view->BannerShown());
 }
 
 } // namespace

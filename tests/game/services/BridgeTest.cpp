@@ -82,7 +82,7 @@ TEST(AnalyticsEvents, TwoDigitLevelNames) {
 
 TEST_F(BridgeTest, ImpressionEventKeepsItsSixParametersInOrderInTheLog) {
     Boot();
-    const sdk::AdRevenue r{"local-max", "unit", "REWARDED", 0.25, "USD"};
+    const sdk::AdRevenue r{"local-max", "unit", "REWARDED", 0.25, 250000, "USD"};
     hub->Analytics().LogEvent(std::string(AnalyticsEvents::AD_IMPRESSION), AnalyticsEvents::AdImpressionParams(r));
     const auto events = sdk::LocalAnalytics::ReadLog(hub->LocalAnalyticsService().LogPath());
     ASSERT_EQ(events.size(), 1u);
