@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/net/UrlOpener.h"
+#include "engine/ui/Image.h"
 
 namespace figura {
 
@@ -137,8 +138,11 @@ void Bridge::SendEventToAdjust(const std::string& eventToken) {
 bool Bridge::IsFirebaseReady() const { return PendingServices::IsFirebaseInitialized(Hub()); }
 
 void Bridge::ShowCrossAds(engine::GameObject* container, float scale, float delayShow) {
-    if (container) container->transform.SetLocalScale({scale, scale});
-    // The container's placeholder picture goes before the panel is shown over it.
+    if (container) {
+        container->transform.SetLocalScale({scale, scale});
+        // The container's placeholder picture goes before the panel is shown over it.
+        if (engine::Image* image = container->GetComponent<engine::Image>()) GetScene().Destroy(*image);
+    }
     PendingServices::ShowCrossAds(container, delayShow);
 }
 
