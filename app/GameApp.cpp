@@ -1,6 +1,12 @@
 #include "app/GameApp.h"
 
 #include "app/EngineSetup.h"
+#include "app/GameSetup.h"
+#include "engine/prefs/PrefsStore.h"
+#include "game/flow/SingletonServices.h"
+#include "game/services/Bridge.h"
+#include "sdk/DeploymentSettings.h"
+#include "sdk/ServiceHub.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Log.h"
@@ -19,7 +25,11 @@ using namespace engine;
 GameApp::GameApp(AppOptions o) : options(std::move(o)) {}
 
 GameApp::~GameApp() {
-    scene.reset(); // components go before the display they draw on
+    // components go before the store they write to and the display they draw on
+    scene.reset();
+    SingletonServicesScene::Set(nullptr);
+    Bridge::SetHomeScene(nullptr);
+    prefs.reset();
     display.reset();
     Log::SetFile({});
 }
@@ -46,9 +56,14 @@ bool GameApp::Boot() {
         Log::Error("no display could be opened, not even headless");
         return false;
     }
+    prefs = std::make_unique<PrefsStore>(options.saveDir);
+    prefs->Activate();
     scene = std::make_unique<Scene>();
     scene->random.Seed(options.seed);
+    SingletonServicesScene::Set(scene.get());
+    Bridge::SetHomeScene(scene.get());
     RegisterEngine(registry);
+    RegisterGame(registry);
     AddSystems();
     LoadContent();
     return true;
@@ -57,9 +72,13 @@ bool GameApp::Boot() {
 void GameApp::AddSystems() {
     Scene& s = *scene;
     auto& assets = s.AddSystem<Assets>(options.dataDir);
+    assets.SetRegistry(&registry);
     RegisterEngineLoaders(assets);
     s.AddSystem<Input>();
     AddEngineSystems(s, options.headless);
+    sdk::DeploymentSettings settings = options.settingsFile.empty() ? sdk::DeploymentSettings::Defaults()
+                                                                     : sdk::DeploymentSettings::Load(options.settingsFile);
+    s.AddSystem<sdk::ServiceHub>(std::move(settings), options.saveDir);
     s.AddSystem<RenderDevice>(display->Backend());
 }
 
@@ -67,6 +86,7 @@ void GameApp::LoadContent() {
     Scene& s = *scene;
     auto* assets = s.GetSystem<Assets>();
     if (assets->Exists("Scenes/Main")) {
+        // the scene's objects are built first and woken together by the first frame (creation pass)
         if (const Json* j = assets->Json("Scenes/Main"))
             Prefab::Build(s, registry, assets, *j, "Scenes/Main", nullptr, false, false);
     } else {
@@ -84,6 +104,7 @@ bool GameApp::Frame(float dt) {
     const bool keepGoing = input->PumpFrom(*display);
     scene->Tick(dt);
     scene->Render();
+    prefs->Tick(dt);
     ++frame;
     if (!options.screenshot.empty() && frame == options.screenshotFrame) SaveScreenshot(options.screenshot);
     return keepGoing;

@@ -10,7 +10,8 @@ namespace figura {
 
 namespace engine {
 class Display;
-}
+class PrefsStore;
+} // namespace engine
 
 /// The running game: opens the display, builds the scene with its engine systems, loads the content and
 /// drives the frame loop (real time in a window, fixed steps headless).
@@ -31,6 +32,8 @@ public:
     [[nodiscard]] engine::Scene& GetScene() { return *scene; }
     [[nodiscard]] const engine::ComponentRegistry& Registry() const { return registry; }
     [[nodiscard]] const AppOptions& Options() const { return options; }
+    [[nodiscard]] engine::PrefsStore& Prefs() { return *prefs; }
+    [[nodiscard]] long FrameCount() const { return frame; }
     bool SaveScreenshot(const std::filesystem::path& file);
 
 private:
@@ -40,6 +43,7 @@ private:
     AppOptions options;
     engine::ComponentRegistry registry;
     std::unique_ptr<engine::Display> display;
+    std::unique_ptr<engine::PrefsStore> prefs;
     std::unique_ptr<engine::Scene> scene;
     long frame = 0;
 };

@@ -8,11 +8,16 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 namespace figura::engine {
 
 class ComponentRegistry;
+struct ComponentTypeInfo;
+
+/// The registered type info for a C++ type, or null (defined with the registry).
+const ComponentTypeInfo* FindTypeInfo(const ComponentRegistry& registry, std::type_index type);
 
 using Invoker = void (*)(Component&, const EventArg&);
 
@@ -113,7 +118,14 @@ public:
         return *this;
     }
     /// Takes over every field and operation of an already registered base class.
-    template <class Base> ComponentBindings& Inherit();
+    template <class Base> ComponentBindings& Inherit() {
+        static_assert(std::is_base_of_v<Base, T>);
+        if (const ComponentTypeInfo* base = FindTypeInfo(registry, std::type_index(typeid(Base)))) {
+            for (const auto& f : base->fields) Replace(info.fields, f);
+            for (const auto& o : base->operations) Replace(info.operations, o);
+        }
+        return *this;
+    }
 
 private:
     template <auto Member> void AddField(std::string_view name, bool configured) {

@@ -33,6 +33,7 @@ public:
         auto it = byType.find(std::type_index(typeid(T)));
         return it == byType.end() ? nullptr : it->second;
     }
+    [[nodiscard]] const ComponentTypeInfo* FindByType(std::type_index type) const;
     /// The registered type of this exact component, or null.
     [[nodiscard]] const ComponentTypeInfo* TypeOf(const Component& c) const;
     /// All types, sorted by name.
@@ -44,14 +45,5 @@ private:
     std::map<std::string, std::unique_ptr<ComponentTypeInfo>, std::less<>> byName;
     std::map<std::type_index, ComponentTypeInfo*> byType;
 };
-
-template <class T> template <class Base> ComponentBindings<T>& ComponentBindings<T>::Inherit() {
-    static_assert(std::is_base_of_v<Base, T>);
-    if (const ComponentTypeInfo* base = registry.template Find<Base>()) {
-        for (const auto& f : base->fields) Replace(info.fields, f);
-        for (const auto& o : base->operations) Replace(info.operations, o);
-    }
-    return *this;
-}
 
 } // namespace figura::engine

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace figura::engine {
+class ComponentRegistry;
+}
+
+namespace figura {
+
+/// SoundManager, LevelSound, HintManager, PlaySingleWinPosAnim, RandomSkinPopUpScreen, StorySkip, ShopContainer.
+void RegisterShowComponents(engine::ComponentRegistry& registry);
+
+} // namespace figura
