@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 class SpriteAssets : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::path(FIGURA_BINARY_DIR) / "test_output" / "render_assets";
+        // ctest runs each case in its own process at the same time: one folder per case
+        root = fs::path(FIGURA_BINARY_DIR) / "test_output" / "render_assets" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(root);
         fs::create_directories(root / "Sprites");
         fs::create_directories(root / "Atlases");
