@@ -1,6 +1,10 @@
 #include "sdk/LocalRemoteConfig.h"
 
+#include "sdk/LogText.h"
+
 #include "engine/core/Log.h"
+
+#include <nlohmann/json.hpp>
 
 #include <utility>
 
@@ -8,10 +12,7 @@ namespace figura::sdk {
 
 namespace Log = engine::Log;
 
-LocalRemoteConfig::LocalRemoteConfig(RemoteConfigSettings s) : settings(std::move(s)) {
-    if (!settings.url.empty())
-        Log::Info("local remote configuration: a server address is set but not used; values come from settings");
-}
+LocalRemoteConfig::LocalRemoteConfig(RemoteConfigSettings s) : settings(std::move(s)) {}
 
 void LocalRemoteConfig::SetDefaults(Values d, std::function<void(TaskResult)> done) {
     defaults = std::move(d);
@@ -24,21 +25,71 @@ void LocalRemoteConfig::Fetch(double cacheExpirationSeconds, std::function<void(
     (void)cacheExpirationSeconds;
     ++fetchCount;
     info.lastFetchStatus = FetchInfo::Status::Pending;
-    pending.push_back([this, done = std::move(done)] {
-        TaskResult result;
-        if (settings.fetchFails) {
-            info.lastFetchStatus = FetchInfo::Status::Failure;
-            info.failureReason = FetchInfo::FailureReason::Error;
-            result.status = TaskResult::Status::Faulted;
-            result.errors.push_back("local remote configuration: fetch set to fail");
-        } else {
-            fetched = settings.values;
-            info.lastFetchStatus = FetchInfo::Status::Success;
-            info.failureReason = FetchInfo::FailureReason::None;
-            info.fetchTime = now;
+    if (!settings.url.empty() && !settings.fetchFails) {
+        if (request) {
+            // one fetch at a time, as the SDK does; the later caller hears the same answer
+            auto earlier = std::move(requestDone);
+            requestDone = [earlier = std::move(earlier), done = std::move(done)](TaskResult r) {
+                if (earlier) earlier(r);
+                if (done) done(r);
+            };
+            return;
         }
-        if (done) done(result);
+        requestDone = std::move(done);
+        request = engine::HttpTextRequest::Start(settings.url);
+        if (!request)
+            pending.push_back([this] { FinishFetch(false, {}, "server address refused", std::exchange(requestDone, {})); });
+        return;
+    }
+    pending.push_back([this, done = std::move(done)]() mutable {
+        if (settings.fetchFails) FinishFetch(false, {}, "local remote configuration: fetch set to fail", std::move(done));
+        else FinishFetch(true, settings.values, {}, std::move(done));
     });
+}
+
+void LocalRemoteConfig::FinishFetch(bool ok, Values values, std::string error, std::function<void(TaskResult)> done) {
+    TaskResult result;
+    if (ok) {
+        fetched = std::move(values);
+        info.lastFetchStatus = FetchInfo::Status::Success;
+        info.failureReason = FetchInfo::FailureReason::None;
+        info.fetchTime = now;
+    } else {
+        info.lastFetchStatus = FetchInfo::Status::Failure;
+        info.failureReason = FetchInfo::FailureReason::Error;
+        result.status = TaskResult::Status::Faulted;
+        result.errors.push_back(std::move(error));
+    }
+    if (done) done(result);
+}
+
+void LocalRemoteConfig::PollServer() {
+    if (!request || !request->Done()) return;
+    engine::HttpTextResult r = request->TakeResult();
+    request.reset();
+    if (!r.ok) {
+        Log::Warn("remote configuration server: {}", LogSafe(r.error));
+        FinishFetch(false, {}, "server fetch failed", std::exchange(requestDone, {}));
+        return;
+    }
+    const auto j = nlohmann::ordered_json::parse(r.body, nullptr, false);
+    const auto* obj = &j;
+    if (!j.is_discarded() && j.is_object() && j.contains("values") && j["values"].is_object()) obj = &j["values"];
+    if (j.is_discarded() || !obj->is_object()) {
+        Log::Warn("remote configuration server: the answer is not a JSON object; nothing fetched");
+        FinishFetch(false, {}, "bad answer", std::exchange(requestDone, {}));
+        return;
+    }
+    Values values;
+    for (const auto& [k, v] : obj->items()) {
+        if (k == "version" && obj == &j) continue;
+        if (!v.is_string()) {
+            Log::Warn("remote configuration server: value of \"{}\" is not a text; skipped", LogSafe(k, 64));
+            continue;
+        }
+        values.emplace_back(k, v.get<std::string>());
+    }
+    FinishFetch(true, std::move(values), {}, std::exchange(requestDone, {}));
 }
 
 void LocalRemoteConfig::Activate(std::function<void(bool)> done) {
@@ -71,6 +122,7 @@ std::string LocalRemoteConfig::GetString(const std::string& key) const {
 
 void LocalRemoteConfig::Tick(float dt) {
     now += dt;
+    PollServer();
     auto work = std::exchange(pending, {});
     for (auto& f : work) f();
 }

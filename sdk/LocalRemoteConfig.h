@@ -3,14 +3,18 @@
 #include "sdk/DeploymentSettings.h"
 #include "sdk/IRemoteConfig.h"
 
+#include "engine/net/HttpTextRequest.h"
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace figura::sdk {
 
 /// Remote configuration stand-in: a fetch returns the values of the settings file (or fails when
-/// `fetchFails`). Completions run at the next Tick.
+/// `fetchFails`), or, when the settings give a server address, the JSON object of texts that server
+/// answers ({"key": "value", ...}, or the same under "values"). Completions run from Tick.
 class LocalRemoteConfig final : public IRemoteConfig {
 public:
     explicit LocalRemoteConfig(RemoteConfigSettings settings);
@@ -29,6 +33,8 @@ public:
 
 private:
     static const std::string* Find(const Values& values, const std::string& key);
+    void FinishFetch(bool ok, Values values, std::string error, std::function<void(TaskResult)> done);
+    void PollServer();
 
     RemoteConfigSettings settings;
     Values defaults;
@@ -38,6 +44,8 @@ private:
     double now = 0.0;
     int fetchCount = 0;
     std::vector<std::function<void()>> pending;
+    std::unique_ptr<engine::HttpTextRequest> request;
+    std::function<void(TaskResult)> requestDone;
 };
 
 } // namespace figura::sdk

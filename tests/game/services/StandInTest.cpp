@@ -9,6 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <thread>
+
 namespace figura::test {
 namespace {
 
@@ -115,6 +125,117 @@ TEST(LogSafe, EscapesControlCharactersAndTruncates) {
     for (const Case& c : {Case{"plain", 200, "plain"}, Case{"a\nb\r\tc", 200, "a\\nb\\r\\tc"},
                           Case{std::string("x\0y", 3), 200, "x\\x00y"}, Case{"abcdef", 3, "abc..."}}) {
         EXPECT_EQ(sdk::LogSafe(c.in, c.max), c.out);
+    }
+}
+
+} // namespace
+} // namespace figura::test
+
+namespace figura::test {
+namespace {
+
+/// A tiny HTTP server on 127.0.0.1 only, on a free port, answering every request with `body`.
+class LocalConfigServer {
+public:
+    explicit LocalConfigServer(std::string body) : body(std::move(body)) {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        listen(fd, 8);
+        socklen_t len = sizeof addr;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        port = ntohs(addr.sin_port);
+        thread = std::thread([this] { Serve(); });
+    }
+    ~LocalConfigServer() {
+        stopping = true;
+        shutdown(fd, SHUT_RDWR);
+        close(fd);
+        thread.join();
+    }
+    [[nodiscard]] std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/config"; }
+
+private:
+    void Serve() {
+        while (!stopping) {
+            const int c = accept(fd, nullptr, nullptr);
+            if (c < 0) return;
+            char buf[4096];
+            std::string request;
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                request.append(buf, static_cast<size_t>(n));
+            }
+            const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+            close(c);
+        }
+    }
+
+    std::string body;
+    int fd = -1;
+    int port = 0;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+class RemoteServerTest : public ServicesFixture {
+protected:
+    // The fetch runs on a worker thread: tick until its completion ran (bounded).
+    sdk::TaskResult FetchNow() {
+        std::optional<sdk::TaskResult> result;
+        hub->RemoteConfig().Fetch(0.0, [&](sdk::TaskResult r) { result = r; });
+        for (int i = 0; i < 500 && !result; ++i) {
+            hub->Tick(0.0f);
+            if (!result) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return result.value_or(sdk::TaskResult{sdk::TaskResult::Status::Canceled, {}});
+    }
+};
+
+TEST_F(RemoteServerTest, FetchReadsTheLocalServersTextValues) {
+    LocalConfigServer server(R"({"version": 1, "values": {"adduration": "0", "banner_refresh_time": 30, "x": "y"}})");
+    sdk::DeploymentSettings s = FastSettings();
+    s.remoteConfig.url = server.Url();
+    Boot(s);
+    LogCapture log;
+    hub->RemoteConfig().SetDefaults({{"adduration", "30"}, {"banner_refresh_time", "15"}}, {});
+    const auto r = FetchNow();
+    EXPECT_TRUE(r.Ok());
+    bool activated = false;
+    hub->RemoteConfig().Activate([&](bool) { activated = true; });
+    hub->Tick(0.0f);
+    EXPECT_TRUE(activated);
+    EXPECT_EQ(hub->RemoteConfig().GetString("adduration"), "0");
+    EXPECT_EQ(hub->RemoteConfig().GetString("banner_refresh_time"), "15"); // a number is not a text: skipped
+    EXPECT_EQ(hub->RemoteConfig().GetString("x"), "y");
+    EXPECT_EQ(log.Count("banner_refresh_time"), 1u);
+}
+
+TEST_F(RemoteServerTest, BadAnswersAndRefusedAddressesFailTheFetchAndKeepDefaults) {
+    LocalConfigServer server("not json");
+    struct Case {
+        std::string url;
+        const char* logged;
+    };
+    for (const Case& c : {Case{server.Url(), "not a JSON object"},
+                          Case{"http://config.example/config", "refused to fetch a web address"},
+                          Case{"file:///etc/passwd", "refused to fetch a web address"}}) {
+        sdk::DeploymentSettings s = FastSettings();
+        s.remoteConfig.url = c.url;
+        Boot(s);
+        LogCapture log;
+        hub->RemoteConfig().SetDefaults({{"adduration", "30"}}, {});
+        EXPECT_EQ(FetchNow().status, sdk::TaskResult::Status::Faulted) << c.url;
+        EXPECT_EQ(log.Count(c.logged), 1u) << c.url;
+        EXPECT_EQ(hub->RemoteConfig().GetString("adduration"), "30");
+        scene.reset();
+        Bridge::ResetStaticsForTests();
     }
 }
 
