@@ -5,6 +5,8 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
+
 namespace figura::engine {
 
 void FontCache::Closer::operator()(_TTF_Font* f) const {
@@ -56,6 +58,55 @@ _TTF_Font* FontCache::Get(Assets* assets, std::string_view path, int pixelSize) 
         return nullptr;
     }
     return Open(file, pixelSize);
+}
+
+uint64_t FontCache::Hash(const TextKey& k) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (char c : k.text) mix(static_cast<uint8_t>(c));
+    mix(0xff);
+    for (char c : k.font) mix(static_cast<uint8_t>(c));
+    mix(static_cast<uint64_t>(k.pixelSize));
+    mix(static_cast<uint64_t>(k.wrapPixels));
+    mix(static_cast<uint64_t>(k.outlinePixels));
+    mix(static_cast<uint64_t>(k.align));
+    return h;
+}
+
+bool FontCache::Same(const TextKey& a, const TextKey& b) {
+    return a.text == b.text && a.font == b.font && a.pixelSize == b.pixelSize && a.wrapPixels == b.wrapPixels &&
+           a.outlinePixels == b.outlinePixels && a.align == b.align &&
+           (a.outlinePixels == 0 || (a.fill == b.fill && a.outline == b.outline));
+}
+
+std::shared_ptr<const Texture> FontCache::FindText(const TextKey& key) {
+    const uint64_t h = Hash(key);
+    for (CachedText& e : texts)
+        if (e.hash == h && Same(e.key, key)) {
+            e.lastUse = ++useClock;
+            return e.texture;
+        }
+    return nullptr;
+}
+
+void FontCache::StoreText(const TextKey& key, std::shared_ptr<const Texture> texture) {
+    if (!texture) return;
+    if (texts.capacity() < TEXT_CACHE_SIZE) texts.reserve(TEXT_CACHE_SIZE);
+    CachedText* slot = nullptr;
+    if (texts.size() < TEXT_CACHE_SIZE) {
+        slot = &texts.emplace_back();
+    } else {
+        slot = &*std::min_element(texts.begin(), texts.end(),
+                                  [](const CachedText& a, const CachedText& b) { return a.lastUse < b.lastUse; });
+    }
+    slot->hash = Hash(key);
+    slot->text = std::string(key.text);
+    slot->font = std::string(key.font);
+    slot->key = key;
+    slot->key.text = slot->text;
+    slot->key.font = slot->font;
+    slot->texture = std::move(texture);
+    slot->lastUse = ++useClock;
 }
 
 } // namespace figura::engine

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "engine/core/Math.h"
+#include "engine/render/Texture.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 struct _TTF_Font;
 
@@ -31,6 +36,24 @@ public:
     _TTF_Font* Get(Assets* assets, std::string_view path, int pixelSize);
     [[nodiscard]] bool Ready() const { return initialised; }
 
+    /// Everything that decides a rendered text picture.
+    struct TextKey {
+        std::string_view text;
+        std::string_view font;
+        int pixelSize = 0;
+        int wrapPixels = 0;
+        int outlinePixels = 0;
+        int align = 0;
+        Color fill{};
+        Color outline{};
+    };
+    /// A picture rendered earlier for the same key (recycled list cells showing numbers they showed before),
+    /// or null. Looking up allocates nothing.
+    [[nodiscard]] std::shared_ptr<const Texture> FindText(const TextKey& key);
+    /// Remembers a picture; the least recently used one goes when the cache is full.
+    void StoreText(const TextKey& key, std::shared_ptr<const Texture> texture);
+    static constexpr size_t TEXT_CACHE_SIZE = 256;
+
 private:
     std::filesystem::path ResolveFile(Assets* assets, std::string_view path);
     _TTF_Font* Open(const std::filesystem::path& file, int pixelSize);
@@ -42,6 +65,19 @@ private:
     std::map<std::pair<std::string, int>, std::unique_ptr<_TTF_Font, Closer>> fonts;
     std::map<std::string, std::filesystem::path, std::less<>> resolved;
     bool fallbackWarned = false;
+
+    struct CachedText {
+        uint64_t hash = 0;
+        std::string text;
+        std::string font;
+        TextKey key; // views into text and font above
+        std::shared_ptr<const Texture> texture;
+        uint64_t lastUse = 0;
+    };
+    static uint64_t Hash(const TextKey& k);
+    static bool Same(const TextKey& a, const TextKey& b);
+    std::vector<CachedText> texts;
+    uint64_t useClock = 0;
 };
 
 } // namespace figura::engine

@@ -23,7 +23,8 @@ void RectTransform::RegisterBindings(ComponentBindings<RectTransform>& b) {
         .Field<&RectTransform::pivot>("pivot")
         .Field<&RectTransform::anchoredPosition>("anchoredPosition")
         .Field<&RectTransform::sizeDelta>("sizeDelta")
-        .Field<&RectTransform::clipChildren>("clipChildren");
+        .Field<&RectTransform::clipChildren>("clipChildren")
+        .State<&RectTransform::culled>("culled");
 }
 
 } // namespace figura::engine

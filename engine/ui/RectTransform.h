@@ -27,6 +27,10 @@ public:
     /// Children are drawn and hit only inside this rect (scroll viewports).
     bool clipChildren = false;
 
+    /// Culled elements and everything below them are neither laid out, drawn nor hit, while their objects stay
+    /// active (a scroller's pooled views; no activation churn).
+    bool culled = false;
+
     /// Anchors 0..1 with no size delta or offset: covers the parent rect.
     void Stretch();
 

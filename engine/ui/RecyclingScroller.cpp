@@ -14,7 +14,7 @@
 
 // Cells are laid out top-down in content units: cellStarts[i] is the top of cell i. Every position change
 // recomputes the window [position - lookAhead, position + viewport + lookAhead]; views of cells that left
-// it go back to a per-template pool (deactivated), and cells that entered it ask the data source for a view,
+// it go back to a per-template pool, and cells that entered it ask the data source for a view,
 // which normally comes straight out of that pool. Nothing is allocated once the pool holds enough views.
 
 namespace figura::engine {
@@ -168,7 +168,7 @@ CellView* RecyclingScroller::GetCellView(const CellViewTemplate& tmpl) {
         CellView* v = pool[i].view.Get();
         pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
         if (!v) continue; // destroyed while pooled
-        v->Owner().SetActive(true);
+        if (auto* rt = v->GetComponent<RectTransform>()) rt->culled = false;
         return v;
     }
     GameObject* parent = content.Get();
@@ -197,7 +197,8 @@ void RecyclingScroller::Recycle(size_t activeIndex) {
     if (!v) return;
     v->cellIndex = -1;
     v->OnRecycled();
-    v->Owner().SetActive(false);
+    // culled rather than deactivated: reuse then costs no enable/disable pass
+    if (auto* rt = v->GetComponent<RectTransform>()) rt->culled = true;
     pool.push_back({v->templateId, ref});
 }
 

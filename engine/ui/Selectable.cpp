@@ -9,7 +9,9 @@ namespace figura::engine {
 
 Graphic* Selectable::Target() const {
     if (Graphic* g = targetGraphic.Get()) return g;
-    return GetComponent<Graphic>();
+    if (Graphic* g = ownGraphic.Get()) return g;
+    ownGraphic = ComponentRef<Graphic>(GetComponent<Graphic>());
+    return ownGraphic.Get();
 }
 
 void Selectable::OnPointerDown(const UiPointerEvent& e) {
@@ -29,13 +31,16 @@ void Selectable::LateUpdate() {
 }
 
 void Selectable::ApplyState(Graphic& target, bool isPressed, bool isInteractable) {
-    auto* image = dynamic_cast<Image*>(&target);
     if (transition == Transition::SpriteSwap) {
         target.tint = {};
-        if (image) image->overrideSprite = !isInteractable ? disabledSprite : (isPressed ? pressedSprite : nullptr);
+        if (auto* image = dynamic_cast<Image*>(&target))
+            image->overrideSprite = !isInteractable ? disabledSprite : (isPressed ? pressedSprite : nullptr);
+        swapped = true;
         return;
     }
-    if (image) image->overrideSprite.reset();
+    if (swapped)
+        if (auto* image = dynamic_cast<Image*>(&target)) image->overrideSprite.reset();
+    swapped = false;
     target.tint = transition == Transition::ColorTint
                       ? (!isInteractable ? disabledColor : (isPressed ? pressedColor : normalColor))
                       : Color{};

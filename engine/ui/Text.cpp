@@ -46,7 +46,6 @@ Text::Text() = default;
 Text::~Text() = default;
 
 void Text::Rasterize(UiMesh& mesh, int pixelSize, int wrapPixels, int outlinePixels) {
-    ++renders;
     texture.reset();
     renderedText = text;
     renderedFont = font;
@@ -57,6 +56,10 @@ void Text::Rasterize(UiMesh& mesh, int pixelSize, int wrapPixels, int outlinePix
     renderedFill = color;
     renderedOutlineColor = outlineColor;
     if (text.empty() || !mesh.fonts) return;
+    const FontCache::TextKey key{text, font, pixelSize, wrapPixels, outlinePixels, static_cast<int>(alignment),
+                                 color, outlineColor};
+    if ((texture = mesh.fonts->FindText(key))) return;
+    ++renders;
 
     std::string clean;
     if (SanitizeUtf8(text, clean) > 0 && warnedFor != text) {
@@ -112,6 +115,7 @@ void Text::Rasterize(UiMesh& mesh, int pixelSize, int wrapPixels, int outlinePix
         }
     }
     texture = Texture::FromPixels(w, h, rgba, "text:" + Owner().Name());
+    mesh.fonts->StoreText(key, texture);
 }
 
 void Text::Populate(UiMesh& mesh, const UiDrawState& state) {

@@ -39,14 +39,30 @@ UiLayout::Frame UiLayout::CanvasFrame(const Canvas& canvas, Vec2 screen) {
     return f;
 }
 
-UiLayout::Frame UiLayout::Apply(GameObject& obj, const Frame& parent) {
+const UiLayout::Node& UiLayout::NodeOf(GameObject& obj) {
+    // serials are never reused, so any change to the component list changes the stamp
+    const auto& comps = obj.Components();
+    uint64_t stamp = comps.size();
+    for (const auto& c : comps) stamp = stamp * 1000003u + c->Serial();
+    const ObjectId id = obj.Id();
+    if (id.index >= nodes.size()) nodes.resize(id.index + 1);
+    Node& n = nodes[id.index];
+    if (n.generation == id.generation && n.stamp == stamp) return n;
+    n.generation = id.generation;
+    n.stamp = stamp;
+    n.rect = obj.GetComponent<RectTransform>();
+    n.graphic = obj.GetComponent<Graphic>();
+    n.group = obj.GetComponent<CanvasGroup>();
+    return n;
+}
+
+UiLayout::Frame UiLayout::Apply(GameObject& obj, RectTransform* rt, CanvasGroup* group, const Frame& parent) {
     Frame f = parent;
-    if (auto* g = obj.GetComponent<CanvasGroup>(); g && g->Enabled()) {
-        f.alpha *= Clamp01(g->alpha);
-        f.interactable = f.interactable && g->interactable;
-        f.blocksRaycasts = f.blocksRaycasts && g->blocksRaycasts;
+    if (group && group->IsActiveAndEnabled()) {
+        f.alpha *= Clamp01(group->alpha);
+        f.interactable = f.interactable && group->interactable;
+        f.blocksRaycasts = f.blocksRaycasts && group->blocksRaycasts;
     }
-    RectTransform* rt = obj.GetComponent<RectTransform>();
     if (!rt) return f;
 
     const Vec2 aMin = Mul(rt->anchorMin, parent.size);
@@ -86,14 +102,17 @@ UiLayout::Frame UiLayout::Apply(GameObject& obj, const Frame& parent) {
 
 void UiLayout::Visit(GameObject& obj, const Frame& parent, int sortOrder, bool isRoot) {
     if (!obj.ActiveInHierarchy()) return;
+    const Node node = NodeOf(obj); // a copy: visiting children may grow the node table
+    RectTransform* rt = node.rect && node.rect->IsActiveAndEnabled() ? node.rect : nullptr;
+    if (rt && rt->culled) return;
     Frame f = parent;
     if (isRoot) {
-        if (auto* g = obj.GetComponent<CanvasGroup>(); g && g->Enabled()) {
+        if (auto* g = node.group; g && g->IsActiveAndEnabled()) {
             f.alpha *= Clamp01(g->alpha);
             f.interactable = g->interactable;
             f.blocksRaycasts = g->blocksRaycasts;
         }
-        if (auto* rt = obj.GetComponent<RectTransform>()) {
+        if (rt) {
             rt->size = f.size;
             rt->toScreen = f.toScreen;
             rt->fromScreen = f.toScreen.Inverse();
@@ -103,12 +122,10 @@ void UiLayout::Visit(GameObject& obj, const Frame& parent, int sortOrder, bool i
             rt->canvasScale = f.canvasScale;
         }
     } else {
-        f = Apply(obj, parent);
+        f = Apply(obj, rt, node.group, parent);
     }
-    if (auto* g = obj.GetComponent<Graphic>(); g && g->Enabled()) {
-        if (RectTransform* rt = obj.GetComponent<RectTransform>())
-            elements.push_back({g, rt, sortOrder, f.alpha, f.interactable, f.blocksRaycasts});
-    }
+    if (Graphic* g = node.graphic; g && rt && g->IsActiveAndEnabled())
+        elements.push_back({g, rt, sortOrder, f.alpha, f.interactable, f.blocksRaycasts});
     for (GameObject* child : obj.Children()) Visit(*child, f, sortOrder, false);
 }
 
@@ -135,9 +152,9 @@ UiLayout::Frame UiLayout::FrameOf(GameObject& obj, Vec2 screen) {
         Frame root;
         root.toScreen = {1.0f, 0.0f, 0.0f, -1.0f, 0.0f, screen.y};
         root.size = screen;
-        return Apply(obj, root);
+        return Apply(obj, obj.GetComponent<RectTransform>(), obj.GetComponent<CanvasGroup>(), root);
     }
-    return Apply(obj, FrameOf(*obj.Parent(), screen));
+    return Apply(obj, obj.GetComponent<RectTransform>(), obj.GetComponent<CanvasGroup>(), FrameOf(*obj.Parent(), screen));
 }
 
 void UiLayout::LayoutChain(RectTransform& rect, Vec2 screen) { (void)FrameOf(rect.Owner(), screen); }

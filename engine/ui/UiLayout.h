@@ -2,11 +2,13 @@
 
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace figura::engine {
 
 class Canvas;
+class CanvasGroup;
 class GameObject;
 class Graphic;
 class RectTransform;
@@ -43,12 +45,22 @@ private:
         bool blocksRaycasts = true;
         float canvasScale = 1.0f;
     };
+    /// The interface components of one object, found once and reused while its component list is unchanged.
+    struct Node {
+        uint32_t generation = 0;
+        uint64_t stamp = 0;
+        RectTransform* rect = nullptr;
+        Graphic* graphic = nullptr;
+        CanvasGroup* group = nullptr;
+    };
     static Frame CanvasFrame(const Canvas& canvas, Vec2 screen);
-    static Frame Apply(GameObject& obj, const Frame& parent);
+    static Frame Apply(GameObject& obj, RectTransform* rt, CanvasGroup* group, const Frame& parent);
     static Frame FrameOf(GameObject& obj, Vec2 screen);
+    const Node& NodeOf(GameObject& obj);
     void Visit(GameObject& obj, const Frame& parent, int sortOrder, bool isRoot);
 
     std::vector<UiElement> elements;
+    std::vector<Node> nodes; // by object slot index
 };
 
 } // namespace figura::engine
