@@ -23,8 +23,8 @@ struct AdError {
 struct AdRevenue {
     std::string networkName; ///< the serving source
     std::string adUnitId;
-    std::string format;      ///< "INTER", "REWARDED", "BANNER", "APPOPEN"
-    double revenue = 0.0;    ///< in `currency`
+    std::string format;        ///< "INTER", "REWARDED", "BANNER", "APPOPEN"
+    double revenue = 0.0;      ///< in `currency`
     long long valueMicros = 0; ///< the same value in millionths of `currency` (as some networks report it)
     std::string currency = "USD";
 };
@@ -52,10 +52,14 @@ struct BannerAdListener {
 
 [[nodiscard]] inline const char* AdFormatName(AdFormat f) {
     switch (f) {
-    case AdFormat::Interstitial: return "INTER";
-    case AdFormat::Rewarded: return "REWARDED";
-    case AdFormat::Banner: return "BANNER";
-    case AdFormat::AppOpen: return "APPOPEN";
+    case AdFormat::Interstitial:
+        return "INTER";
+    case AdFormat::Rewarded:
+        return "REWARDED";
+    case AdFormat::Banner:
+        return "BANNER";
+    case AdFormat::AppOpen:
+        return "APPOPEN";
     }
     return "INTER";
 }

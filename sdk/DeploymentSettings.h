@@ -53,10 +53,10 @@ struct AmazonSettings {
 
 /// Pages the bridge opens.
 struct WebSettings {
-    std::string applicationId;   ///< percent-encoded into the store page's "id" query value
-    std::string storePage;       ///< store details page, without query
-    std::string termsOfService;  ///< maker's terms page
-    std::string privacyPolicy;   ///< maker's privacy page
+    std::string applicationId;  ///< percent-encoded into the store page's "id" query value
+    std::string storePage;      ///< store details page, without query
+    std::string termsOfService; ///< maker's terms page
+    std::string privacyPolicy;  ///< maker's privacy page
     std::vector<std::string> allowedSchemes{"https"};
 };
 
@@ -68,13 +68,13 @@ struct StandInAdSettings {
     float rewardedSeconds = 15.0f;    ///< countdown a rewarded ad must run for its reward
     float appOpenSeconds = 3.0f;
     double revenuePerImpression = 0.0005; ///< reported value in USD
-    std::string decision = "watch";   ///< start decision: "watch", "close" or "none"
+    std::string decision = "watch";       ///< start decision: "watch", "close" or "none"
 };
 
 /// Analytics stand-in.
 struct AnalyticsSettings {
-    float readyDelay = 1.0f;                ///< seconds after start-up until analytics reports ready
-    bool dependenciesAvailable = true;      ///< false: the dependency check answers "unavailable"
+    float readyDelay = 1.0f;                 ///< seconds after start-up until analytics reports ready
+    bool dependenciesAvailable = true;       ///< false: the dependency check answers "unavailable"
     std::string logFile = "analytics.jsonl"; ///< plain file name inside the save folder
 };
 

@@ -6,15 +6,15 @@ namespace figura::sdk {
 
 /// One ad revenue report for attribution.
 struct AdRevenueRecord {
-    std::string source;   ///< e.g. "admob_sdk"
+    std::string source; ///< e.g. "admob_sdk"
     double revenue = 0.0;
     std::string currency;
-    std::string network;  ///< the serving ad source; may be empty
+    std::string network; ///< the serving ad source; may be empty
 };
 
 /// Attribution: tracked events, ad revenue and the device's push token.
 class IAttribution {
-public:
+  public:
     virtual ~IAttribution() = default;
     virtual void TrackEvent(const std::string& eventToken) = 0;
     virtual void TrackAdRevenue(const AdRevenueRecord& record) = 0;

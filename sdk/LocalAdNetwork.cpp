@@ -1,14 +1,14 @@
 #include "sdk/LocalAdNetwork.h"
 
-#include "sdk/LocalBannerAd.h"
-
 #include "engine/core/Log.h"
+#include "sdk/LocalBannerAd.h"
 
 #include <utility>
 
 namespace figura::sdk {
 
-LocalAdNetwork::LocalAdNetwork(std::string n, std::shared_ptr<LocalAdStage> s) : name(std::move(n)), stage(std::move(s)) {}
+LocalAdNetwork::LocalAdNetwork(std::string n, std::shared_ptr<LocalAdStage> s)
+    : name(std::move(n)), stage(std::move(s)) {}
 
 void LocalAdNetwork::Initialize(std::function<void(bool ok)> done) {
     pendingInit.push_back([this, done = std::move(done)](bool ok) {
@@ -36,9 +36,15 @@ IFullScreenAd& LocalAdNetwork::Unit(AdFormat format, const std::string& adUnitId
     return *units.back();
 }
 
-IFullScreenAd& LocalAdNetwork::Interstitial(const std::string& id) { return Unit(AdFormat::Interstitial, id); }
-IFullScreenAd& LocalAdNetwork::Rewarded(const std::string& id) { return Unit(AdFormat::Rewarded, id); }
-IFullScreenAd& LocalAdNetwork::AppOpen(const std::string& id) { return Unit(AdFormat::AppOpen, id); }
+IFullScreenAd& LocalAdNetwork::Interstitial(const std::string& id) {
+    return Unit(AdFormat::Interstitial, id);
+}
+IFullScreenAd& LocalAdNetwork::Rewarded(const std::string& id) {
+    return Unit(AdFormat::Rewarded, id);
+}
+IFullScreenAd& LocalAdNetwork::AppOpen(const std::string& id) {
+    return Unit(AdFormat::AppOpen, id);
+}
 
 std::unique_ptr<IBannerAd> LocalAdNetwork::CreateBanner(const std::string& adUnitId) {
     return std::make_unique<LocalBannerAd>(stage, name, adUnitId);

@@ -13,7 +13,7 @@ namespace figura::sdk {
 
 /// Stand-in ad network on the shared stage. Initialisation completes at the next Tick.
 class LocalAdNetwork final : public IAdNetwork {
-public:
+  public:
     LocalAdNetwork(std::string name, std::shared_ptr<LocalAdStage> stage);
 
     [[nodiscard]] const std::string& Name() const override { return name; }
@@ -30,7 +30,7 @@ public:
     /// Runs pending initialisation answers (the stage ticks the units).
     void Tick();
 
-private:
+  private:
     IFullScreenAd& Unit(AdFormat format, const std::string& adUnitId);
 
     std::string name;

@@ -1,9 +1,8 @@
 #include "sdk/LocalAdStage.h"
 
+#include "engine/core/Log.h"
 #include "sdk/LocalBannerAd.h"
 #include "sdk/LocalFullScreenAd.h"
-
-#include "engine/core/Log.h"
 
 #include <algorithm>
 
@@ -20,15 +19,19 @@ std::optional<AdDecision> ParseAdDecision(std::string_view text) {
 
 const char* AdDecisionName(AdDecision d) {
     switch (d) {
-    case AdDecision::Watch: return "watch";
-    case AdDecision::Close: return "close";
-    case AdDecision::None: return "none";
+    case AdDecision::Watch:
+        return "watch";
+    case AdDecision::Close:
+        return "close";
+    case AdDecision::None:
+        return "none";
     }
     return "watch";
 }
 
 LocalAdStage::LocalAdStage(StandInAdSettings s) : settings(std::move(s)) {
-    decision = settings.forcedNoFill ? AdDecision::None : ParseAdDecision(settings.decision).value_or(AdDecision::Watch);
+    decision =
+        settings.forcedNoFill ? AdDecision::None : ParseAdDecision(settings.decision).value_or(AdDecision::Watch);
 }
 
 void LocalAdStage::SetDecision(AdDecision d) {
@@ -64,16 +67,22 @@ void LocalAdStage::Tick(float dt) {
         if (std::find(units.begin(), units.end(), u) != units.end()) u->Tick(dt);
 }
 
-void LocalAdStage::Register(LocalAdUnit& unit) { units.push_back(&unit); }
+void LocalAdStage::Register(LocalAdUnit& unit) {
+    units.push_back(&unit);
+}
 
 void LocalAdStage::Unregister(LocalAdUnit& unit) {
     std::erase(units, &unit);
     if (showing == &unit) showing = nullptr;
 }
 
-void LocalAdStage::AddBanner(LocalBannerAd& banner) { banners.push_back(&banner); }
+void LocalAdStage::AddBanner(LocalBannerAd& banner) {
+    banners.push_back(&banner);
+}
 
-void LocalAdStage::RemoveBanner(LocalBannerAd& banner) { std::erase(banners, &banner); }
+void LocalAdStage::RemoveBanner(LocalBannerAd& banner) {
+    std::erase(banners, &banner);
+}
 
 bool LocalAdStage::BeginShow(LocalFullScreenAd& ad) {
     if (showing && showing != &ad) return false;

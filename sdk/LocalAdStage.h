@@ -37,7 +37,7 @@ struct VisibleBanner {
 
 /// Ticked by whatever owns the stage on the engine clock.
 class LocalAdUnit {
-public:
+  public:
     virtual ~LocalAdUnit() = default;
     virtual void Tick(float dt) = 0;
 };
@@ -49,7 +49,7 @@ class LocalBannerAd;
 /// banners, and the engine-clock tick of every unit. Logic only: a view reads Overlay and VisibleBanners
 /// each frame and calls CloseCurrent for the player's close button. Main thread only.
 class LocalAdStage {
-public:
+  public:
     explicit LocalAdStage(StandInAdSettings settings);
     LocalAdStage(const LocalAdStage&) = delete;
     LocalAdStage& operator=(const LocalAdStage&) = delete;
@@ -82,7 +82,7 @@ public:
     bool BeginShow(LocalFullScreenAd& ad);
     void EndShow(LocalFullScreenAd& ad, AdOutcome outcome);
 
-private:
+  private:
     StandInAdSettings settings;
     AdDecision decision = AdDecision::Watch;
     LocalFullScreenAd* showing = nullptr;

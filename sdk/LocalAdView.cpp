@@ -1,13 +1,12 @@
 #include "sdk/LocalAdView.h"
 
-#include "sdk/ServiceHub.h"
-
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "sdk/ServiceHub.h"
 
 #include <fmt/format.h>
 
@@ -41,9 +40,12 @@ Text& Label(Scene& scene, const char* name, GameObject& parent, Vec2 pos, Vec2 s
 
 const char* FormatTitle(AdFormat f) {
     switch (f) {
-    case AdFormat::Rewarded: return "Rewarded advertisement";
-    case AdFormat::AppOpen: return "Advertisement";
-    default: return "Advertisement";
+    case AdFormat::Rewarded:
+        return "Rewarded advertisement";
+    case AdFormat::AppOpen:
+        return "Advertisement";
+    default:
+        return "Advertisement";
     }
 }
 

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-
 #include <utility>
 
 namespace figura::sdk {
@@ -20,7 +19,9 @@ void LocalAnalytics::CheckDependencies(std::function<void(DependencyStatus)> don
     waiting.push_back(std::move(done));
 }
 
-bool LocalAnalytics::IsReady() const { return settings.dependenciesAvailable && elapsed >= settings.readyDelay; }
+bool LocalAnalytics::IsReady() const {
+    return settings.dependenciesAvailable && elapsed >= settings.readyDelay;
+}
 
 void LocalAnalytics::Tick(float dt) {
     elapsed += dt;
@@ -75,8 +76,10 @@ std::vector<SentEvent> LocalAnalytics::ReadLog(const std::filesystem::path& path
         e.name = j["name"].get<std::string>();
         if (j.contains("params") && j["params"].is_object())
             for (const auto& [k, v] : j["params"].items()) {
-                if (v.is_number()) e.params.push_back({k, v.get<double>()});
-                else if (v.is_string()) e.params.push_back({k, v.get<std::string>()});
+                if (v.is_number())
+                    e.params.push_back({k, v.get<double>()});
+                else if (v.is_string())
+                    e.params.push_back({k, v.get<std::string>()});
             }
         out.push_back(std::move(e));
     }

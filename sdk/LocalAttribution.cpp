@@ -1,8 +1,7 @@
 #include "sdk/LocalAttribution.h"
 
-#include "sdk/LogText.h"
-
 #include "engine/core/Log.h"
+#include "sdk/LogText.h"
 
 namespace figura::sdk {
 

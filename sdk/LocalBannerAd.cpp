@@ -28,7 +28,8 @@ void LocalBannerAd::Load() {
 
 void LocalBannerAd::Tick(float dt) {
     auto work = std::exchange(pending, {});
-    for (auto& f : work) f();
+    for (auto& f : work)
+        f();
     if (!loading) return;
     loadTimer -= dt;
     if (loadTimer > 0.0f) return;
@@ -41,7 +42,12 @@ void LocalBannerAd::Tick(float dt) {
         return;
     }
     loaded = true;
-    const AdRevenue revenue{network, adUnitId, "BANNER", s->Settings().revenuePerImpression, static_cast<long long>(s->Settings().revenuePerImpression * 1.0e6 + 0.5), "USD"};
+    const AdRevenue revenue{network,
+                            adUnitId,
+                            "BANNER",
+                            s->Settings().revenuePerImpression,
+                            static_cast<long long>(s->Settings().revenuePerImpression * 1.0e6 + 0.5),
+                            "USD"};
     pending.push_back([this, revenue] {
         if (listener.onLoaded) listener.onLoaded(adUnitId);
         if (listener.onRevenuePaid) listener.onRevenuePaid(revenue);

@@ -26,9 +26,12 @@ float LocalFullScreenAd::CountdownSeconds() const {
     auto s = stage.lock();
     if (!s) return 0.0f;
     switch (format) {
-    case AdFormat::Rewarded: return s->Settings().rewardedSeconds;
-    case AdFormat::AppOpen: return s->Settings().appOpenSeconds;
-    default: return s->Settings().interstitialSeconds;
+    case AdFormat::Rewarded:
+        return s->Settings().rewardedSeconds;
+    case AdFormat::AppOpen:
+        return s->Settings().appOpenSeconds;
+    default:
+        return s->Settings().interstitialSeconds;
     }
 }
 
@@ -61,7 +64,12 @@ void LocalFullScreenAd::Show(ShowDone done) {
     closeAtFirstTick = s->Decision() == AdDecision::Close;
     showDone = std::move(done);
     Log::Info("local ads: {} advertisement of {} on screen for {} s", AdFormatName(format), network, duration);
-    const AdRevenue revenue{network, adUnitId, AdFormatName(format), s->Settings().revenuePerImpression, static_cast<long long>(s->Settings().revenuePerImpression * 1.0e6 + 0.5), "USD"};
+    const AdRevenue revenue{network,
+                            adUnitId,
+                            AdFormatName(format),
+                            s->Settings().revenuePerImpression,
+                            static_cast<long long>(s->Settings().revenuePerImpression * 1.0e6 + 0.5),
+                            "USD"};
     Post([this, revenue] {
         if (listener.onDisplayed) listener.onDisplayed(adUnitId);
         if (listener.onRevenuePaid) listener.onRevenuePaid(revenue);
@@ -86,7 +94,8 @@ void LocalFullScreenAd::Finish(AdOutcome outcome) {
 void LocalFullScreenAd::Tick(float dt) {
     // Deliver first: a notification may start the next load or show.
     auto work = std::exchange(pending, {});
-    for (auto& f : work) f();
+    for (auto& f : work)
+        f();
 
     if (state == State::Loading) {
         loadTimer -= dt;

@@ -1,8 +1,7 @@
 #include "sdk/LocalRemoteConfig.h"
 
-#include "sdk/LogText.h"
-
 #include "engine/core/Log.h"
+#include "sdk/LogText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,12 +37,15 @@ void LocalRemoteConfig::Fetch(double cacheExpirationSeconds, std::function<void(
         requestDone = std::move(done);
         request = engine::HttpTextRequest::Start(settings.url);
         if (!request)
-            pending.push_back([this] { FinishFetch(false, {}, "server address refused", std::exchange(requestDone, {})); });
+            pending.push_back(
+                [this] { FinishFetch(false, {}, "server address refused", std::exchange(requestDone, {})); });
         return;
     }
     pending.push_back([this, done = std::move(done)]() mutable {
-        if (settings.fetchFails) FinishFetch(false, {}, "local remote configuration: fetch set to fail", std::move(done));
-        else FinishFetch(true, settings.values, {}, std::move(done));
+        if (settings.fetchFails)
+            FinishFetch(false, {}, "local remote configuration: fetch set to fail", std::move(done));
+        else
+            FinishFetch(true, settings.values, {}, std::move(done));
     });
 }
 
@@ -108,7 +110,8 @@ const std::string* LocalRemoteConfig::Find(const Values& values, const std::stri
 
 std::vector<std::string> LocalRemoteConfig::Keys() const {
     std::vector<std::string> keys;
-    for (const auto& [k, v] : defaults) keys.push_back(k);
+    for (const auto& [k, v] : defaults)
+        keys.push_back(k);
     for (const auto& [k, v] : active)
         if (!Find(defaults, k)) keys.push_back(k);
     return keys;
@@ -124,7 +127,8 @@ void LocalRemoteConfig::Tick(float dt) {
     now += dt;
     PollServer();
     auto work = std::exchange(pending, {});
-    for (auto& f : work) f();
+    for (auto& f : work)
+        f();
 }
 
 } // namespace figura::sdk

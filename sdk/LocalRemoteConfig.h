@@ -1,9 +1,8 @@
 #pragma once
 
+#include "engine/net/HttpTextRequest.h"
 #include "sdk/DeploymentSettings.h"
 #include "sdk/IRemoteConfig.h"
-
-#include "engine/net/HttpTextRequest.h"
 
 #include <functional>
 #include <memory>
@@ -16,7 +15,7 @@ namespace figura::sdk {
 /// `fetchFails`), or, when the settings give a server address, the JSON object of texts that server
 /// answers ({"key": "value", ...}, or the same under "values"). Completions run from Tick.
 class LocalRemoteConfig final : public IRemoteConfig {
-public:
+  public:
     explicit LocalRemoteConfig(RemoteConfigSettings settings);
 
     void SetDefaults(Values defaults, std::function<void(TaskResult)> done) override;
@@ -31,7 +30,7 @@ public:
     void SetServerValues(Values values) { settings.values = std::move(values); }
     [[nodiscard]] int FetchCount() const { return fetchCount; }
 
-private:
+  private:
     static const std::string* Find(const Values& values, const std::string& key);
     void FinishFetch(bool ok, Values values, std::string error, std::function<void(TaskResult)> done);
     void PollServer();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/SceneSystem.h"
+#include "engine/net/UrlOpener.h"
 #include "sdk/DeploymentSettings.h"
 #include "sdk/IAdNetwork.h"
 #include "sdk/IAnalytics.h"
@@ -17,9 +19,6 @@
 #include "sdk/LocalRemoteConfig.h"
 #include "sdk/LocalSocialSdk.h"
 
-#include "engine/core/SceneSystem.h"
-#include "engine/net/UrlOpener.h"
-
 #include <filesystem>
 #include <memory>
 
@@ -30,7 +29,7 @@ namespace figura::sdk {
 /// them on the engine clock in its Update. Game code reaches the services only through the bridge and
 /// the service objects. Main thread only.
 class ServiceHub final : public engine::SceneSystem {
-public:
+  public:
     /// `saveDir` holds the analytics log (empty: events kept in memory only).
     ServiceHub(DeploymentSettings settings, std::filesystem::path saveDir);
     ~ServiceHub() override;
@@ -62,7 +61,7 @@ public:
     LocalHeaderBidding& LocalHeaderBiddingService() { return headerBidding; }
     LocalSocialSdk& LocalSocialService() { return social; }
 
-private:
+  private:
     DeploymentSettings settings;
     std::shared_ptr<LocalAdStage> stage;
     LocalAdNetwork max;

@@ -28,7 +28,7 @@ struct HttpTextResult {
 /// One GET of a small text document (configuration, lists) on a worker thread; the main thread polls
 /// Done() and then takes the result. TLS verification is never switched off; redirects stay on https.
 class HttpTextRequest {
-public:
+  public:
     /// Null, with one log line, when the address is refused.
     static std::unique_ptr<HttpTextRequest> Start(const std::string& url, const HttpTextOptions& options = {});
     ~HttpTextRequest();
@@ -42,7 +42,7 @@ public:
     /// The address check Start applies; `why` gets the reason of a refusal.
     static bool IsAllowed(const std::string& url, const HttpTextOptions& options, std::string* why);
 
-private:
+  private:
     HttpTextRequest() = default;
     void Run(std::string url, HttpTextOptions options);
 

@@ -1,16 +1,15 @@
 #include "game/services/Bridge.h"
 
-#include "game/services/AnalyticsEvents.h"
-#include "game/services/PendingServices.h"
-#include "sdk/LocalAdView.h"
-#include "sdk/ServiceHub.h"
-
 #include "engine/assets/ComponentBindings.h"
 #include "engine/core/InstanceSlot.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/net/UrlOpener.h"
 #include "engine/ui/Image.h"
+#include "game/services/AnalyticsEvents.h"
+#include "game/services/PendingServices.h"
+#include "sdk/LocalAdView.h"
+#include "sdk/ServiceHub.h"
 
 namespace figura {
 
@@ -66,15 +65,19 @@ void Bridge::OnDestroy() {
 }
 
 void Bridge::StartServices() {
-    if (sdk::ServiceHub* hub = Hub()) ads.Start(*hub);
-    else Log::Warn("Bridge: no services set up on the scene; advertisements and analytics are off");
+    if (sdk::ServiceHub* hub = Hub())
+        ads.Start(*hub);
+    else
+        Log::Warn("Bridge: no services set up on the scene; advertisements and analytics are off");
 }
 
 void Bridge::Start() {
     if (Hub()) sdk::LocalAdView::Ensure(GetScene());
 }
 
-sdk::ServiceHub* Bridge::Hub() const { return GetScene().GetSystem<sdk::ServiceHub>(); }
+sdk::ServiceHub* Bridge::Hub() const {
+    return GetScene().GetSystem<sdk::ServiceHub>();
+}
 
 void Bridge::Update() {
     // Pop before running: an action may queue more work.
@@ -111,9 +114,15 @@ void Bridge::ShowAdmobBannerAd() {
     ads.ShowMenuBanner();
 }
 
-bool Bridge::IsAdsReady() const { return ads.IsInitialized(); }
-bool Bridge::IsRewardedAdReady() const { return ads.IsRewardedReady(); }
-bool Bridge::IsInterstitialAdReady() const { return ads.IsInterstitialReady(); }
+bool Bridge::IsAdsReady() const {
+    return ads.IsInitialized();
+}
+bool Bridge::IsRewardedAdReady() const {
+    return ads.IsRewardedReady();
+}
+bool Bridge::IsInterstitialAdReady() const {
+    return ads.IsInterstitialReady();
+}
 
 void Bridge::SendEventToFirebase(const std::string& eventName) {
     LogEventFirebaseOnMainThread.push_back([this, eventName] {
@@ -122,7 +131,9 @@ void Bridge::SendEventToFirebase(const std::string& eventName) {
     });
 }
 
-void Bridge::SendEventLoadLevel(int lv) { SendEventToFirebase(AnalyticsEvents::LevelLoaded(lv)); }
+void Bridge::SendEventLoadLevel(int lv) {
+    SendEventToFirebase(AnalyticsEvents::LevelLoaded(lv));
+}
 
 void Bridge::SendEventShowHint(int lv) {
     Log::Info("Hint Level {}", AnalyticsEvents::TwoDigitLevel(lv));
@@ -135,7 +146,9 @@ void Bridge::SendEventToAdjust(const std::string& eventToken) {
     });
 }
 
-bool Bridge::IsFirebaseReady() const { return PendingServices::IsFirebaseInitialized(Hub()); }
+bool Bridge::IsFirebaseReady() const {
+    return PendingServices::IsFirebaseInitialized(Hub());
+}
 
 void Bridge::ShowCrossAds(engine::GameObject* container, float scale, float delayShow) {
     if (container) {
@@ -169,13 +182,17 @@ void Bridge::OpenRate() {
 }
 
 void Bridge::TermsOfService() {
-    if (sdk::ServiceHub* hub = Hub()) OpenPage(hub->Settings().web.termsOfService, "terms");
-    else OpenPage({}, "terms");
+    if (sdk::ServiceHub* hub = Hub())
+        OpenPage(hub->Settings().web.termsOfService, "terms");
+    else
+        OpenPage({}, "terms");
 }
 
 void Bridge::PrivacyPolicy() {
-    if (sdk::ServiceHub* hub = Hub()) OpenPage(hub->Settings().web.privacyPolicy, "privacy");
-    else OpenPage({}, "privacy");
+    if (sdk::ServiceHub* hub = Hub())
+        OpenPage(hub->Settings().web.privacyPolicy, "privacy");
+    else
+        OpenPage({}, "privacy");
 }
 
 void Bridge::RegisterBindings(engine::ComponentBindings<Bridge>& b) {

@@ -17,8 +17,7 @@ void CrossAdsEvent::HideCrossAds() {
 }
 
 void CrossAdsEvent::RegisterBindings(ComponentBindings<CrossAdsEvent>& b) {
-    b.Operation<&CrossAdsEvent::ShowCrossAds>("ShowCrossAds")
-        .Operation<&CrossAdsEvent::HideCrossAds>("HideCrossAds");
+    b.Operation<&CrossAdsEvent::ShowCrossAds>("ShowCrossAds").Operation<&CrossAdsEvent::HideCrossAds>("HideCrossAds");
 }
 
 } // namespace figura

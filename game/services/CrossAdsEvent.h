@@ -10,7 +10,7 @@ template <class T> class ComponentBindings;
 
 /// Shows and hides the cross-promotion panel of a screen.
 class CrossAdsEvent final : public engine::Component {
-public:
+  public:
     void ShowCrossAds();
     void HideCrossAds();
 

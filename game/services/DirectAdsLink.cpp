@@ -1,8 +1,7 @@
 #include "game/services/DirectAdsLink.h"
 
-#include "sdk/ServiceHub.h"
-
 #include "engine/core/Log.h"
+#include "sdk/ServiceHub.h"
 
 namespace figura {
 
@@ -61,8 +60,14 @@ void DirectAdsLink::ShowMenuBanner() {
     if (inLevelBanner) inLevelBanner->Hide();
 }
 
-bool DirectAdsLink::IsInitialized() const { return hub && hub->Max().IsInitialized(); }
-bool DirectAdsLink::IsInterstitialReady() const { return interstitial && interstitial->IsReady(); }
-bool DirectAdsLink::IsRewardedReady() const { return rewarded && rewarded->IsReady(); }
+bool DirectAdsLink::IsInitialized() const {
+    return hub && hub->Max().IsInitialized();
+}
+bool DirectAdsLink::IsInterstitialReady() const {
+    return interstitial && interstitial->IsReady();
+}
+bool DirectAdsLink::IsRewardedReady() const {
+    return rewarded && rewarded->IsReady();
+}
 
 } // namespace figura

@@ -15,7 +15,7 @@ namespace figura {
 /// directly (no pacing, no retries, no backup network). A rewarded completion is handed back only when the
 /// reward was granted.
 class DirectAdsLink {
-public:
+  public:
     using Action = std::function<void()>;
     /// Queues an action for the main thread (Bridge's ExecuteOnMainThread).
     using Post = std::function<void(Action)>;
@@ -35,7 +35,7 @@ public:
     [[nodiscard]] bool IsInterstitialReady() const;
     [[nodiscard]] bool IsRewardedReady() const;
 
-private:
+  private:
     sdk::ServiceHub* hub = nullptr;
     sdk::IFullScreenAd* interstitial = nullptr;
     sdk::IFullScreenAd* rewarded = nullptr;

@@ -13,7 +13,7 @@ namespace figura {
 /// start-up (ServicesManager) and cross-promotion (CrossAdsManager). Each logs what it was asked; replace
 /// the body with the real call when the service exists.
 class PendingServices {
-public:
+  public:
     /// Until ServicesManager reports its own flag: analytics counts as initialised once the SDK is ready.
     [[nodiscard]] static bool IsFirebaseInitialized(sdk::ServiceHub* hub);
     static void ShowCrossAds(engine::GameObject* container, float delayShow);

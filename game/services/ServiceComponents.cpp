@@ -1,11 +1,12 @@
 #include "game/services/ServiceComponents.h"
 
-#include "game/services/Bridge.h"
-
 #include "engine/assets/ComponentRegistry.h"
+#include "game/services/Bridge.h"
 
 namespace figura {
 
-void RegisterServiceComponents(engine::ComponentRegistry& registry) { registry.Register<Bridge>("Bridge"); }
+void RegisterServiceComponents(engine::ComponentRegistry& registry) {
+    registry.Register<Bridge>("Bridge");
+}
 
 } // namespace figura

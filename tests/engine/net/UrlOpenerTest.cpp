@@ -1,11 +1,11 @@
-#include "engine/core/Log.h"
 #include "engine/net/UrlOpener.h"
+
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 using figura::engine::LogCapture;
@@ -46,25 +46,22 @@ TEST_P(UrlOpenerHostile, IsRefusedWithOneLogLineAndNothingStarts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UrlOpenerHostile,
-    ::testing::Values(HostileCase{"Empty", ""}, HostileCase{"Space", "https://example.com/a b"},
-                      HostileCase{"LeadingSpace", " https://example.com/"},
-                      HostileCase{"DoubleQuote", "https://example.com/\"x"},
-                      HostileCase{"SingleQuote", "https://example.com/'; rm -rf ~ '"},
-                      HostileCase{"Semicolon", "https://example.com/;touch /tmp/pwned"},
-                      HostileCase{"CommandSubstitution", "https://example.com/$(touch /tmp/pwned)"},
-                      HostileCase{"Backticks", "https://example.com/`id`"},
-                      HostileCase{"Newline", "https://example.com/\nfake log line"},
-                      HostileCase{"Tab", "https://example.com/\tx"}, HostileCase{"Nul", std::string("https://a.b/\0x", 14)},
-                      HostileCase{"FileScheme", "file:///etc/passwd"},
-                      HostileCase{"FileSchemeWithHost", "file://localhost/etc/passwd"},
-                      HostileCase{"Javascript", "javascript:alert(1)"},
-                      HostileCase{"JavascriptSlashes", "javascript://example.com/%0Aalert"},
-                      HostileCase{"OptionLike", "--help"}, HostileCase{"NoScheme", "example.com/page"},
-                      HostileCase{"NoHost", "https:///path"}, HostileCase{"UserInfo", "https://evil@example.com/"},
-                      HostileCase{"BadPort", "https://example.com:99999/"},
-                      HostileCase{"BadEscape", "https://example.com/%zz"},
-                      HostileCase{"NonAscii", "https://ex\xc3\xa4mple.com/"},
-                      HostileCase{"TooLong", "https://example.com/" + std::string(2100, 'a')}),
+    ::testing::Values(
+        HostileCase{"Empty", ""}, HostileCase{"Space", "https://example.com/a b"},
+        HostileCase{"LeadingSpace", " https://example.com/"}, HostileCase{"DoubleQuote", "https://example.com/\"x"},
+        HostileCase{"SingleQuote", "https://example.com/'; rm -rf ~ '"},
+        HostileCase{"Semicolon", "https://example.com/;touch /tmp/pwned"},
+        HostileCase{"CommandSubstitution", "https://example.com/$(touch /tmp/pwned)"},
+        HostileCase{"Backticks", "https://example.com/`id`"},
+        HostileCase{"Newline", "https://example.com/\nfake log line"}, HostileCase{"Tab", "https://example.com/\tx"},
+        HostileCase{"Nul", std::string("https://a.b/\0x", 14)}, HostileCase{"FileScheme", "file:///etc/passwd"},
+        HostileCase{"FileSchemeWithHost", "file://localhost/etc/passwd"},
+        HostileCase{"Javascript", "javascript:alert(1)"},
+        HostileCase{"JavascriptSlashes", "javascript://example.com/%0Aalert"}, HostileCase{"OptionLike", "--help"},
+        HostileCase{"NoScheme", "example.com/page"}, HostileCase{"NoHost", "https:///path"},
+        HostileCase{"UserInfo", "https://evil@example.com/"}, HostileCase{"BadPort", "https://example.com:99999/"},
+        HostileCase{"BadEscape", "https://example.com/%zz"}, HostileCase{"NonAscii", "https://ex\xc3\xa4mple.com/"},
+        HostileCase{"TooLong", "https://example.com/" + std::string(2100, 'a')}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 TEST(UrlOpener, GoodAddressIsOneArgumentOfTheOpener) {

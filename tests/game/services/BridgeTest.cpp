@@ -1,10 +1,9 @@
-#include "ServicesFixture.h"
-
-#include "game/services/AnalyticsEvents.h"
 #include "game/services/Bridge.h"
-#include "sdk/LocalAnalytics.h"
 
+#include "ServicesFixture.h"
 #include "engine/core/Log.h"
+#include "game/services/AnalyticsEvents.h"
+#include "sdk/LocalAnalytics.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,8 @@ using engine::LogCapture;
 
 std::vector<std::string> Names(const std::vector<sdk::SentEvent>& events) {
     std::vector<std::string> out;
-    for (const auto& e : events) out.push_back(e.name);
+    for (const auto& e : events)
+        out.push_back(e.name);
     return out;
 }
 
@@ -87,9 +87,10 @@ TEST_F(BridgeTest, ImpressionEventKeepsItsSixParametersInOrderInTheLog) {
     const auto events = sdk::LocalAnalytics::ReadLog(hub->LocalAnalyticsService().LogPath());
     ASSERT_EQ(events.size(), 1u);
     std::vector<std::string> keys;
-    for (const auto& p : events[0].params) keys.push_back(p.name);
-    EXPECT_EQ(keys, (std::vector<std::string>{"ad_platform", "ad_source", "ad_unit_name", "ad_format", "value",
-                                              "currency"}));
+    for (const auto& p : events[0].params)
+        keys.push_back(p.name);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"ad_platform", "ad_source", "ad_unit_name", "ad_format", "value", "currency"}));
     EXPECT_EQ(std::get<double>(events[0].params[4].value), 0.25);
     EXPECT_EQ(std::get<std::string>(events[0].params[0].value), "AppLovin");
 }
@@ -134,7 +135,8 @@ TEST_F(BridgeTest, WebPagesOpenAddressesFromSettingsAsOneArgument) {
     bridge->TermsOfService();
     bridge->PrivacyPolicy();
     ASSERT_EQ(launched.size(), 2u);
-    EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", "https://store.example/details?id=com.example.game%26x%3D1"}));
+    EXPECT_EQ(launched[0],
+              (std::vector<std::string>{"xdg-open", "https://store.example/details?id=com.example.game%26x%3D1"}));
     EXPECT_EQ(launched[1], (std::vector<std::string>{"xdg-open", s.web.termsOfService}));
     EXPECT_EQ(log.Count("refused to open a web address"), 1u);
 }

@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace figura::test {
 namespace {
@@ -38,7 +37,8 @@ TEST(DeploymentSettings, BadJsonGivesOneLineAndTheDefaults) {
 TEST(DeploymentSettings, EachBadKeyGivesOneLineKeepsItsDefaultAndTheRestApplies) {
     const std::string secret = "SECRET-sdk-key-value-1234567890";
     const std::string text = R"({"version": 1,
-        "max": {"maxSdkKey": ")" + secret + R"(", "showMediationDebugger": "yes"},
+        "max": {"maxSdkKey": ")" +
+                             secret + R"(", "showMediationDebugger": "yes"},
         "analytics": {"readyDelay": -3, "logFile": "../escape.jsonl"},
         "ads": {"forcedNoFill": true, "decision": "maybe", "rewardedSeconds": 4},
         "web": {"privacyPolicy": "https://maker.example/policy", "storePage": 12},
@@ -67,11 +67,13 @@ TEST(DeploymentSettings, EachBadKeyGivesOneLineKeepsItsDefaultAndTheRestApplies)
     EXPECT_EQ(s.analytics.logFile, d.analytics.logFile);
     EXPECT_EQ(s.ads.decision, d.ads.decision);
     EXPECT_EQ(s.web.storePage, d.web.storePage);
-    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 TEST(DeploymentSettings, LoadReadsAFileAndKeysAreListedWithoutValues) {
-    const auto path = std::filesystem::temp_directory_path() / ("figura-settings-" + std::to_string(getpid()) + ".json");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("figura-settings-" + std::to_string(getpid()) + ".json");
     {
         std::ofstream out(path);
         out << R"({"version": 1, "amazon": {"appId": "11111111-2222-3333-4444-555555555555"}})";
@@ -83,7 +85,8 @@ TEST(DeploymentSettings, LoadReadsAFileAndKeysAreListedWithoutValues) {
     EXPECT_EQ(s.amazon.appId, "11111111-2222-3333-4444-555555555555");
     const auto keys = s.ConfiguredKeys();
     EXPECT_NE(std::find(keys.begin(), keys.end(), "amazon.appId"), keys.end());
-    for (const auto& k : keys) EXPECT_EQ(k.find("1111"), std::string::npos);
+    for (const auto& k : keys)
+        EXPECT_EQ(k.find("1111"), std::string::npos);
 }
 
 } // namespace

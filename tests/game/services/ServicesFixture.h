@@ -1,24 +1,22 @@
 #pragma once
 
+#include "engine/core/Scene.h"
 #include "game/services/Bridge.h"
 #include "sdk/ServiceHub.h"
 
-#include "engine/core/Scene.h"
-
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace figura::test {
 
 /// A scene with the local services and a save folder of its own; resets the bridge's statics.
 class ServicesFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Bridge::ResetStaticsForTests();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -56,7 +54,8 @@ protected:
 
     /// Engine frames at 60 per second.
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene->Tick(1.0f / 60.0f);
+        for (int i = 0; i < n; ++i)
+            scene->Tick(1.0f / 60.0f);
     }
     void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 

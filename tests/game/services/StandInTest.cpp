@@ -1,23 +1,20 @@
 #include "ServicesFixture.h"
-
-#include "game/services/Bridge.h"
-#include "sdk/LogText.h"
-
 #include "engine/core/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/services/Bridge.h"
+#include "sdk/LogText.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
+#include <netinet/in.h>
 #include <optional>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace figura::test {
 namespace {
@@ -54,7 +51,8 @@ TEST_F(StandInTest, AdjustEventsGoThroughTheMainThreadQueueAndLogNoToken) {
     EXPECT_EQ(hub->LocalAttributionService().TrackedEventCount(), 0);
     Frames(1);
     EXPECT_EQ(hub->LocalAttributionService().TrackedEventCount(), 1);
-    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("abc123token"), std::string::npos) << line;
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find("abc123token"), std::string::npos) << line;
 }
 
 TEST_F(StandInTest, RemoteConfigFetchReturnsTheSettingsValuesAfterDefaultsInOrder) {
@@ -136,7 +134,7 @@ namespace {
 
 /// A tiny HTTP server on 127.0.0.1 only, on a free port, answering every request with `body`.
 class LocalConfigServer {
-public:
+  public:
     explicit LocalConfigServer(std::string body) : body(std::move(body)) {
         fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -158,7 +156,7 @@ public:
     }
     [[nodiscard]] std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/config"; }
 
-private:
+  private:
     void Serve() {
         while (!stopping) {
             const int c = accept(fd, nullptr, nullptr);
@@ -170,8 +168,9 @@ private:
                 if (n <= 0) break;
                 request.append(buf, static_cast<size_t>(n));
             }
-            const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            const std::string answer =
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\nConnection: close\r\n\r\n" + body;
             send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
             close(c);
         }
@@ -185,7 +184,7 @@ private:
 };
 
 class RemoteServerTest : public ServicesFixture {
-protected:
+  protected:
     // The fetch runs on a worker thread: tick until its completion ran (bounded).
     sdk::TaskResult FetchNow() {
         std::optional<sdk::TaskResult> result;
