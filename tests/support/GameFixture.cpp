@@ -1,0 +1,108 @@
+#include "tests/support/GameFixture.h"
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+
+namespace figura::test {
+
+using namespace engine;
+
+std::filesystem::path FreshFolder(std::string_view name) {
+    static std::atomic<int> counter{0}; // distinct folders within one test process
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+    auto dir = std::filesystem::path(FIGURA_BINARY_DIR) / "test_output" / std::string(name) /
+               (test + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+GameFixture::GameFixture() : GameFixture(Options{}) {}
+
+GameFixture::GameFixture(Options options) {
+    ownsSaveDir = options.saveDir.empty();
+    saveDir = ownsSaveDir ? FreshFolder("saves") : options.saveDir;
+    AppOptions o;
+    o.headless = true;
+    o.saveDir = saveDir;
+    o.dataDir = options.dataDir;
+    o.width = options.width;
+    o.height = options.height;
+    o.seed = options.seed;
+    app = std::make_unique<GameApp>(o);
+    if (!app->Boot()) ADD_FAILURE() << "the game did not boot";
+}
+
+GameFixture::~GameFixture() {
+    app.reset();
+    if (ownsSaveDir) {
+        std::error_code ec;
+        std::filesystem::remove_all(saveDir, ec);
+    }
+}
+
+void GameFixture::Frames(int n, float dt) {
+    for (int i = 0; i < n; ++i) app->Frame(dt);
+}
+
+void GameFixture::Seconds(float seconds, float dt) {
+    const int n = static_cast<int>(seconds / dt + 0.5f);
+    Frames(n < 1 ? 1 : n, dt);
+}
+
+void GameFixture::PointerDown(Vec2 s) { Scene().GetSystem<Input>()->InjectPointer(PointerAction::Down, s.x, s.y); }
+void GameFixture::PointerMove(Vec2 s) { Scene().GetSystem<Input>()->InjectPointer(PointerAction::Move, s.x, s.y); }
+void GameFixture::PointerUp(Vec2 s) { Scene().GetSystem<Input>()->InjectPointer(PointerAction::Up, s.x, s.y); }
+
+void GameFixture::Tap(Vec2 s) {
+    PointerDown(s);
+    Frames(1);
+    PointerUp(s);
+    Frames(1);
+}
+
+void GameFixture::Drag(Vec2 from, Vec2 to, float seconds, float dt) {
+    PointerDown(from);
+    Frames(1, dt);
+    const int steps = std::max(1, static_cast<int>(seconds / dt));
+    for (int i = 1; i <= steps; ++i) {
+        PointerMove(Lerp(from, to, static_cast<float>(i) / static_cast<float>(steps)));
+        Frames(1, dt);
+    }
+    PointerUp(to);
+    Frames(1, dt);
+}
+
+Vec2 GameFixture::ToScreen(Vec2 world) {
+    const Camera* cam = Camera::Main(Scene());
+    return cam ? cam->WorldToScreenPoint(world) : world;
+}
+
+Vec2 GameFixture::ScreenCentreOf(const GameObject& obj) {
+    if (const auto* rect = obj.GetComponent<RectTransform>()) return rect->ScreenRect().Center();
+    return ToScreen(obj.transform.Position());
+}
+
+void GameFixture::TapObject(std::string_view path) {
+    GameObject* obj = Scene().FindPath(path);
+    ASSERT_NE(obj, nullptr) << "no object " << path;
+    Tap(ScreenCentreOf(*obj));
+}
+
+GameObject* GameFixture::Instantiate(std::string_view resourcePath, GameObject* parent) {
+    return Scene().GetSystem<Assets>()->Instantiate(Scene(), resourcePath, parent);
+}
+
+} // namespace figura::test
