@@ -86,6 +86,15 @@ TEST_F(ScrollerFixture, ViewsStayBoundedWhileScrollingTheWholeList) {
         CheckViews();
     }
     EXPECT_GE(scroller->CreatedViewCount(), 10);
+
+    // at 420 units, cell 3 sits in the look-ahead above the viewport (px y 170..220) and cell 4 straddles
+    // its top edge (px 220..270, viewport from 230): what lies outside the viewport is not hit
+    scroller->SetScrollPosition(4 * CELL + 20.0f);
+    scene.Tick(DT);
+    ASSERT_NE(scroller->ActiveView(3), nullptr);
+    EXPECT_EQ(events.Raycast({270.0f, 200.0f}).object, nullptr);
+    EXPECT_EQ(events.Raycast({270.0f, 225.0f}).object, nullptr);
+    EXPECT_EQ(events.Raycast({270.0f, 240.0f}).object, &scroller->ActiveView(4)->Owner());
 }
 
 TEST_F(ScrollerFixture, JumpShowsTheRightCell) {

@@ -74,6 +74,11 @@ TEST_F(DrawFixture, ImagesDrawFlatSpriteSlicedFilledAndFaded) {
     auto& sliced = Element<Image>("Sliced", {0.0f, -300.0f}, {400.0f, 400.0f}); // x 170..370, y 530..730
     sliced.sprite = Sprite::FromRegion(region, 2.0f);
     sliced.type = ImageType::Sliced;
+    // radial quarter from the bottom, clockwise: the bottom-left quadrant of x 70..170, y 280..380
+    auto& dial = Element<Image>("Dial", {-300.0f, 300.0f}, {200.0f, 200.0f});
+    dial.type = ImageType::Filled;
+    dial.fillMethod = FillMethod::Radial360;
+    dial.fillAmount = 0.25f;
     // a group at alpha 0 hides everything below it
     GameObject& hidden = scene.CreateObject("Hidden", &root);
     hidden.AddComponent<RectTransform>().Stretch();
@@ -92,6 +97,9 @@ TEST_F(DrawFixture, ImagesDrawFlatSpriteSlicedFilledAndFaded) {
     EXPECT_EQ(Pixel(270, 535), (std::array<int, 4>{0, 255, 0, 255})); // top edge stretches
     EXPECT_EQ(Pixel(175, 630), (std::array<int, 4>{0, 255, 0, 255}));
     EXPECT_EQ(Pixel(270, 630), (std::array<int, 4>{0, 0, 255, 255})); // centre
+    EXPECT_EQ(Pixel(95, 355), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(Pixel(145, 355), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(Pixel(95, 305), (std::array<int, 4>{0, 0, 0, 255}));
 
     // fade: the full-screen image's alpha drives the cover
     auto& fade = Element<Image>("Fade", {0.0f, 0.0f}, {0.0f, 0.0f});
