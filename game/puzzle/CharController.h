@@ -2,7 +2,12 @@
 
 #include "engine/assets/EventList.h"
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include "engine/core/Routine.h"
+#include "engine/tween/TweenHandle.h"
+
+#include <cstdint>
 
 #include <memory>
 #include <string>
@@ -17,6 +22,7 @@ template <class T> class ComponentBindings;
 } // namespace engine
 
 class GameController;
+class Level;
 struct BaseCharDataHolder;
 
 /// The per-character component: pose list and pose cycling, the wrong-pose reaction that costs a life, the
@@ -56,6 +62,15 @@ public:
     void OnTriggerStay2D(engine::Collider2D& other) override;
     void OnTriggerExit2D(engine::Collider2D& other) override;
 
+    /// The skeleton on this object, looked up on first use and cached; may be null.
+    [[nodiscard]] engine::SkeletonAnimation* SkeletonAnim();
+    /// The running level (through the game controller, else the level this character sits in); may be null.
+    [[nodiscard]] Level* OwningLevel() const;
+    /// The holding-effect marker's world position (the grab point); the character's own without a marker.
+    [[nodiscard]] engine::Vec2 GrabPoint() const;
+    /// Tweens the character home (0.2 s, out-cubic) from where it stands; null handle without data.
+    engine::TweenHandle SendHome(float delay = 0.0f);
+
     void PlayNextAnimation();
     void PlayCurrentAnimWrongVariant();
     void DisableHoldingEffectForXSeconds();
@@ -68,6 +83,27 @@ public:
     void CanChangePosAnymoreSet(bool state);
 
     static void RegisterBindings(engine::ComponentBindings<CharController>& b);
+
+    /// Seconds the holding effect hides for after a wrong drop, and after a plain drop away.
+    static constexpr float HOLDING_EFFECT_HIDE = 0.5f;
+    static constexpr float HOLDING_EFFECT_HIDE_SHORT = 0.05f;
+    static constexpr int WRONG_REACTION_ORDER = 2024;
+    static constexpr int WRONG_REACTION_PROP_ORDER = 2025;
+
+private:
+    /// A wrong-pose reaction waiting for its "-lose" animation to complete.
+    struct PendingReaction {
+        uint32_t listener = 0; ///< AnimationState listener; 0 when none is pending
+        std::string animBeforeHit;
+        std::string tempNameHolder;
+        int defaultSortingOrder = 0;
+    };
+    void HideHoldingEffectFor(float seconds);
+    engine::Routine HoldingEffectTimer(float seconds);
+    void FinishWrongReaction();
+    void SetPropsOrder(int order);
+
+    PendingReaction reaction;
 };
 
 } // namespace figura
