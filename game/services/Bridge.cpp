@@ -15,6 +15,27 @@ namespace figura {
 
 namespace Log = engine::Log;
 
+namespace {
+
+// Lives and dies with the home scene, so Instance never reaches a destroyed scene.
+class HomeSceneGuard final : public engine::SceneSystem {
+  public:
+    explicit HomeSceneGuard(engine::Scene& s) : scene(&s) {}
+    ~HomeSceneGuard() override {
+        if (Bridge::IsHomeScene(scene)) Bridge::SetHomeScene(nullptr);
+    }
+
+  private:
+    engine::Scene* scene;
+};
+
+} // namespace
+
+void Bridge::SetHomeScene(engine::Scene* scene) {
+    homeScene = scene;
+    if (scene && !scene->GetSystem<HomeSceneGuard>()) scene->AddSystem<HomeSceneGuard>(*scene);
+}
+
 Bridge* Bridge::Instance() {
     if (applicationIsQuitting) {
         Log::Error("[Singleton] Instance 'Bridge' already destroyed on application quit. Won't create again - "

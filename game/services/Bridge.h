@@ -41,8 +41,10 @@ class Bridge final : public engine::Component {
     /// Finds or creates the bridge in the home scene; null (one error line) after shutdown or without a
     /// home scene.
     static Bridge* Instance();
-    /// The scene Instance looks in and creates the bridge in: the game's one scene. May be null.
-    static void SetHomeScene(engine::Scene* scene) { homeScene = scene; }
+    /// The scene Instance looks in and creates the bridge in: the game's one scene. May be null. It is
+    /// forgotten by itself when that scene is destroyed.
+    static void SetHomeScene(engine::Scene* scene);
+    [[nodiscard]] static bool IsHomeScene(const engine::Scene* scene) { return scene && scene == homeScene; }
     /// Test fixtures: forget the home scene and the quitting flag (the scene must be gone).
     static void ResetStaticsForTests();
 

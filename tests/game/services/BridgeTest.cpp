@@ -143,3 +143,18 @@ TEST_F(BridgeTest, WebPagesOpenAddressesFromSettingsAsOneArgument) {
 
 } // namespace
 } // namespace figura::test
+
+namespace figura::test {
+namespace {
+
+TEST_F(BridgeTest, HomeSceneIsForgottenWithItsScene) {
+    Boot();
+    EXPECT_TRUE(Bridge::IsHomeScene(scene.get()));
+    scene.reset(); // no bridge was ever made
+    engine::LogCapture log;
+    EXPECT_EQ(Bridge::Instance(), nullptr);
+    EXPECT_EQ(log.Count("no scene to create 'Bridge' in"), 1u);
+}
+
+} // namespace
+} // namespace figura::test
