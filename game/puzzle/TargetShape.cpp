@@ -1,23 +1,421 @@
+// The silhouette's judgement of a character resting on it. Every physics step each sensor that stays in the
+// silhouette's trigger passes the gate; a character that is released, idle and in a winning pose gets its
+// closeness to the settle point measured. A single-character level accepts or rejects on closeness alone; a
+// multi-character level runs a fixed, ordered rule table over the characters inside (the list), the outline
+// contacts, the placements so far, the level number and the level type. Positions are taken from the
+// character at the step itself, so the outcome depends on physics steps, never on frames.
 #include "game/puzzle/TargetShape.h"
 
 #include "engine/assets/ComponentBindings.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/RenderFieldCodecs.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/tween/TweenSystem.h"
 #include "game/flow/GameController.h"
+#include "game/flow/Level.h"
+#include "game/puzzle/AreaSubCheck.h"
+#include "game/puzzle/BaseCharDataHolder.h"
+#include "game/puzzle/CharController.h"
+#include "game/puzzle/EdgeColliderManagerShape.h"
+#include "game/puzzle/GrabAndMove.h"
+#include "game/puzzle/ParentHolder.h"
+
+#include <algorithm>
 
 namespace figura {
 
 using namespace engine;
 
-// the judgement comes with the puzzle; this is the part the level flow relies on
+namespace {
+constexpr float SEND_HOME_DELAY = 0.48f;
+constexpr float SEND_HOME_TIME = 0.2f;
+constexpr float EFFECT_SPAWN_DELAY = 0.167f;
+constexpr float EFFECT_LIFETIME = 0.3f;
+/// Home and settle point closer than this cannot give a closeness.
+constexpr float DEGENERATE_DISTANCE = 0.01f;
+} // namespace
+
 void TargetShape::Awake() { controller = GameController::instance; }
-void TargetShape::Start() {}
-void TargetShape::WrongPoseDropedVisaulFeedBack() {}
+
+void TargetShape::Start() {
+    if (Level* lv = OwnerLevel()) {
+        level = lv;
+        grabAndMoveScript = lv->grabAndMoveScript;
+    }
+    if (!grabAndMoveScript)
+        if (GameObject* p = Owner().Parent()) grabAndMoveScript = p->GetComponentInParent<GrabAndMove>();
+    if (GrabAndMove* grab = grabAndMoveScript.Get()) moveBackTween = grab->moveBackTween;
+
+    shapeFrameImgHolder = GetComponent<SpriteRenderer>();
+    SpriteRenderer* frame = shapeFrameImgHolder.Get();
+    if (!frame) {
+        Log::Error("shapeFrameImgHolder not assigned!");
+        return;
+    }
+    originalSprite = frame->sprite;
+    if (IsMultiCharLevel())
+        for (GameObject* child : Owner().Children())
+            if (auto* edge = child->GetComponentInChildren<EdgeColliderManagerShape>(true)) {
+                edgeColliderManagerShapeScript = edge;
+                break;
+            }
+}
+
+Level* TargetShape::OwnerLevel() const {
+    if (Level* own = level.Get()) return own;
+    if (Level* lv = Owner().GetComponentInParent<Level>()) return lv;
+    const GameController* gc = controller.Get();
+    return gc ? gc->CurrentLevel() : nullptr;
+}
+
+bool TargetShape::IsWinningPose(const std::string& name) const {
+    return std::find(requiredWinningPos.begin(), requiredWinningPos.end(), name) != requiredWinningPos.end();
+}
+
+bool TargetShape::IsMultiCharLevel() const {
+    const GrabAndMove* grab = grabAndMoveScript.Get();
+    return grab && grab->isMultiCharLevel;
+}
+
+void TargetShape::OnTriggerStay2D(Collider2D& other) {
+    if (ParentHolder* holder = other.Owner().GetComponent<ParentHolder>()) HandleCollision(*holder);
+}
+
+void TargetShape::HandleCollision(ParentHolder& parentHolder) {
+    if (!isEnabled || isMoveBackTweenRunning) return;
+    GameObject* root = parentHolder.parentTransformHolder.Get();
+    if (!root) return;
+    const Vec2 latestPosition = root->transform.Position();
+    CharController* cc = root->GetComponent<CharController>();
+    if (!cc) return;
+    const GrabAndMove* grab = grabAndMoveScript.Get();
+    // the drag input's move-back is never empty once it has started, so its presence is the drag input's
+    if (!cc->isActive || !IsWinningPose(cc->currentAnimName) || cc->canChange || !grab || grab->isDragging) return;
+    ProcessMovement(parentHolder, *cc, latestPosition);
+}
+
+float TargetShape::Closeness(const CharController& cc, Vec2 latestPosition) {
+    const BaseCharDataHolder* data = cc.dataHolderScriptableObj.get();
+    if (!data) return 0.0f;
+    const Vec2 home = data->fixedPosOfThisChar;
+    const Vec2 settle = data->winSettelPosition;
+    const float span = Distance(home, settle);
+    const float off = Distance(latestPosition, settle);
+    if (span <= DEGENERATE_DISTANCE) {
+        // content error: without a span only "at the settle point" or "not" can be told
+        const ObjectId id = cc.Owner().Id();
+        if (std::find(warnedDegenerate.begin(), warnedDegenerate.end(), id) == warnedDegenerate.end()) {
+            warnedDegenerate.push_back(id);
+            Log::Error("character \"{}\": home and settle point are the same; closeness is 100 at the settle point "
+                       "and 0 elsewhere",
+                       cc.Owner().Name());
+        }
+        return off <= DEGENERATE_DISTANCE ? 100.0f : 0.0f;
+    }
+    return (1.0f - off / span) * 100.0f;
+}
+
+void TargetShape::ProcessMovement(ParentHolder& parentHolder, CharController& cc, Vec2 latestPosition) {
+    if (!cc.dataHolderScriptableObj) {
+        Log::Error("character \"{}\" has no data asset; it cannot be judged", cc.Owner().Name());
+        return;
+    }
+    const float g = Closeness(cc, latestPosition);
+    currentClossnesObject = g;
+    if (!IsMultiCharLevel()) {
+        if (g < desiredWinPercentage && cc.isAroundShapeHolder) {
+            StartMoveBackTween(parentHolder, cc, latestPosition);
+            return;
+        }
+        isClose = true;
+        CheckAndApplyPoseFeedback(cc, parentHolder, latestPosition);
+        return;
+    }
+    ProcessMulti(parentHolder, cc, latestPosition, g);
+}
+
+void TargetShape::ProcessMulti(ParentHolder& parentHolder, CharController& cc, Vec2 latestPosition, float g) {
+    Level* lv = OwnerLevel();
+    if (!lv) {
+        Log::Error("TargetShape on \"{}\" has no level; the drop is not judged", Owner().Name());
+        return;
+    }
+    auto& list = objectInsideShapeWithoutEdgeTouchHolder;
+    const ObjectRef self = cc.Owner().Ref();
+    const EdgeColliderManagerShape* edge = edgeColliderManagerShapeScript.Get();
+    const int E = edge ? edge->collisionCount : 0;
+    const int placed = lv->currentCharToBePoseCount;
+    const int needed = lv->charToBePoseCount;
+    const int characters = static_cast<int>(lv->charList.size());
+    const GameController* gc = controller.Get();
+    const int levelId = gc ? gc->currentLevelID : 0;
+    const LevelType type = lv->levelType;
+    const float D = desiredWinPercentage;
+    auto n = [&] { return static_cast<int>(list.size()); };
+    auto hitting = [&] { return cc.isHittingOtherChar; };
+    auto isLast = [&] { return !list.empty() && list.back() == self; };
+    auto reject = [&] { StartMoveBackTween(parentHolder, cc, latestPosition); };
+    auto accept = [&] {
+        isClose = true;
+        CheckAndApplyPoseFeedback(cc, parentHolder, latestPosition);
+    };
+    auto removeSelf = [&] { RemoveFirst(self); };
+    auto removeEntry1 = [&] {
+        if (list.size() > 1) list.erase(list.begin() + 1);
+    };
+    auto contactReject = [&] {
+        if (hitting() && isLast()) {
+            EffectAt(FirstSensor(cc));
+            reject();
+        }
+    };
+
+    if (g < D) {
+        if (E < 1 && n() == 2) { // M1
+            if (list[1] == self) {
+                reject();
+                removeEntry1();
+                Log::Info("Lose1");
+            }
+            if (n() == 1 && needed == 3) {
+                Log::Info("Lose1-3-char");
+                if (hitting()) EffectAt(FirstSensor(cc));
+                SendFirstHome(self);
+            }
+            return;
+        }
+        if (n() == 2 && E >= 1 && placed == 0) { // M2
+            for (int i = 0; i < n(); ++i)
+                if (i == n() - 1 && list[static_cast<size_t>(i)] == self) {
+                    reject();
+                    removeSelf();
+                }
+            SendFirstHome(self); // once, after the loop
+            return;
+        }
+        if (n() == 1 && E >= 1 && (placed == 0 || placed == 1)) { // M3
+            reject();
+            removeSelf();
+            return;
+        }
+        if (n() == 1 && E < 1 && placed == 1) { // M4
+            Log::Info("1 object is correct inside the shape and another is colliding with it");
+            if (!list.empty() && list.front()) {
+                Log::Info("spawn effect on char");
+                EffectRoutineAt(parentHolder.Owner().transform.Position());
+                cc.isHittingOtherChar = false;
+            }
+            reject();
+            removeSelf();
+            return;
+        }
+        if (characters != 3) return; // M5
+        if (E >= 1 && placed == 2) { // M6, then the next rules
+            reject();
+            removeSelf();
+        }
+        if (n() == 3 && E < 1) { // M7
+            if (!hitting()) return;
+            Log::Info("hey 2");
+            contactReject();
+            SendAllHome(self);
+            return;
+        }
+        if (n() == 3 && E >= 1) { // M8
+            Log::Info("hey 2");
+            if (hitting()) contactReject();
+            else reject();
+            SendAllHome(self);
+        }
+        return;
+    }
+
+    if (levelId == 63 && type == LevelType::AdsLevel && n() == 2 && E < 1 && hitting()) { // M9
+        isClose = true;
+        for (const auto& ref : cc.colliders) {
+            const Collider2D* col = ref.Get();
+            const AreaSubCheck* sensor = col ? col->Owner().GetComponent<AreaSubCheck>() : nullptr;
+            if (sensor && sensor->isHittingOtherCharSec) {
+                EffectAt(&col->Owner());
+                reject();
+                break;
+            }
+        }
+        SendAllHome(self);
+        return;
+    }
+    if (n() == 2 && E >= 1) { // M10
+        for (int i = 0; i < n(); ++i)
+            if (list[static_cast<size_t>(i)] == self) {
+                reject();
+                removeEntry1();
+                break;
+            }
+        SendFirstHome(self);
+        return;
+    }
+    const bool excluded = std::find(excludedLevelIDs.begin(), excludedLevelIDs.end(), levelId) != excludedLevelIDs.end();
+    if (!excluded && n() == 2 && E < 1) { // M11
+        if (type == LevelType::AdsLevel) return;
+        for (int i = 0; i < n(); ++i)
+            if (list[static_cast<size_t>(i)] == self) {
+                cc.isHittingOtherChar = true;
+                if (isLast()) EffectAt(FirstSensor(cc));
+                reject();
+                removeEntry1();
+                break;
+            }
+        SendFirstHome(self);
+        return;
+    }
+    if (n() == 1 && placed == 1 && E < 1) { // M12
+        isEnabled = false;
+        reenableOnSettle = true;
+        accept();
+        reenableOnSettle = false;
+        if (n() == 1 && E < 1) removeSelf();
+        return;
+    }
+    if (n() == 1 && E >= 1) { // M13
+        accept();
+        if (n() == 1 && E >= 1) removeSelf();
+        return;
+    }
+    if (n() == 1 && placed == 0 && E < 1) { // M14
+        if (std::any_of(list.begin(), list.end(), [&](const ObjectRef& r) { return !(r == self); })) return;
+        accept();
+        if (n() == 1 && E < 1) removeSelf();
+        return;
+    }
+    if (n() == 0 && E < 1) { // M15
+        accept();
+        return;
+    }
+    if (characters != 3) return; // M16
+    if (E < 1 && placed == 2) { // M17
+        accept();
+        return;
+    }
+    if (E < 1 && n() == 2) { // M18
+        if (!hitting() || placed != 0) return;
+        isClose = true;
+        Log::Info("hey 2");
+        contactReject();
+        SendAllHome(self);
+        return;
+    }
+    if (E < 1) { // M19
+        if (n() != 3 || !hitting()) return;
+        isClose = true;
+        Log::Info("hey 1");
+        contactReject();
+        SendAllHome(self);
+        return;
+    }
+    if (E >= 1 && n() == 3) { // M20
+        isClose = true;
+        Log::Info("hey 2");
+        if (hitting()) {
+            contactReject();
+        } else if (!lv->charList.empty()) {
+            SendHome(lv->charList.back(), HomeVariant::One, self);
+        }
+        SendAllHome(self);
+    }
+}
+
+void TargetShape::RemoveFirst(ObjectRef who) {
+    auto& list = objectInsideShapeWithoutEdgeTouchHolder;
+    auto it = std::find(list.begin(), list.end(), who);
+    if (it != list.end()) list.erase(it);
+}
+
+void TargetShape::SendFirstHome(ObjectRef judged) {
+    if (objectInsideShapeWithoutEdgeTouchHolder.empty()) return;
+    SendHome(objectInsideShapeWithoutEdgeTouchHolder.front(), HomeVariant::First, judged);
+}
+
+void TargetShape::SendAllHome(ObjectRef judged) {
+    const std::vector<ObjectRef> entries = objectInsideShapeWithoutEdgeTouchHolder; // completions edit the list
+    for (const ObjectRef& who : entries) SendHome(who, HomeVariant::One, judged);
+}
+
+void TargetShape::SendHome(ObjectRef who, HomeVariant variant, ObjectRef judged) {
+    GameObject* obj = who.Get();
+    const CharController* cc = obj ? obj->GetComponent<CharController>() : nullptr;
+    auto* tweens = GetScene().GetSystem<TweenSystem>();
+    if (!cc || !cc->dataHolderScriptableObj || !tweens) {
+        if (obj) Log::Warn("character \"{}\" cannot be sent home: no controller or data asset", obj->Name());
+        return;
+    }
+    ComponentRef<TargetShape> self(this);
+    ComponentRef<GrabAndMove> grabRef = grabAndMoveScript;
+    auto started = std::make_shared<bool>(false);
+    TweenHandle h = tweens->Move(who, cc->dataHolderScriptableObj->fixedPosOfThisChar, SEND_HOME_TIME)
+                        .SetEase(Ease::OutCubic)
+                        .SetDelay(SEND_HOME_DELAY)
+                        .SetLink(Owner().Ref());
+    h.OnStart([self, grabRef, started] {
+        *started = true;
+        if (TargetShape* s = self.Get()) s->isEnabled = false;
+        if (GrabAndMove* g = grabRef.Get()) g->isScriptFreeze = true;
+    });
+    h.OnComplete([self, variant, who, judged] {
+        TargetShape* s = self.Get();
+        if (!s) return;
+        auto& list = s->objectInsideShapeWithoutEdgeTouchHolder;
+        if (variant == HomeVariant::First) {
+            if (!list.empty()) list.erase(list.begin());
+        } else {
+            s->RemoveFirst(who);
+            s->RemoveFirst(judged);
+        }
+    });
+    // runs on completion and on a stop alike, so a stopped send-home never leaves the silhouette off or input frozen
+    h.OnKill([self, grabRef, started] {
+        if (!*started) return;
+        if (TargetShape* s = self.Get()) s->isEnabled = true;
+        if (GrabAndMove* g = grabRef.Get()) g->isScriptFreeze = false;
+    });
+    if (GrabAndMove* grab = grabAndMoveScript.Get()) grab->moveBackTween = h;
+}
+
+void TargetShape::EffectRoutineAt(Vec2 position) {
+    SpawnCharCollisionEffect(position, EFFECT_SPAWN_DELAY, EFFECT_LIFETIME);
+}
+
+void TargetShape::EffectAt(GameObject* obj) {
+    if (!obj) return;
+    Log::Info("Char collide effect");
+    EffectRoutineAt(obj->transform.Position());
+}
+
+GameObject* TargetShape::FirstSensor(const CharController& cc) const {
+    for (const auto& ref : cc.colliders)
+        if (const Collider2D* col = ref.Get(); col && col->Owner().GetComponent<AreaSubCheck>()) return &col->Owner();
+    return nullptr;
+}
 
 void TargetShape::RegisterBindings(ComponentBindings<TargetShape>& b) {
     b.Field<&TargetShape::requiredWinningPos>("requiredWinningPos")
+        .Field<&TargetShape::wrongPosWasDropedVisualFeedback>("wrongPosWasDropedVisualFeedback")
+        .Field<&TargetShape::correctPosWasDropedVisualFeedback>("correctPosWasDropedVisualFeedback")
+        .Field<&TargetShape::posterSprite>("posterSprite")
+        .Field<&TargetShape::isEnabled>("isEnabled")
         .Field<&TargetShape::desiredWinPercentage>("desiredWinPercentage")
         .Field<&TargetShape::collideEffectTemplate>("collideEffectTemplate")
-        .State<&TargetShape::isEnabled>("isEnabled")
-        .Operation<&TargetShape::WrongPoseDropedVisaulFeedBack>("WrongPoseDropedVisaulFeedBack");
+        .Field<&TargetShape::excludedLevelIDs>("excludedLevelIDs")
+        .State<&TargetShape::isClose>("isClose")
+        .State<&TargetShape::isMoveBackTweenRunning>("isMoveBackTweenRunning")
+        .State<&TargetShape::currentClossnesObject>("currentClossnesObject")
+        .State<&TargetShape::objectInsideShapeWithoutEdgeTouchHolder>("objectInsideShapeWithoutEdgeTouchHolder")
+        .Operation<&TargetShape::WrongPoseDropedVisaulFeedBack>("WrongPoseDropedVisaulFeedBack")
+        .Operation<&TargetShape::CorrectPoseDropedVisaulFeedBack>("CorrectPoseDropedVisaulFeedBack")
+        .Operation<&TargetShape::PosterOpacity>("PosterOpacity")
+        .Operation<&TargetShape::ActivateScript>("ActivateScript")
+        .Operation<&TargetShape::DeActivateScript>("DeActivateScript");
 }
 
 } // namespace figura
