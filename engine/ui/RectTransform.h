@@ -61,6 +61,7 @@ private:
     bool clipped = false;
     float pixelsPerUnit = 1.0f;
     float canvasScale = 1.0f;
+    bool sizeWarned = false;
 };
 
 } // namespace figura::engine

@@ -126,7 +126,8 @@ void Text::Populate(UiMesh& mesh, const UiDrawState& state) {
     if (!std::isfinite(fontSize) || fontSize <= 0.0f || scale <= 0.0f) return;
     // rendered at the canvas' pixel density, so a Transform scale tween does not re-render every frame
     const int pixelSize = std::clamp(static_cast<int>(std::lround(fontSize * scale)), 1, MAX_PIXEL_SIZE);
-    const int wrapPixels = wrap ? std::max(1, static_cast<int>(std::floor(size.x * scale))) : 0;
+    // a rect with no width cannot wrap anything: the text then runs on one line per '\n'
+    const int wrapPixels = wrap && size.x > 0.0f ? std::max(1, static_cast<int>(std::floor(size.x * scale))) : 0;
     const int outlinePixels = outline ? std::max(1, static_cast<int>(std::lround(outlineWidth * scale))) : 0;
     const bool stale = renderedSize != pixelSize || renderedWrap != wrapPixels || renderedOutline != outlinePixels ||
                        renderedAlign != alignment || renderedText != text || renderedFont != font ||

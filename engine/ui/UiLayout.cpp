@@ -1,6 +1,7 @@
 #include "engine/ui/UiLayout.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -68,7 +69,13 @@ UiLayout::Frame UiLayout::Apply(GameObject& obj, RectTransform* rt, CanvasGroup*
     const Vec2 aMin = Mul(rt->anchorMin, parent.size);
     const Vec2 aMax = Mul(rt->anchorMax, parent.size);
     Vec2 size = aMax - aMin + rt->sizeDelta;
-    if (!IsFinite(size)) size = {};
+    if (!IsFinite(size) || size.x < 0.0f || size.y < 0.0f) {
+        if (!rt->sizeWarned)
+            Log::Warn("interface element \"{}\": rect size {}x{} is not usable; drawn and hit as empty",
+                      obj.Path(), size.x, size.y);
+        rt->sizeWarned = true;
+        if (!IsFinite(size)) size = {};
+    }
     size = {std::max(0.0f, size.x), std::max(0.0f, size.y)};
     Vec2 pivotPos = aMin + Mul(aMax - aMin, rt->pivot) + rt->anchoredPosition + obj.transform.LocalPosition();
     if (!IsFinite(pivotPos)) pivotPos = {};

@@ -1,3 +1,4 @@
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -92,8 +93,14 @@ TEST(RectTransform, ScaleAndZeroSizeNeverHitEverywhere) {
     GameObject& z = scene.CreateObject("Z", &root);
     auto& zr = z.AddComponent<RectTransform>();
     zr.sizeDelta = {0.0f, 0.0f};
+    GameObject& n = scene.CreateObject("Negative", &root);
+    n.AddComponent<RectTransform>().sizeDelta = {-50.0f, 10.0f};
+    LogCapture log;
     scene.Awaken(root);
     scene.Tick(1.0f / 60.0f);
+    scene.Tick(1.0f / 60.0f);
+    EXPECT_EQ(log.Count("Negative"), 1u) << "bad sizes are logged once, not every frame";
+    EXPECT_TRUE(zr.ScreenRect().w == 0.0f && !log.Contains("Canvas/Z")) << "an empty rect is fine";
     EXPECT_FALSE(ar.ContainsScreenPoint({270.0f, 480.0f}));
     EXPECT_FALSE(zr.ContainsScreenPoint({270.0f, 480.0f}));
     EXPECT_FALSE(zr.ContainsScreenPoint({0.0f, 0.0f}));
