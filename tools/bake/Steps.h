@@ -1,0 +1,13 @@
+#pragma once
+
+namespace figura::bake {
+
+struct BakeContext;
+
+/// One bake step per source file, run in the order of the table in main.cpp. Each reads its sources under
+/// content/ and writes into the data folder; bad source data throws BakeError.
+void BakeFonts(BakeContext& ctx);  ///< content/fonts/*.ttf -> Fonts/
+void BakeUiArt(BakeContext& ctx);  ///< content/ui/UiArt.json -> Atlases/UI.png + Atlases/UI.json
+void BakeScene(BakeContext& ctx);  ///< content/scene/Main.json -> Scenes/Main.json
+
+} // namespace figura::bake

@@ -1,0 +1,80 @@
+// figura_bake: content/ -> data folder. Steps run in table order; later steps may check what earlier ones
+// made (the scene checks its sprites against the UI atlas). One error line and exit 1 on bad source data.
+#include "tools/bake/BakeContext.h"
+#include "tools/bake/Steps.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace figura::bake;
+
+struct Step {
+    const char* name;
+    void (*run)(BakeContext&);
+};
+
+// Add a step: write tools/bake/<Thing>Step.cpp, declare it in Steps.h, add a row here (after what it uses).
+constexpr Step STEPS[] = {
+    {"fonts", BakeFonts},
+    {"ui-art", BakeUiArt},
+    {"scene", BakeScene},
+};
+
+constexpr const char* STAMP = ".bake-stamp";
+
+/// Clears a data folder the baker made before, so removed sources leave no stale files. A folder without
+/// our stamp is left alone (it may not be ours).
+bool ClearOldOutput(const std::filesystem::path& out) {
+    std::error_code ec;
+    if (!std::filesystem::exists(out, ec)) return true;
+    if (!std::filesystem::exists(out / STAMP, ec) && !std::filesystem::is_empty(out, ec)) {
+        std::fprintf(stderr, "bake: %s is not empty and was not made by the baker; refusing to write into it\n",
+                     out.string().c_str());
+        return false;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(out, ec)) std::filesystem::remove_all(entry.path(), ec);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"figura content baker"};
+    std::string content, out, only;
+    app.add_option("--content", content, "the content source folder")->required();
+    app.add_option("--out", out, "the data folder to write")->required();
+    app.add_option("--only", only, "run one step (by name) and keep the rest of the folder");
+    CLI11_PARSE(app, argc, argv);
+
+    BakeContext ctx;
+    ctx.contentDir = content;
+    ctx.outDir = out;
+    if (!std::filesystem::is_directory(ctx.contentDir)) {
+        std::fprintf(stderr, "bake: content folder %s does not exist\n", content.c_str());
+        return 1;
+    }
+    if (only.empty() && !ClearOldOutput(ctx.outDir)) return 1;
+    std::filesystem::create_directories(ctx.outDir);
+    std::filesystem::remove(ctx.outDir / STAMP);
+    for (const Step& step : STEPS) {
+        if (!only.empty() && only != step.name) continue;
+        try {
+            step.run(ctx);
+        } catch (const BakeError& e) {
+            std::fprintf(stderr, "bake: %s\n", e.what());
+            return 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bake: step %s failed: %s\n", step.name, e.what());
+            return 1;
+        }
+    }
+    // written last: a failed bake leaves no stamp, so the build runs it again
+    std::ofstream(ctx.outDir / STAMP) << "baked\n";
+    return 0;
+}
