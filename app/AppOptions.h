@@ -19,6 +19,14 @@ struct AppOptions {
     int width = 540;
     int height = 960;
     unsigned long long seed = 0x5eed;
+    /// Headless runs may skip drawing frames nobody looks at (scenario tests); screenshots still draw.
+    bool drawEveryFrame = true;
+    /// JSON commands on standard input, answers on standard output (app/Driver.h).
+    bool drive = false;
+    /// Writes the session's pointer events here (app/SessionRecorder.h).
+    std::filesystem::path recordFile;
+    /// Plays a recorded session back headless, then stops.
+    std::filesystem::path replayFile;
 };
 
 } // namespace figura

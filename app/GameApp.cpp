@@ -103,7 +103,7 @@ bool GameApp::Frame(float dt) {
     auto* input = scene->GetSystem<Input>();
     const bool keepGoing = input->PumpFrom(*display);
     scene->Tick(dt);
-    scene->Render();
+    if (options.drawEveryFrame || !options.headless) scene->Render();
     prefs->Tick(dt);
     ++frame;
     if (!options.screenshot.empty() && frame == options.screenshotFrame) SaveScreenshot(options.screenshot);
@@ -112,6 +112,7 @@ bool GameApp::Frame(float dt) {
 
 bool GameApp::SaveScreenshot(const std::filesystem::path& file) {
     auto* device = scene->GetSystem<RenderDevice>();
+    if (!options.drawEveryFrame) scene->Render();
     const bool ok = device && device->SaveScreenshot(file);
     if (ok) Log::Info("screenshot saved to {} (frame {})", file.string(), frame);
     return ok;

@@ -88,7 +88,7 @@ void GameController::LoadResource(const std::string& path, int id) {
         currentState = State::UI;
         if (UIController* ui = UIController::instance)
             if (GamePlay* hud = ui->gamePlay.Get()) hud->OnClose();
-        if (ListLevel* list = ListLevel::instance) list->OnOpen(true, false);
+        if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
         return;
     }
     currentLevelObject = obj->Ref();
@@ -165,7 +165,7 @@ void GameController::OnSkipLevelButtonClick() {
 }
 
 void GameController::OpenLevelListAtTop() {
-    if (ListLevel* list = ListLevel::instance) list->OnOpen(true, false);
+    if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
     PlayMusic(&SoundManager::listMusicSelectLevel);
 }
 

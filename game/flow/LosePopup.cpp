@@ -114,7 +114,7 @@ void LosePopup::OnClickSelectLevel() {
     StartFade([self, adUnlocked] {
         GameController* g = GameController::instance;
         if (adUnlocked && g) BackToFrontierInMemory(*g);
-        if (ListLevel* list = ListLevel::instance) list->OnOpen(false, false);
+        if (ListLevel* list = UIController::LevelList()) list->OnOpen(false, false);
         if (LosePopup* p = self.Get()) p->OnClose();
         if (g) g->DestroyLevel();
     });
@@ -173,7 +173,7 @@ void LosePopup::SkipLevel() {
         gc->currentLevelID = 1;
         gc->DestroyLevel();
         SectionSettings::SetCurrentLevel(1);
-        if (ListLevel* list = ListLevel::instance) list->OnOpen(true, false);
+        if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
     }
 }
 

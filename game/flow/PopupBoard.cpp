@@ -1,6 +1,8 @@
 #include "game/flow/PopupBoard.h"
 
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/tween/TweenSystem.h"
 #include "game/flow/GameController.h"
 #include "game/flow/TaskUtil.h"
@@ -16,7 +18,11 @@ void PopupBoard::ShowLevel(GameObject* board, Vec2 offset, std::function<void()>
     GameObject* level = gc ? gc->currentLevelObject.Get() : nullptr;
     auto* tweens = level ? level->GetScene().GetSystem<TweenSystem>() : nullptr;
     if (!level || !board || !tweens) return;
-    const Vec2 target = board->transform.Position() - offset * 0.9f;
+    // a board on the canvas is placed in screen pixels; the level lives in the world
+    Vec2 boardWorld = board->transform.Position();
+    if (const auto* rect = board->GetComponent<RectTransform>())
+        if (const Camera* cam = Camera::Main(level->GetScene())) boardWorld = cam->ScreenToWorldPoint(rect->ScreenRect().Center());
+    const Vec2 target = boardWorld - offset * 0.9f;
     tweens->Move(level->Ref(), target, 0.5f).SetEase(Ease::Linear);
     auto scale = tweens->Scale(level->Ref(), 0.9f, 0.5f).SetEase(Ease::Linear);
     if (onScaled) scale.OnComplete(std::move(onScaled));

@@ -70,6 +70,11 @@ void UIController::Start() {
     }, 0.5f);
 }
 
+ListLevel* UIController::LevelList() {
+    if (ListLevel::instance) return ListLevel::instance;
+    return instance ? instance->listLevel.Get() : nullptr;
+}
+
 void UIController::StartFadeScreen(Callback<> callback) {
     Image* fade = fadeScreen.Get();
     auto* tweens = GetScene().GetSystem<TweenSystem>();

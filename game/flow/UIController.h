@@ -63,6 +63,9 @@ public:
     void Start() override;
     void OnDestroy() override;
 
+    /// The level list: its registered instance, or the configured one while it has not woken yet.
+    [[nodiscard]] static ListLevel* LevelList();
+
     void StartFadeScreen(Callback<> callback);
     void EndFadeScreen();
     void ShowShopUI();

@@ -134,7 +134,7 @@ void WinPopup::OnClickNextLevel() {
                 if (g->currentLevelID > 2) Interstitial();
                 OpenHud();
             } else {
-                if (ListLevel* list = ListLevel::instance) list->OnOpen(true, false);
+                if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
                 PlayMusic(&SoundManager::listMusicSelectLevel);
             }
             if (WinPopup* p = self.Get()) p->OnClose();
@@ -156,7 +156,7 @@ void WinPopup::OnClickNextLevel() {
                 if (g->currentLevelID > 2) Interstitial();
                 OpenHud();
             } else {
-                if (ListLevel* list = ListLevel::instance) list->OnOpen(true, false);
+                if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
                 PlayMusic(&SoundManager::listMusicSelectLevel);
             }
             if (WinPopup* p = self.Get()) p->OnClose();
@@ -208,7 +208,7 @@ void WinPopup::OnClickSelectLevel() {
     }
     ComponentRef<WinPopup> self(this);
     Callback<> continuation = [self] {
-        if (ListLevel* list = ListLevel::instance) list->OnOpen(false, false);
+        if (ListLevel* list = UIController::LevelList()) list->OnOpen(false, false);
         if (WinPopup* p = self.Get()) p->OnClose();
         if (GameController* g = GameController::instance) g->DestroyLevel();
     };

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "game/services/Bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -38,15 +39,19 @@ GameFixture::GameFixture(Options options) {
     o.headless = true;
     o.saveDir = saveDir;
     o.dataDir = options.dataDir;
+    o.settingsFile = options.settingsFile;
     o.width = options.width;
     o.height = options.height;
     o.seed = options.seed;
+    o.drawEveryFrame = false;
     app = std::make_unique<GameApp>(o);
     if (!app->Boot()) ADD_FAILURE() << "the game did not boot";
 }
 
 GameFixture::~GameFixture() {
     app.reset();
+    // the game is gone; the next one in this process starts from a clean slate
+    Bridge::ResetStaticsForTests();
     if (ownsSaveDir) {
         std::error_code ec;
         std::filesystem::remove_all(saveDir, ec);

@@ -19,6 +19,8 @@ public:
         std::filesystem::path dataDir = FIGURA_DATA_DIR;
         /// Keep the save folder of an earlier fixture (a restart); empty: a new one.
         std::filesystem::path saveDir;
+        /// Deployment settings file (service stand-ins); empty: the built-in defaults.
+        std::filesystem::path settingsFile;
         int width = 540;
         int height = 960;
         unsigned long long seed = 0x5eed;

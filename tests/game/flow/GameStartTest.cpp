@@ -9,12 +9,14 @@ using namespace figura;
 using namespace figura::engine;
 
 TEST(GameStart, HeadlessGameBootsRunsAndKeepsItsStoreAcrossARestart) {
-    auto game = std::make_unique<test::GameFixture>();
+    test::GameFixture::Options first;
+    first.saveDir = test::FreshFolder("restart");
+    auto game = std::make_unique<test::GameFixture>(first);
     game->Frames(10);
     ASSERT_NE(PrefsStore::Active(), nullptr);
     PrefsStore::Active()->SetInt("probe", 7);
     test::GameFixture::Options restart;
-    restart.saveDir = game->SaveDir();
+    restart.saveDir = first.saveDir;
     game.reset(); // quitting saves
     auto again = std::make_unique<test::GameFixture>(restart);
     ASSERT_NE(PrefsStore::Active(), nullptr);
