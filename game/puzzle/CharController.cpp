@@ -130,13 +130,13 @@ void CharController::PlayCurrentAnimWrongVariant() {
     int defaultSortingOrder = skel ? skel->SortingOrder() : 0;
     if (reaction.listener != 0) {
         animBeforeHit = reaction.animBeforeHit;
+        if (animBeforeHit != NO_REACTION_POSE && EndsWith(animBeforeHit, LOSE_SUFFIX))
+            animBeforeHit.resize(animBeforeHit.size() - LOSE_SUFFIX.size());
         defaultSortingOrder = reaction.defaultSortingOrder;
         if (skel && skel->State()) skel->State()->Unlisten(reaction.listener);
         reaction = {};
     } else if (skel) {
         animBeforeHit = std::string(skel->CurrentAnimationName());
-        if (animBeforeHit != NO_REACTION_POSE && EndsWith(animBeforeHit, LOSE_SUFFIX))
-            animBeforeHit.resize(animBeforeHit.size() - LOSE_SUFFIX.size());
     }
     const std::string tempNameHolder = animBeforeHit + std::string(LOSE_SUFFIX);
 
