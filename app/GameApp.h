@@ -31,6 +31,8 @@ public:
 
     [[nodiscard]] engine::Scene& GetScene() { return *scene; }
     [[nodiscard]] const engine::ComponentRegistry& Registry() const { return registry; }
+    /// Tools and tests may register extra component types after boot (lookups only; the scene is built).
+    [[nodiscard]] engine::ComponentRegistry& Registry() { return registry; }
     [[nodiscard]] const AppOptions& Options() const { return options; }
     [[nodiscard]] engine::PrefsStore& Prefs() { return *prefs; }
     [[nodiscard]] long FrameCount() const { return frame; }

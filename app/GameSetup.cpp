@@ -2,10 +2,8 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "game/flow/FlowComponents.h"
-#include "game/puzzle/CharController.h"
-#include "game/puzzle/GrabAndMove.h"
-#include "game/puzzle/ItemHolding.h"
-#include "game/puzzle/TargetShape.h"
+#include "game/puzzle/PuzzleCharComponents.h"
+#include "game/puzzle/PuzzleShapeComponents.h"
 #include "game/select/SelectComponents.h"
 #include "game/services/CrossAdsEvent.h"
 #include "game/services/ServiceComponents.h"
@@ -15,10 +13,8 @@ namespace figura {
 
 void RegisterGame(engine::ComponentRegistry& registry) {
     RegisterFlowComponents(registry);
-    registry.Register<CharController>("CharController");
-    registry.Register<GrabAndMove>("GrabAndMove");
-    registry.Register<ItemHolding>("ItemHolding");
-    registry.Register<TargetShape>("TargetShape");
+    RegisterPuzzleCharComponents(registry);
+    RegisterPuzzleShapeComponents(registry);
     RegisterShowComponents(registry);
     RegisterSelectComponents(registry);
     RegisterServiceComponents(registry);

@@ -1,10 +1,18 @@
 #include "app/AppOptions.h"
+#include "app/Driver.h"
 #include "app/GameApp.h"
+#include "app/SessionRecorder.h"
+#include "app/SessionReplay.h"
 #include "engine/core/Log.h"
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -26,6 +34,21 @@ std::filesystem::path DefaultDataDir(const char* argv0) {
     return std::filesystem::path(FIGURA_DATA_DIR);
 }
 
+/// A replay never writes into someone's progress: a folder of its own unless an empty one is given.
+bool ReplaySaveDir(std::filesystem::path& dir) {
+    std::error_code ec;
+    if (dir.empty()) {
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        dir = std::filesystem::temp_directory_path(ec) / fmt::format("figura-replay-{}-{}", getpid(), stamp);
+        return true;
+    }
+    if (std::filesystem::exists(dir, ec) && !std::filesystem::is_empty(dir, ec)) {
+        figura::engine::Log::Error("replay: the save folder {} is not empty; give an empty one or none", dir.string());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -42,14 +65,59 @@ int main(int argc, char** argv) {
     cli.add_option("--width", o.width, "window or headless width in pixels (default 540)")->check(CLI::Range(64, 8192));
     cli.add_option("--height", o.height, "window or headless height in pixels (default 960)")->check(CLI::Range(64, 8192));
     cli.add_option("--seed", o.seed, "random seed (headless runs are deterministic for a seed)");
+    std::string record, replay;
+    auto* drive = cli.add_flag("--drive", o.drive, "JSON commands on standard input, JSON answers on standard output");
+    auto* rec = cli.add_option("--record", record, "write the session's pointer events to this file");
+    auto* rep = cli.add_option("--replay", replay, "play a recorded session back headless, then stop");
+    rep->excludes(drive)->excludes(rec);
     CLI11_PARSE(cli, argc, argv);
 
     o.saveDir = saveDir.empty() ? DefaultSaveDir() : std::filesystem::path(saveDir);
     o.dataDir = dataDir.empty() ? DefaultDataDir(argv[0]) : std::filesystem::path(dataDir);
     o.settingsFile = settings;
     o.screenshot = screenshot;
+    o.recordFile = record;
+    o.replayFile = replay;
+
+    std::optional<figura::RecordedSession> session;
+    if (!replay.empty()) {
+        std::string error;
+        session = figura::SessionReplay::Load(replay, error);
+        if (!session) {
+            figura::engine::Log::Error("{}", error);
+            return 2;
+        }
+        if (!ReplaySaveDir(o.saveDir)) return 2;
+        if (!figura::SessionReplay::SeedPrefs(*session, o.saveDir, error)) {
+            figura::engine::Log::Error("replay: {}", error);
+            return 2;
+        }
+        figura::SessionReplay::ApplyTo(*session, o);
+        o.screenshot.clear(); // taken once the replay has ended
+        if (!session->headless)
+            figura::engine::Log::Warn("replay: {} was recorded in a window; its frame times are replayed as fixed steps",
+                                      replay);
+    }
 
     figura::GameApp app(std::move(o));
     if (!app.Boot()) return 1;
-    return app.Run();
+    figura::SessionRecorder recorder;
+    if (!record.empty() && !recorder.Start(app, record)) return 1;
+
+    if (session) {
+        figura::SessionReplay::Run(app, *session, app.Options().frames);
+        figura::engine::Log::Info("replayed {} pointer events over {} frames; save folder {}", session->events.size(),
+                                  app.FrameCount(), app.Options().saveDir.string());
+        if (!screenshot.empty() && !app.SaveScreenshot(screenshot)) return 1;
+        return 0;
+    }
+    if (app.Options().drive) {
+        figura::Driver driver(app);
+        const int code = driver.Run(STDIN_FILENO, stdout);
+        recorder.Stop();
+        return code;
+    }
+    const int code = app.Run();
+    recorder.Stop();
+    return code;
 }
