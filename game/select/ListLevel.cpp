@@ -1,10 +1,27 @@
+// The cell list never changes after start (the level count is fixed). Every open reloads the scroller so
+// the visible buttons are refilled from the current progress, then jumps: a row is centred only when at
+// least N rows follow it, otherwise the list shows its end.
 #include "game/select/ListLevel.h"
 
+#include "engine/assets/Assets.h"
 #include "engine/assets/ComponentBindings.h"
 #include "engine/core/InstanceSlot.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/RecyclingScroller.h"
 #include "game/flow/GameController.h"
+#include "game/flow/GamePlay.h"
+#include "game/flow/SectionSettings.h"
 #include "game/flow/UIController.h"
+#include "game/select/CrossAdsCellView.h"
+#include "game/select/LevelData.h"
+#include "game/show/SoundManager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
 
 namespace figura {
 
@@ -12,21 +29,172 @@ using namespace engine;
 
 void ListLevel::Awake() { ClaimInstance(instance, *this); }
 
-void ListLevel::OnDestroy() { ReleaseInstance(instance, *this); }
+void ListLevel::Start() { EnsureLoaded(); }
+
+void ListLevel::OnDestroy() {
+    if (RecyclingScroller* s = scroller.Get(); s && s->DataSource() == this) s->SetDataSource(nullptr);
+    ReleaseInstance(instance, *this);
+}
+
+GameObject& ListLevel::Container() {
+    GameObject* c = container.Get();
+    return c ? *c : Owner();
+}
+
+int32_t ListLevel::PerRow() {
+    if (numberOfCellsPerRow <= 0) {
+        Log::Warn("ListLevel: numberOfCellsPerRow {} is not a count; using 3", numberOfCellsPerRow);
+        numberOfCellsPerRow = 3;
+    }
+    return numberOfCellsPerRow;
+}
+
+void ListLevel::EnsureLoaded() {
+    if (loaded) return;
+    loaded = true;
+    RecyclingScroller* s = scroller.Get();
+    if (!s) {
+        Log::Warn("ListLevel on \"{}\": no scroller configured; the list shows no levels", Owner().Path());
+        return;
+    }
+    s->SetDataSource(this);
+    ComponentRef<ListLevel> self(this);
+    s->beginDragListeners.Add([self] {
+        if (ListLevel* l = self.Get()) l->OnBeginDrag();
+    });
+    LoadData();
+}
+
+void ListLevel::LoadData() {
+    const int32_t n = PerRow();
+    const int32_t rows = (SectionSettings::TotalLevel + n - 1) / n;
+    _data.clear();
+    _data.reserve(static_cast<size_t>(rows) + 1);
+    for (int32_t r = 1; r <= rows; ++r) _data.push_back(std::make_unique<RowData>(r));
+    _data.push_back(std::make_unique<FooterData>());
+    if (RecyclingScroller* s = scroller.Get()) s->ReloadData(0.0f);
+}
 
 void ListLevel::OnOpen(bool scrollToFirst, bool firstOpen) {
-    Log::Info("ListLevel.OnOpen({}, {}): the level list is not built yet", scrollToFirst, firstOpen);
-    Owner().SetActive(true);
-    if (GameController* gc = GameController::instance) gc->currentState = State::UI;
+    GameObject& c = Container();
+    c.SetActive(true);
+    c.transform.SetLocalPosition({0.0f, 0.0f});
+    backLatch = false;
+    EnsureLoaded();
+    GameController* gc = GameController::instance;
+    if (gc) gc->currentState = State::UI;
+    if (UIController* ui = UIController::instance)
+        if (GamePlay* hud = ui->gamePlay.Get()) hud->OnClose();
+
+    const int32_t n = PerRow();
+    const int32_t last = (SectionSettings::TotalLevel - 1) / n;
+    auto choose = [&](int32_t level) {
+        const int32_t row = (std::clamp(level, int32_t{1}, SectionSettings::TotalLevel) - 1) / n;
+        if (last - row > n - 1) {
+            jumpRow = row;
+            jumpOffset = 0.5f;
+        } else {
+            jumpRow = last;
+            jumpOffset = 1.0f;
+        }
+    };
+    if (firstOpen) {
+        choose(SectionSettings::BiggestPlayLevel());
+    } else if (scrollToFirst) {
+        jumpRow = 0;
+        jumpOffset = 0.5f;
+    } else {
+        choose(gc ? gc->currentLevelID : 1);
+    }
+    if (RecyclingScroller* s = scroller.Get()) {
+        s->ReloadData(0.0f);
+        s->JumpToCell(jumpRow, jumpOffset, jumpOffset, true, 0.0f);
+    }
+    showing = true;
+}
+
+void ListLevel::OnClose() {
+    showing = false;
+    Container().SetActive(false);
 }
 
 void ListLevel::OnClickBackToMainMenu() {
-    Owner().SetActive(false);
-    if (UIController* ui = UIController::instance) ui->BackToMain();
+    // one fade at a time: a double tap must not run the continuation twice
+    if (backLatch) return;
+    UIController* ui = UIController::instance;
+    if (!ui) {
+        Log::Warn("ListLevel.OnClickBackToMainMenu: no UIController; staying on the list");
+        return;
+    }
+    backLatch = true;
+    ComponentRef<ListLevel> self(this);
+    ui->StartFadeScreen([self] {
+        ListLevel* list = self.Get();
+        if (!list) return;
+        list->backLatch = false;
+        if (UIController* u = UIController::instance) u->BackToMain();
+        if (SoundManager* sm = SoundManager::instance) sm->PlayBackgroundSound(sm->listMusicMainMenu);
+        list->OnClose();
+    });
+}
+
+void ListLevel::OnBeginDrag() {
+    if (SoundManager* sm = SoundManager::instance) sm->PlayNextPageLevel();
+}
+
+int ListLevel::GetNumberOfCells(RecyclingScroller&) { return static_cast<int>(_data.size()); }
+
+float ListLevel::GetCellViewSize(RecyclingScroller&, int) { return CELL_SIZE; }
+
+CellView* ListLevel::GetCellView(RecyclingScroller& s, int, int cellIndex) {
+    if (cellIndex < 0 || cellIndex >= static_cast<int>(_data.size())) return nullptr;
+    const int32_t n = PerRow();
+    if (dynamic_cast<const RowData*>(_data[static_cast<size_t>(cellIndex)].get())) {
+        auto* row = s.GetCellView<LevelRowCellView>(rowCellViewTemplate);
+        if (!row) return nullptr;
+        row->Owner().SetName(fmt::format("Cell {} to {}", cellIndex * n, cellIndex * n + n - 1));
+        row->SetData(_data, cellIndex);
+        return row;
+    }
+    auto* footer = s.GetCellView<CrossAdsCellView>(footerCellViewTemplate);
+    if (!footer) return nullptr;
+    footer->Owner().SetName("[Cross Ads]");
+    footer->SetData(_data, cellIndex);
+    return footer;
+}
+
+std::shared_ptr<const Sprite> ListLevel::LevelIcon(int32_t id) {
+    if (id < 1 || id > SectionSettings::TotalLevel) return nullptr;
+    const auto i = static_cast<size_t>(id - 1);
+    if (icons.size() <= i) {
+        icons.resize(static_cast<size_t>(SectionSettings::TotalLevel));
+        iconTried.resize(icons.size(), false);
+    }
+    if (iconTried[i]) return icons[i];
+    Assets* assets = GetScene().GetSystem<Assets>();
+    if (!assets) return nullptr;
+    iconTried[i] = true;
+    const std::string path = "Level_Icon/" + std::to_string(id);
+    if (assets->Exists(path, {".png"})) {
+        icons[i] = assets->Load<Sprite>(path);
+    } else {
+        Log::Warn("missing level icon \"{}\"; the level list shows a placeholder", path);
+        if (!placeholderIcon) placeholderIcon = Sprite::FromTexture(Texture::MakePlaceholder("Level_Icon"));
+        icons[i] = placeholderIcon;
+    }
+    return icons[i];
 }
 
 void ListLevel::RegisterBindings(ComponentBindings<ListLevel>& b) {
-    b.Operation<&ListLevel::OnClickBackToMainMenu>("OnClickBackToMainMenu");
+    b.Field<&ListLevel::container>("container")
+        .Field<&ListLevel::scroller>("scroller")
+        .Field<&ListLevel::rowCellViewTemplate>("rowCellViewTemplate")
+        .Field<&ListLevel::footerCellViewTemplate>("footerCellViewTemplate")
+        .Field<&ListLevel::numberOfCellsPerRow>("numberOfCellsPerRow")
+        .State<&ListLevel::showing>("showing")
+        .Operation<&ListLevel::OnClickBackToMainMenu>("OnClickBackToMainMenu")
+        .Operation<&ListLevel::OnBeginDrag>("OnBeginDrag")
+        .Operation<&ListLevel::OnClose>("OnClose");
 }
 
 } // namespace figura

@@ -6,7 +6,7 @@ class ComponentRegistry;
 
 namespace figura {
 
-/// ListLevel, RateController.
+/// ListLevel and its cell views, InputManager, RateController.
 void RegisterSelectComponents(engine::ComponentRegistry& registry);
 
 } // namespace figura

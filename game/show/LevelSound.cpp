@@ -1,24 +1,33 @@
 #include "game/show/LevelSound.h"
 
 #include "engine/assets/ComponentBindings.h"
-#include "engine/core/InstanceSlot.h"
-#include "engine/core/Log.h"
+#include "engine/audio/AudioSource.h"
+#include "game/show/SoundManager.h"
 
 namespace figura {
 
 using namespace engine;
 
-void LevelSound::PlayWinSound() {
-    Log::Debug("LevelSound.PlayWinSound: not built yet");
+void LevelSound::Start() { audioSource = GetComponent<AudioSource>(); }
+
+void LevelSound::PlayOnLevelSource(const AudioClipPtr& clip) {
+    const SoundManager* sm = SoundManager::instance;
+    if (!sm || !sm->soundEnable || !clip) return;
+    if (!audioSource) audioSource = GetComponent<AudioSource>();
+    AudioSource* src = audioSource.Get();
+    if (!src) return;
+    src->clip = clip;
+    src->Play();
 }
 
-void LevelSound::PlayLoseSound() {
-    Log::Debug("LevelSound.PlayLoseSound: not built yet");
-}
+void LevelSound::PlayWinSound() { PlayOnLevelSource(winSound); }
+
+void LevelSound::PlayLoseSound() { PlayOnLevelSource(loseSound); }
 
 void LevelSound::RegisterBindings(ComponentBindings<LevelSound>& b) {
     b.Field<&LevelSound::winSound>("winSound")
         .Field<&LevelSound::loseSound>("loseSound")
+        .State<&LevelSound::audioSource>("audioSource")
         .Operation<&LevelSound::PlayWinSound>("PlayWinSound")
         .Operation<&LevelSound::PlayLoseSound>("PlayLoseSound");
 }
