@@ -1,0 +1,222 @@
+#include "engine/assets/EventList.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/tween/TweenAnimation.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "game/flow/CameraSizeSetter.h"
+#include "game/flow/GamePlay.h"
+#include "game/flow/LosePopup.h"
+#include "game/flow/WinPopup.h"
+#include "game/select/ListLevel.h"
+#include "game/flow/GameController.h"
+#include "game/flow/SectionSettings.h"
+#include "game/flow/UIController.h"
+#include "tests/support/GameFixture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace figura::test {
+namespace {
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+const fs::path CONTENT = fs::path(FIGURA_SOURCE_DIR) / "content";
+
+struct BakeResult {
+    int exitCode = -1;
+    std::vector<std::string> errorLines;
+};
+
+BakeResult RunBaker(const fs::path& content, const fs::path& out) {
+    const fs::path err = out.parent_path() / (out.filename().string() + ".stderr");
+    const std::string cmd = "\"" + (fs::path(FIGURA_BINARY_DIR) / "tools" / "figura_bake").string() + "\" --content \"" +
+                            content.string() + "\" --out \"" + out.string() + "\" 2> \"" + err.string() + "\"";
+    BakeResult r;
+    const int status = std::system(cmd.c_str());
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) r.errorLines.push_back(line);
+    return r;
+}
+
+/// Warning and error lines the game wrote to its log file (captures carry no level).
+std::vector<std::string> WarningLines(const fs::path& saveDir) {
+    std::vector<std::string> out;
+    std::ifstream in(saveDir / "figura.log");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("[warning]", 0) == 0 || line.rfind("[error]", 0) == 0) out.push_back(line);
+    return out;
+}
+
+/// A save folder of a returning player: the main menu shows instead of the first level.
+fs::path ReturningPlayerSave() {
+    fs::path dir = FreshFolder("bake-saves");
+    PrefsStore store(dir);
+    store.SetInt(SectionSettings::FirstOpenKey, 0);
+    store.Flush();
+    return dir;
+}
+
+void ForEachObject(GameObject& o, const std::function<void(GameObject&)>& f) {
+    f(o);
+    for (GameObject* c : o.Children()) ForEachObject(*c, f);
+}
+
+class BakedScene : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dataDir = new fs::path(FreshFolder("bake") / "data");
+        const BakeResult r = RunBaker(CONTENT, *dataDir);
+        ASSERT_EQ(r.exitCode, 0) << (r.errorLines.empty() ? "" : r.errorLines.front());
+    }
+    static void TearDownTestSuite() {
+        delete dataDir;
+        dataDir = nullptr;
+    }
+    static fs::path* dataDir;
+};
+fs::path* BakedScene::dataDir = nullptr;
+
+TEST_F(BakedScene, LoadsWithoutWarningsAndBindsEveryCall) {
+    LogCapture log;
+    GameFixture::Options o;
+    o.dataDir = *dataDir;
+    o.saveDir = ReturningPlayerSave();
+    GameFixture game(o);
+    game.Frames(3);
+
+    const auto warnings = WarningLines(game.SaveDir());
+    EXPECT_TRUE(warnings.empty()) << warnings.size() << " warning lines, first: " << warnings.front();
+    EXPECT_FALSE(log.Lines().empty()); // the capture saw the boot
+
+    GameObject* root = game.Scene().FindPath("Main");
+    ASSERT_NE(root, nullptr);
+    size_t bound = 0;
+    auto check = [&](const EventList& list, const GameObject& owner) {
+        for (const BoundCall& call : list.calls) {
+            GameObject* target = call.target.Get();
+            ASSERT_NE(target, nullptr) << owner.Path() << ": " << call.targetPath;
+            EXPECT_NE(call.type->find(*target), nullptr) << owner.Path() << " -> " << call.targetPath << " " << call.op->name;
+            ++bound;
+        }
+    };
+    size_t buttons = 0;
+    ForEachObject(*root, [&](GameObject& obj) {
+        if (auto* b = obj.GetComponent<Button>()) {
+            ++buttons;
+            EXPECT_FALSE(b->onClick.Empty()) << obj.Path() << " does nothing when tapped";
+            check(b->onClick, obj);
+        }
+        if (auto* t = obj.GetComponent<TweenAnimation>()) {
+            check(t->onStart, obj);
+            check(t->onComplete, obj);
+        }
+    });
+    EXPECT_GE(buttons, 20u);
+    EXPECT_EQ(bound, buttons);
+
+    UIController* ui = UIController::instance;
+    ASSERT_NE(ui, nullptr);
+    for (auto* ref : {&ui->menuObj, &ui->hintObj, &ui->shopUIHolder}) EXPECT_NE(ref->Get(), nullptr);
+    EXPECT_NE(ui->fadeScreen.Get(), nullptr);
+    EXPECT_NE(ui->panelPopup.Get(), nullptr);
+    EXPECT_NE(ui->gamePlay.Get(), nullptr);
+    EXPECT_NE(ui->winPopup.Get(), nullptr);
+    EXPECT_NE(ui->losePopup.Get(), nullptr);
+    EXPECT_NE(ui->listLevel.Get(), nullptr);
+    EXPECT_EQ(ui->listSettingButton.size(), 3u);
+    EXPECT_NE(ui->musicEnableSprite, nullptr);
+    EXPECT_FALSE(ui->musicEnableSprite->IsPlaceholder());
+    ASSERT_NE(GameController::instance, nullptr);
+    EXPECT_NE(GameController::instance->levelParent.Get(), nullptr);
+    EXPECT_NE(GameController::instance->canvasScaler.Get(), nullptr);
+    EXPECT_NE(GameController::instance->cameraSizeSetter.Get(), nullptr);
+}
+
+TEST_F(BakedScene, MenuButtonsDriveTheScreens) {
+    GameFixture::Options o;
+    o.dataDir = *dataDir;
+    o.saveDir = ReturningPlayerSave();
+    GameFixture game(o);
+    game.Frames(2);
+    GameObject* menu = game.Scene().FindPath("Main/Canvas/MainMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->ActiveSelf());
+    EXPECT_FALSE(game.Scene().FindPath("Main/Canvas/HUD")->ActiveSelf());
+
+    // the settings group pops out and its switches flip the stored setting
+    game.TapObject("Main/Canvas/MainMenu/Settings/BtnSettings");
+    game.Seconds(0.6f);
+    EXPECT_TRUE(UIController::instance->settingGroupShowing);
+    EXPECT_NEAR(game.Scene().FindPath("Main/Canvas/MainMenu/Settings/BtnMusic")->transform.LocalScale().x, 1.0f, 1e-3f);
+    game.TapObject("Main/Canvas/MainMenu/Settings/BtnMusic");
+    EXPECT_EQ(PrefsStore::Active()->GetInt(SectionSettings::MusicKey, 1), 0);
+
+    // Play fades, then (no level baked yet) the game falls back to the level list
+    game.TapObject("Main/Canvas/MainMenu/BtnPlay");
+    game.Frames(2);
+    EXPECT_TRUE(game.Scene().FindPath("Main/Canvas/Fade")->ActiveSelf());
+    game.Seconds(1.2f);
+    EXPECT_FALSE(menu->ActiveSelf());
+    EXPECT_TRUE(game.Scene().FindPath("Main/Canvas/ListLevel")->ActiveSelf());
+    EXPECT_FALSE(game.Scene().FindPath("Main/Canvas/Fade")->ActiveSelf());
+
+    // and the list's back button returns to the menu
+    game.TapObject("Main/Canvas/ListLevel/BtnBack");
+    game.Frames(2);
+    EXPECT_TRUE(menu->ActiveSelf());
+}
+
+// Bad source data: one line naming the file and the field, and a non-zero exit.
+TEST(Baker, BadSourceGivesOneLineNamingFileAndField) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(nlohmann::json&)> spoil;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"unknown sprite", "scene/Main.json",
+         [](nlohmann::json& j) { j["root"]["children"][7]["children"][0]["children"][0]["image"] = "no_such_sprite"; },
+         "root.children[7].children[0].children[0].image"},
+        {"call target missing", "scene/Main.json",
+         [](nlohmann::json& j) { j["root"]["children"][7]["children"][0]["children"][5]["onClick"][0]["target"] = "Nowhere"; },
+         "root.children[7].children[0].children[5].onClick[0].target"},
+        {"unknown glyph", "ui/UiArt.json", [](nlohmann::json& j) { j["sprites"][10]["glyph"] = "teapot"; }, "sprites[10].glyph"},
+        {"bad colour", "ui/UiArt.json", [](nlohmann::json& j) { j["palette"]["coral"] = "#12"; }, "palette.coral"},
+        {"no version", "scene/Main.json", [](nlohmann::json& j) { j.erase("version"); }, "version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = FreshFolder("bake-bad");
+        const fs::path content = dir / "content";
+        fs::copy(CONTENT, content, fs::copy_options::recursive);
+        nlohmann::json j;
+        {
+            std::ifstream in(content / c.file);
+            j = nlohmann::json::parse(in);
+        }
+        c.spoil(j);
+        std::ofstream(content / c.file, std::ios::trunc) << j.dump(1);
+        const BakeResult r = RunBaker(content, dir / "data");
+        EXPECT_NE(r.exitCode, 0);
+        ASSERT_EQ(r.errorLines.size(), 1u);
+        EXPECT_NE(r.errorLines[0].find(c.file), std::string::npos) << r.errorLines[0];
+        EXPECT_NE(r.errorLines[0].find(c.field), std::string::npos) << r.errorLines[0];
+        EXPECT_FALSE(fs::exists(dir / "data" / ".bake-stamp"));
+    }
+}
+
+} // namespace
+} // namespace figura::test

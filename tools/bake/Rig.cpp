@@ -1,0 +1,214 @@
+#include "tools/bake/Rig.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace figura::bake {
+
+namespace {
+
+constexpr const char* POSE_LIBRARY = "characters/Poses.json";
+
+const std::map<std::string, RigPart::Kind, std::less<>> PART_KINDS{
+    {"capsule", RigPart::Kind::Capsule}, {"ellipse", RigPart::Kind::Ellipse},
+    {"roundrect", RigPart::Kind::RoundRect}, {"head", RigPart::Kind::Head},
+    {"trapezoid", RigPart::Kind::Trapezoid}, {"glove", RigPart::Kind::Glove},
+};
+
+struct RigReader {
+    SourceReader src;
+    std::map<std::string, Rgba, std::less<>> palette;
+
+    Rgba Color(const Json& v, const std::string& field) const {
+        if (v.is_string())
+            if (auto it = palette.find(v.get<std::string>()); it != palette.end()) return it->second;
+        const auto c = src.Color(v, field);
+        return {c[0], c[1], c[2], c[3]};
+    }
+
+    std::array<double, 2> Pair(const Json& obj, const std::string& key, const std::string& where,
+                               std::array<double, 2> def) const {
+        if (!obj.contains(key)) return def;
+        const Json& v = obj[key];
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+            src.Fail(FieldPath(where, key), "expected [x, y]");
+        return {v[0].get<double>(), v[1].get<double>()};
+    }
+
+    void Poses(const Json& list, const std::string& where, std::map<std::string, RigPose, std::less<>>& out) const {
+        if (!list.is_object()) src.Fail(where, "expected an object of poses by name");
+        for (const auto& [name, p] : list.items()) {
+            const std::string at = FieldPath(where, name);
+            RigPose pose;
+            if (p.contains("rotate")) {
+                if (!p["rotate"].is_object()) src.Fail(FieldPath(at, "rotate"), "expected {bone: degrees}");
+                for (const auto& [bone, deg] : p["rotate"].items()) {
+                    if (!deg.is_number()) src.Fail(FieldPath(FieldPath(at, "rotate"), bone), "expected degrees");
+                    pose.rotate[bone] = Rig::Mirrored(bone, deg.get<double>());
+                }
+            }
+            const auto hip = Pair(p, "hip", at, {0, 0});
+            pose.hipX = hip[0];
+            pose.hipY = hip[1];
+            out[name] = std::move(pose);
+        }
+    }
+};
+
+} // namespace
+
+Affine Affine::FromTRS(double x, double y, double degrees, double sx, double sy) {
+    const double r = degrees * std::numbers::pi / 180.0;
+    const double cs = std::cos(r), sn = std::sin(r);
+    return {cs * sx, sn * sx, -sn * sy, cs * sy, x, y};
+}
+
+Affine Affine::operator*(const Affine& o) const {
+    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
+            b * o.tx + d * o.ty + ty};
+}
+
+std::array<double, 2> Affine::Apply(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
+
+double Rig::Mirrored(const std::string& bone, double degrees) {
+    return !bone.empty() && bone.back() == 'L' ? -degrees : degrees;
+}
+
+int Rig::BoneIndex(const std::string& n) const {
+    for (size_t i = 0; i < bones.size(); ++i)
+        if (bones[i].name == n) return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<Affine> Rig::Pose(const RigPose& pose) const {
+    std::vector<Affine> world(bones.size());
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const RigBone& b = bones[i];
+        double rot = b.rotation, x = b.x, y = b.y;
+        if (auto it = pose.rotate.find(b.name); it != pose.rotate.end()) rot += it->second;
+        if (b.name == hipBone) {
+            x += pose.hipX;
+            y += pose.hipY;
+        }
+        const Affine local = Affine::FromTRS(x, y, rot, 1, 1);
+        const int p = BoneIndex(b.parent);
+        world[i] = p < 0 ? local : world[static_cast<size_t>(p)] * local;
+    }
+    return world;
+}
+
+const RigPose& Rig::FindPose(const std::string& poseName, const std::string& field,
+                             const std::string& sourceFile) const {
+    auto it = poses.find(poseName);
+    if (it == poses.end())
+        throw BakeError(sourceFile, field, fmt::format("character \"{}\" has no pose \"{}\"", name, poseName));
+    return it->second;
+}
+
+std::vector<std::string> RigNames(const BakeContext& ctx) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(ctx.contentDir / "characters", ec)) {
+        if (e.path().extension() != ".json") continue;
+        const std::string stem = e.path().stem().string();
+        if (stem != "Poses") out.push_back(stem);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Rig LoadRig(const BakeContext& ctx, const std::string& name) {
+    const std::string file = fmt::format("characters/{}.json", name);
+    const Json root = ctx.ReadJson(file);
+    RigReader r{SourceReader(file), {}};
+    r.src.RequireVersion(root);
+
+    Rig rig;
+    rig.file = file;
+    rig.name = r.src.String(root, "name", "");
+    if (rig.name != name) r.src.Fail("name", fmt::format("expected \"{}\" (the file's name)", name));
+    rig.pixelsPerUnit = r.src.Number(root, "pixelsPerUnit", "", 160);
+    if (rig.pixelsPerUnit < 20 || rig.pixelsPerUnit > 600) r.src.Fail("pixelsPerUnit", "expected 20..600");
+    rig.outlineWidth = r.src.Number(root, "outlineWidth", "", 0.035);
+    if (root.contains("palette")) {
+        if (!root["palette"].is_object()) r.src.Fail("palette", "expected {name: colour}");
+        for (const auto& [k, v] : root["palette"].items()) {
+            const auto c = r.src.Color(v, FieldPath("palette", k));
+            r.palette[k] = {c[0], c[1], c[2], c[3]};
+        }
+    }
+    if (root.contains("outline")) rig.outline = r.Color(root["outline"], "outline");
+
+    const Json& bones = r.src.Require(root, "bones", "");
+    if (!bones.is_array() || bones.empty()) r.src.Fail("bones", "expected a list of bones");
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const std::string at = fmt::format("bones[{}]", i);
+        RigBone b;
+        b.name = r.src.String(bones[i], "name", at);
+        b.parent = r.src.String(bones[i], "parent", at, "");
+        b.x = r.src.Number(bones[i], "x", at, 0);
+        b.y = r.src.Number(bones[i], "y", at, 0);
+        b.rotation = r.src.Number(bones[i], "rotation", at, 0);
+        if (rig.BoneIndex(b.name) >= 0) r.src.Fail(at, fmt::format("bone \"{}\" twice", b.name));
+        if (i == 0 && !b.parent.empty()) r.src.Fail(at, "the first bone is the root and has no parent");
+        if (i > 0 && rig.BoneIndex(b.parent) < 0)
+            r.src.Fail(FieldPath(at, "parent"), fmt::format("\"{}\" is not a bone listed before", b.parent));
+        rig.bones.push_back(std::move(b));
+    }
+    rig.hipBone = r.src.String(root, "hipBone", "", "hip");
+
+    if (root.contains("face")) {
+        const Json& f = root["face"];
+        rig.face.hair = r.src.String(f, "hair", "face", "short");
+        if (f.contains("hairColor")) rig.face.hairColor = r.Color(f["hairColor"], "face.hairColor");
+        if (f.contains("eyeColor")) rig.face.eyeColor = r.Color(f["eyeColor"], "face.eyeColor");
+        if (f.contains("cheekColor")) rig.face.cheekColor = r.Color(f["cheekColor"], "face.cheekColor");
+        rig.face.glasses = f.value("glasses", false);
+    }
+
+    const Json& parts = r.src.Require(root, "parts", "");
+    if (!parts.is_array() || parts.empty()) r.src.Fail("parts", "expected a list of parts");
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string at = fmt::format("parts[{}]", i);
+        RigPart p;
+        p.name = r.src.String(parts[i], "name", at);
+        p.bone = r.src.String(parts[i], "bone", at);
+        if (rig.BoneIndex(p.bone) < 0) r.src.Fail(FieldPath(at, "bone"), fmt::format("no bone \"{}\"", p.bone));
+        const std::string kind = r.src.String(parts[i], "shape", at, "capsule");
+        auto k = PART_KINDS.find(kind);
+        if (k == PART_KINDS.end()) r.src.Fail(FieldPath(at, "shape"), fmt::format("unknown shape \"{}\"", kind));
+        p.kind = k->second;
+        const auto c = r.Pair(parts[i], "at", at, {0, 0});
+        const auto s = r.Pair(parts[i], "size", at, {0, 0});
+        p.cx = c[0];
+        p.cy = c[1];
+        p.w = s[0];
+        p.h = s[1];
+        if (!(p.w > 0.01 && p.h > 0.01 && p.w < 5 && p.h < 5)) r.src.Fail(FieldPath(at, "size"), "expected 0.01..5 units");
+        p.rotation = r.src.Number(parts[i], "rotation", at, 0);
+        p.topW = r.src.Number(parts[i], "topWidth", at, p.w);
+        p.fill = r.Color(r.src.Require(parts[i], "color", at), FieldPath(at, "color"));
+        p.accent = parts[i].contains("accent") ? r.Color(parts[i]["accent"], FieldPath(at, "accent")) : p.fill.Darker(0.8);
+        for (const RigPart& q : rig.parts)
+            if (q.name == p.name) r.src.Fail(at, fmt::format("part \"{}\" twice", p.name));
+        rig.parts.push_back(std::move(p));
+    }
+
+    if (root.value("usePoseLibrary", true)) {
+        const Json lib = ctx.ReadJson(POSE_LIBRARY);
+        RigReader lr{SourceReader(POSE_LIBRARY), {}};
+        lr.src.RequireVersion(lib);
+        lr.Poses(lr.src.Require(lib, "poses", ""), "poses", rig.poses);
+    }
+    if (root.contains("poses")) r.Poses(root["poses"], "poses", rig.poses);
+    for (const auto& [poseName, pose] : rig.poses)
+        for (const auto& [bone, deg] : pose.rotate)
+            if (rig.BoneIndex(bone) < 0)
+                r.src.Fail(fmt::format("poses.{}.rotate.{}", poseName, bone), "no such bone on this character");
+    return rig;
+}
+
+} // namespace figura::bake
