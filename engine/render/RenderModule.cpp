@@ -56,7 +56,7 @@ std::shared_ptr<const Sprite> LoadSprite(Assets& assets, std::string_view path) 
     const TextureRegion* region = atlas ? atlas->Find(regionName) : nullptr;
     std::shared_ptr<Sprite> sprite;
     if (region) {
-        sprite = Sprite::FromRegion(*region);
+        sprite = Sprite::FromRegion(*region, region->pixelsPerUnit);
     } else {
         if (atlas && !atlas->Regions().empty())
             Log::Error("atlas \"{}\" has no region \"{}\"; drawing a placeholder", atlasPath, regionName);

@@ -61,6 +61,11 @@ std::shared_ptr<TextureAtlas> TextureAtlas::FromJson(const nlohmann::json& j, st
                 region.border = {border[0], border[1], border[2], border[3]};
             else Log::Error("{}: regions.{}.border: expected [left, bottom, right, top] >= 0; ignored", file, name);
         }
+        if (r.contains("pixelsPerUnit")) {
+            float ppu = 0.0f;
+            if (ReadFloats(nlohmann::json::array({r["pixelsPerUnit"]}), &ppu, 1) && ppu > 0.0f) region.pixelsPerUnit = ppu;
+            else Log::Error("{}: regions.{}.pixelsPerUnit: expected a positive number; default used", file, name);
+        }
         atlas->regions[name] = std::move(region);
     }
     return atlas;

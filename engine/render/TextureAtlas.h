@@ -13,8 +13,9 @@ namespace figura::engine {
 
 /// One image plus named regions. File format (JSON):
 /// {"version": 1, "image": "chars.png",
-///  "regions": {"head": {"rect": [x, y, w, h], "pivot": [0.5, 0.5], "border": [left, bottom, right, top]}}}
-/// "image" is relative to the atlas file; rect in image pixels, y down; pivot and border optional.
+///  "regions": {"head": {"rect": [x, y, w, h], "pivot": [0.5, 0.5], "border": [left, bottom, right, top],
+///                       "pixelsPerUnit": 90}}}
+/// "image" is relative to the atlas file; rect in image pixels, y down; pivot, border and pixelsPerUnit optional.
 class TextureAtlas {
 public:
     /// Builds from parsed JSON; bad regions are skipped with one log line each. `file` names log lines.

@@ -23,6 +23,7 @@ struct TextureRegion {
     Rect rect;
     Vec2 pivot{0.5f, 0.5f};
     SliceBorder border;
+    float pixelsPerUnit = 0.0f; ///< the atlas's scale for this region; 0: the sprite default
 };
 
 } // namespace figura::engine

@@ -13,6 +13,10 @@ void AtlasPacker::Add(std::string name, Surface image, std::array<int, 4> border
     entries.push_back(Entry{std::move(name), std::move(image), border});
 }
 
+void AtlasPacker::Add(std::string name, Surface image, std::array<double, 2> pivot, double pixelsPerUnit) {
+    entries.push_back(Entry{std::move(name), std::move(image), {}, pivot, pixelsPerUnit});
+}
+
 void AtlasPacker::Write(BakeContext& ctx, const std::string& relBase, const std::string& sourceFile) {
     std::vector<size_t> order(entries.size());
     std::iota(order.begin(), order.end(), 0);
@@ -57,7 +61,8 @@ void AtlasPacker::Write(BakeContext& ctx, const std::string& relBase, const std:
         cairo_set_source_surface(cr, e.image.get(), place[i].x, place[i].y);
         cairo_rectangle(cr, place[i].x, place[i].y, w(i), h(i));
         cairo_fill(cr);
-        Json r{{"rect", {place[i].x, place[i].y, w(i), h(i)}}, {"pivot", {0.5, 0.5}}};
+        Json r{{"rect", {place[i].x, place[i].y, w(i), h(i)}}, {"pivot", {e.pivot[0], e.pivot[1]}}};
+        if (e.pixelsPerUnit > 0) r["pixelsPerUnit"] = e.pixelsPerUnit;
         if (e.border != std::array<int, 4>{}) r["border"] = {e.border[0], e.border[1], e.border[2], e.border[3]};
         regions[e.name] = std::move(r);
         ctx.sprites[relBase + "#" + e.name] = {w(i), h(i)};
