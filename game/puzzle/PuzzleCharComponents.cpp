@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/CharController.h"
+#include "game/puzzle/CharMovePoint.h"
 #include "game/puzzle/DragTresholdUtil.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/ItemHolding.h"
@@ -11,6 +12,8 @@ namespace figura {
 
 void RegisterPuzzleCharComponents(engine::ComponentRegistry& registry) {
     registry.Register<CharController>("CharController");
+    registry.Register<CharMovePoint>("CharMovePoint");
+    registry.Register<BasicEvent>("BasicEvent");
     registry.Register<GrabAndMove>("GrabAndMove");
     registry.Register<ItemHolding>("ItemHolding");
     registry.Register<DragTresholdUtil>("DragTresholdUtil");
