@@ -208,6 +208,26 @@ Rig LoadRig(const BakeContext& ctx, const std::string& name) {
         for (const auto& [bone, deg] : pose.rotate)
             if (rig.BoneIndex(bone) < 0)
                 r.src.Fail(fmt::format("poses.{}.rotate.{}", poseName, bone), "no such bone on this character");
+    if (root.contains("animations")) {
+        const Json& anims = root["animations"];
+        if (!anims.is_object()) r.src.Fail("animations", "expected {name: {\"keys\": [...]}}");
+        for (const auto& [animName, a] : anims.items()) {
+            const std::string at = FieldPath("animations", animName);
+            const Json& keys = r.src.Require(a, "keys", at);
+            if (!keys.is_array() || keys.empty()) r.src.Fail(FieldPath(at, "keys"), "expected a list of {time, pose}");
+            RigAnimation anim;
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const std::string kat = fmt::format("{}.keys[{}]", at, i);
+                RigAnimation::Key k{r.src.Number(keys[i], "time", kat), r.src.String(keys[i], "pose", kat)};
+                if (!anim.keys.empty() && k.time <= anim.keys.back().time)
+                    r.src.Fail(FieldPath(kat, "time"), "times must grow from key to key");
+                if (k.time < 0) r.src.Fail(FieldPath(kat, "time"), "expected a time >= 0");
+                if (!rig.poses.contains(k.pose)) r.src.Fail(FieldPath(kat, "pose"), fmt::format("no pose \"{}\"", k.pose));
+                anim.keys.push_back(std::move(k));
+            }
+            rig.animations[animName] = std::move(anim);
+        }
+    }
     return rig;
 }
 

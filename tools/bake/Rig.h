@@ -54,6 +54,15 @@ struct RigPose {
     double hipX = 0, hipY = 0;
 };
 
+/// An animation a rig carries itself (the tutorial hand's tap): poses at times, eased between.
+struct RigAnimation {
+    struct Key {
+        double time = 0;
+        std::string pose;
+    };
+    std::vector<Key> keys;
+};
+
 /// A character (or the tutorial hand) read from content/characters/<Name>.json.
 struct Rig {
     std::string name;
@@ -66,6 +75,7 @@ struct Rig {
     RigFace face;
     std::string hipBone = "hip";
     std::map<std::string, RigPose, std::less<>> poses;
+    std::map<std::string, RigAnimation, std::less<>> animations; ///< baked into every skeleton of the rig
 
     [[nodiscard]] int BoneIndex(const std::string& name) const;
     /// World transforms of every bone (index = bones order) in a pose; the skeleton's root at (0, 0).

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace figura::bake {
 
 struct BakeContext;
@@ -9,5 +12,9 @@ struct BakeContext;
 void BakeFonts(BakeContext& ctx);  ///< content/fonts/*.ttf -> Fonts/
 void BakeUiArt(BakeContext& ctx);  ///< content/ui/UiArt.json -> Atlases/UI.png + Atlases/UI.json
 void BakeScene(BakeContext& ctx);  ///< content/scene/Main.json -> Scenes/Main.json
+void BakeCharacters(BakeContext& ctx); ///< content/characters/*.json -> Skeletons/<Name>.atlas.*, Skeletons/Hand.json
+
+/// Developer view: every character in each of `poses` (all library poses when empty) in one PNG.
+void PreviewCharacters(const BakeContext& ctx, const std::string& pngFile, const std::vector<std::string>& poses);
 
 } // namespace figura::bake

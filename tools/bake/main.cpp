@@ -23,6 +23,7 @@ struct Step {
 constexpr Step STEPS[] = {
     {"fonts", BakeFonts},
     {"ui-art", BakeUiArt},
+    {"characters", BakeCharacters},
     {"scene", BakeScene},
 };
 
@@ -46,10 +47,11 @@ bool ClearOldOutput(const std::filesystem::path& out) {
 
 int main(int argc, char** argv) {
     CLI::App app{"figura content baker"};
-    std::string content, out, only;
+    std::string content, out, only, preview;
     app.add_option("--content", content, "the content source folder")->required();
-    app.add_option("--out", out, "the data folder to write")->required();
+    app.add_option("--out", out, "the data folder to write");
     app.add_option("--only", only, "run one step (by name) and keep the rest of the folder");
+    app.add_option("--preview-characters", preview, "draw every character in every pose into this PNG and stop");
     CLI11_PARSE(app, argc, argv);
 
     BakeContext ctx;
@@ -57,6 +59,19 @@ int main(int argc, char** argv) {
     ctx.outDir = out;
     if (!std::filesystem::is_directory(ctx.contentDir)) {
         std::fprintf(stderr, "bake: content folder %s does not exist\n", content.c_str());
+        return 1;
+    }
+    if (!preview.empty()) {
+        try {
+            PreviewCharacters(ctx, preview, {});
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bake: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "bake: --out is required\n");
         return 1;
     }
     if (only.empty() && !ClearOldOutput(ctx.outDir)) return 1;

@@ -1,0 +1,275 @@
+// Character skeletons: one slot per drawn part on the rig's bones, one atlas per rig shared by every
+// skeleton made from it. Every animation keys every bone (rotation) and the hip (translation), so switching
+// animations never leaves a limb where the previous one put it.
+#include "tools/bake/CharacterBake.h"
+
+#include "tools/bake/AtlasPacker.h"
+
+#include <fmt/format.h>
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace figura::bake {
+
+namespace {
+
+constexpr double CLIP_SCALE = 10000.0; // Clipper works in integers: 0.1 mm of a unit
+const Json EASE = Json::array({0.42, 0, 0.58, 1});
+
+std::string AtlasBase(const Rig& rig) { return fmt::format("Skeletons/{}.atlas", rig.name); }
+
+const RigPart* HeadPart(const Rig& rig) {
+    for (const RigPart& p : rig.parts)
+        if (p.kind == RigPart::Kind::Head) return &p;
+    return nullptr;
+}
+
+std::string FaceRegion(const RigPart& head, PartArt::Face face) {
+    switch (face) {
+    case PartArt::Face::Sad: return head.name + "-sad";
+    case PartArt::Face::Joy: return head.name + "-joy";
+    case PartArt::Face::Smile: break;
+    }
+    return head.name;
+}
+
+} // namespace
+
+void BakeRigAtlas(BakeContext& ctx, const Rig& rig) {
+    const std::string base = AtlasBase(rig);
+    if (ctx.sprites.contains(base + "#" + rig.parts.front().name)) return;
+    AtlasPacker packer;
+    for (const RigPart& p : rig.parts) {
+        packer.Add(p.name, PartArt::Draw(rig, p));
+        if (p.kind == RigPart::Kind::Head) {
+            packer.Add(FaceRegion(p, PartArt::Face::Sad), PartArt::Draw(rig, p, PartArt::Face::Sad));
+            packer.Add(FaceRegion(p, PartArt::Face::Joy), PartArt::Draw(rig, p, PartArt::Face::Joy));
+        }
+    }
+    packer.Write(ctx, base, rig.file);
+}
+
+namespace {
+
+Json RegionAttachment(const Rig& rig, const RigPart& p, const std::string& region) {
+    const auto size = PartArt::PictureSize(rig, p);
+    return Json{{"type", "region"}, {"region", region}, {"x", p.cx},          {"y", p.cy},
+                {"rotation", p.rotation}, {"width", size[0]}, {"height", size[1]}};
+}
+
+/// One moment of an animation: the bones as in `pose`, plus extra offsets on top.
+struct Key {
+    double time = 0;
+    RigPose pose;
+};
+
+/// Adds `degrees` to a bone if the rig has it, mirrored for left-side bones like the pose library.
+void Turn(const Rig& rig, RigPose& pose, const std::string& bone, double degrees) {
+    if (rig.BoneIndex(bone) < 0) return;
+    pose.rotate[bone] += Rig::Mirrored(bone, degrees);
+}
+
+RigPose With(const Rig& rig, RigPose pose, std::initializer_list<std::pair<const char*, double>> turns, double hipDx = 0,
+             double hipDy = 0) {
+    for (const auto& [bone, deg] : turns) Turn(rig, pose, bone, deg);
+    pose.hipX += hipDx;
+    pose.hipY += hipDy;
+    return pose;
+}
+
+std::vector<Key> Motion(const Rig& rig, const RigPose& p, AnimRequest::Kind kind) {
+    switch (kind) {
+    case AnimRequest::Kind::Pose:
+        // a slow breath: the chest lifts, the head and arms follow a little behind
+        return {{0, p},
+                {1.2, With(rig, p, {{"torso", 1.2}, {"head", -2}, {"armR", 2.5}, {"armL", 2.5}}, 0, 0.018)},
+                {2.4, p}};
+    case AnimRequest::Kind::Lose:
+        // shakes the head, droops, and is back in the pose when it ends
+        return {{0, p},
+                {0.1, With(rig, p, {{"head", 10}, {"torso", 4}})},
+                {0.22, With(rig, p, {{"head", -10}, {"torso", -4}})},
+                {0.34, With(rig, p, {{"head", 8}, {"torso", 3}})},
+                {0.46, With(rig, p, {{"head", -6}, {"torso", -2}})},
+                {0.62, With(rig, p, {{"head", -4}, {"armR", -8}, {"armL", -8}}, 0, -0.07)},
+                {0.78, With(rig, p, {{"head", -2}, {"armR", -4}, {"armL", -4}}, 0, -0.04)},
+                {0.95, p}};
+    case AnimRequest::Kind::Win:
+        // hops with the arms thrown out, landing back in the pose
+        return {{0, p},
+                {0.2, With(rig, p, {{"armR", 14}, {"armL", 14}, {"head", 5}, {"forearmR", 10}, {"forearmL", 10}}, 0, 0.16)},
+                {0.4, With(rig, p, {}, 0, -0.02)},
+                {0.6, With(rig, p, {{"armR", 14}, {"armL", 14}, {"head", -5}, {"forearmR", 10}, {"forearmL", 10}}, 0, 0.16)},
+                {0.8, p}};
+    case AnimRequest::Kind::BeforeLose: {
+        // slumped: head hung to one side, arms heavy, rocking slowly
+        const RigPose slump = With(rig, p, {{"head", -12}, {"torso", -3}, {"armR", -10}, {"armL", -10}}, 0, -0.06);
+        return {{0, slump}, {1.1, With(rig, slump, {{"head", -5}, {"torso", -2}}, 0, -0.02)}, {2.2, slump}};
+    }
+    case AnimRequest::Kind::Raw: break;
+    }
+    return {{0, p}, {1.0, p}};
+}
+
+Json AnimationJson(const Rig& rig, const std::vector<Key>& keys, const RigPart* head, PartArt::Face face,
+                   bool restoreFace) {
+    Json bones = Json::object();
+    for (const RigBone& b : rig.bones) {
+        Json rotate = Json::array();
+        for (const Key& k : keys) {
+            auto it = k.pose.rotate.find(b.name);
+            rotate.push_back({{"time", k.time}, {"value", it == k.pose.rotate.end() ? 0.0 : it->second}, {"curve", EASE}});
+        }
+        Json timelines{{"rotate", std::move(rotate)}};
+        if (b.name == rig.hipBone) {
+            Json translate = Json::array();
+            for (const Key& k : keys)
+                translate.push_back({{"time", k.time}, {"x", k.pose.hipX}, {"y", k.pose.hipY}, {"curve", EASE}});
+            timelines["translate"] = std::move(translate);
+        }
+        bones[b.name] = std::move(timelines);
+    }
+    Json anim{{"duration", keys.back().time}, {"bones", std::move(bones)}};
+    if (head) {
+        Json att = Json::array({{{"time", 0}, {"name", FaceRegion(*head, face)}}});
+        // a reaction ends on the everyday face, as the pose it returns to
+        if (restoreFace) att.push_back({{"time", keys.back().time - 0.15}, {"name", head->name}});
+        anim["slots"] = {{head->name, {{"attachment", std::move(att)}}}};
+    }
+    return anim;
+}
+
+PartArt::Face FaceOf(AnimRequest::Kind kind) {
+    switch (kind) {
+    case AnimRequest::Kind::Lose:
+    case AnimRequest::Kind::BeforeLose: return PartArt::Face::Sad;
+    case AnimRequest::Kind::Win: return PartArt::Face::Joy;
+    default: return PartArt::Face::Smile;
+    }
+}
+
+ClipperLib::Paths PartPaths(const Rig& rig, const RigPose& pose) {
+    const std::vector<Affine> world = rig.Pose(pose);
+    ClipperLib::Paths paths;
+    for (const RigPart& part : rig.parts) {
+        const Affine m = world[static_cast<size_t>(rig.BoneIndex(part.bone))] *
+                         Affine::FromTRS(part.cx, part.cy, part.rotation, 1, 1);
+        for (const Polygon& poly : PartArt::Outline(rig, part)) {
+            ClipperLib::Path path;
+            for (const auto& v : poly) {
+                const auto w = m.Apply(v[0], v[1]);
+                path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(w[0] * CLIP_SCALE)),
+                                  static_cast<ClipperLib::cInt>(std::llround(w[1] * CLIP_SCALE)));
+            }
+            // pieces may come either way round; the union below fills by non-zero winding
+            if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+            paths.push_back(std::move(path));
+        }
+    }
+    return paths;
+}
+
+} // namespace
+
+std::vector<Polygon> PoseSilhouette(const Rig& rig, const RigPose& pose, double grow) {
+    ClipperLib::Clipper clip;
+    clip.AddPaths(PartPaths(rig, pose), ClipperLib::ptSubject, true);
+    ClipperLib::Paths merged;
+    clip.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+
+    // the ink is stroked on the outline's middle, so half of it lies outside the fill
+    const double delta = (rig.outlineWidth / 2 + grow) * CLIP_SCALE;
+    ClipperLib::ClipperOffset offset(2.0, 0.002 * CLIP_SCALE);
+    offset.AddPaths(merged, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::PolyTree tree;
+    offset.Execute(tree, delta);
+
+    // gaps enclosed by the body (a hand on the hip) are filled: a silhouette is judged by its outer shape
+    std::vector<Polygon> out;
+    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
+        if (node->IsHole()) continue;
+        ClipperLib::Path path;
+        ClipperLib::CleanPolygon(node->Contour, path, 1.415);
+        if (path.size() < 3) continue;
+        if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+        Polygon poly;
+        poly.reserve(path.size());
+        for (const auto& p : path) poly.push_back({p.X / CLIP_SCALE, p.Y / CLIP_SCALE});
+        out.push_back(std::move(poly));
+    }
+    return out;
+}
+
+PoseBox PoseBounds(const Rig& rig, const RigPose& pose) {
+    PoseBox box{1e9, 1e9, -1e9, -1e9};
+    for (const Polygon& poly : PoseSilhouette(rig, pose, 0))
+        for (const auto& v : poly) {
+            box.minX = std::min(box.minX, v[0]);
+            box.minY = std::min(box.minY, v[1]);
+            box.maxX = std::max(box.maxX, v[0]);
+            box.maxY = std::max(box.maxY, v[1]);
+        }
+    if (box.minX > box.maxX) return {};
+    return box;
+}
+
+std::string BakeSkeleton(BakeContext& ctx, const Rig& rig, const std::string& resource,
+                         const std::vector<AnimRequest>& anims) {
+    const std::string path = "Skeletons/" + resource;
+    Json animations = Json::object();
+    const RigPart* head = HeadPart(rig);
+    for (size_t i = 0; i < anims.size(); ++i) {
+        const AnimRequest& a = anims[i];
+        auto pose = rig.poses.find(a.pose);
+        if (pose == rig.poses.end())
+            throw BakeError(rig.file, FieldPath("poses", a.pose),
+                            fmt::format("{} animation \"{}\" asks for pose \"{}\", which neither characters/Poses.json "
+                                        "nor this character has",
+                                        path, a.name, a.pose));
+        if (a.name.empty()) throw BakeError(rig.file, "", fmt::format("{}: an animation without a name", path));
+        if (animations.contains(a.name))
+            throw BakeError(rig.file, "", fmt::format("{}: animation \"{}\" asked for twice", path, a.name));
+        animations[a.name] = AnimationJson(rig, Motion(rig, pose->second, a.kind), head, FaceOf(a.kind),
+                                         a.kind == AnimRequest::Kind::Lose);
+    }
+    for (const auto& [name, anim] : rig.animations) {
+        if (animations.contains(name)) continue; // a level's own request wins
+        std::vector<Key> keys;
+        for (const RigAnimation::Key& k : anim.keys) keys.push_back({k.time, rig.poses.at(k.pose)});
+        if (keys.size() == 1) keys.push_back({keys.front().time + 1.0, keys.front().pose});
+        animations[name] = AnimationJson(rig, keys, head, PartArt::Face::Smile, false);
+    }
+
+    BakeRigAtlas(ctx, rig);
+
+    Json bones = Json::array();
+    for (const RigBone& b : rig.bones) {
+        Json j{{"name", b.name}, {"x", b.x}, {"y", b.y}, {"rotation", b.rotation}};
+        if (!b.parent.empty()) j["parent"] = b.parent;
+        bones.push_back(std::move(j));
+    }
+    Json slots = Json::array();
+    Json skin = Json::object();
+    for (const RigPart& p : rig.parts) {
+        slots.push_back({{"name", p.name}, {"bone", p.bone}, {"attachment", p.name}});
+        Json atts{{p.name, RegionAttachment(rig, p, p.name)}};
+        if (p.kind == RigPart::Kind::Head)
+            for (PartArt::Face f : {PartArt::Face::Sad, PartArt::Face::Joy})
+                atts[FaceRegion(p, f)] = RegionAttachment(rig, p, FaceRegion(p, f));
+        skin[p.name] = std::move(atts);
+    }
+    Json root{{"version", 1},
+              {"atlas", AtlasBase(rig)},
+              {"defaultMix", 0.1},
+              {"bones", std::move(bones)},
+              {"slots", std::move(slots)},
+              {"skins", {{"default", std::move(skin)}, {"skin-none", Json::object()}}},
+              {"animations", std::move(animations)}};
+    ctx.WriteJson(path + ".json", root);
+    return path;
+}
+
+} // namespace figura::bake
