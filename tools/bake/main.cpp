@@ -23,6 +23,7 @@ struct Step {
 constexpr Step STEPS[] = {
     {"fonts", BakeFonts},
     {"ui-art", BakeUiArt},
+    {"sounds", BakeSounds},
     {"characters", BakeCharacters},
     {"scene", BakeScene},
 };
