@@ -14,6 +14,7 @@ void BakeUiArt(BakeContext& ctx);  ///< content/ui/UiArt.json -> Atlases/UI.png 
 void BakeSounds(BakeContext& ctx);  ///< content/sounds/Sounds.json -> Sounds/*.wav
 void BakeScene(BakeContext& ctx);  ///< content/scene/Main.json -> Scenes/Main.json
 void BakeCharacters(BakeContext& ctx); ///< content/characters/*.json -> Skeletons/<Name>.atlas.*, Skeletons/Hand.json
+void BakeLevels(BakeContext& ctx);     ///< content/levels/*.json -> Levels/, Chars/Data/, level skeletons, Level_Icon/
 
 /// Developer view: every character in each of `poses` (all library poses when empty) in one PNG.
 void PreviewCharacters(const BakeContext& ctx, const std::string& pngFile, const std::vector<std::string>& poses);

@@ -25,6 +25,7 @@ constexpr Step STEPS[] = {
     {"ui-art", BakeUiArt},
     {"sounds", BakeSounds},
     {"characters", BakeCharacters},
+    {"levels", BakeLevels},
     {"scene", BakeScene},
 };
 

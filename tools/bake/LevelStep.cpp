@@ -1,0 +1,559 @@
+// content/levels -> Levels/Level_<n>.json (+ Levels/LevelAds, Levels/NonIntro variants), the characters' data
+// assets Chars/Data/*.json, one skeleton per level and character, one silhouette atlas per level and the
+// level-list previews Level_Icon/<n>.png.
+//
+// Layout of every level: the characters stand on a mat at the bottom (the change zone, where taps change the
+// pose) and the silhouette sits above it. The silhouette is the union of each character's winning pose drawn
+// at its settle point, so what the player sees is exactly what the colliders judge. The checks below keep the
+// level winnable: a character dragged out of the mat has left the change zone before its sensor reaches the
+// silhouette, and nothing of the silhouette overlaps the mat.
+#include "tools/bake/CharacterBake.h"
+#include "tools/bake/LevelArt.h"
+#include "tools/bake/LevelSource.h"
+#include "tools/bake/Steps.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <map>
+
+namespace figura::bake {
+
+namespace {
+
+constexpr double SILHOUETTE_GROW = 0.05; ///< the silhouette is a little larger than the figure
+constexpr double SHAPE_MARGIN = 0.12;    ///< room around the silhouette picture for its soft edge
+constexpr double ZONE_BELOW = 0.35;      ///< the mat reaches this far below the lowest home
+constexpr double ZONE_ABOVE = 0.75;      ///< and this far above the highest one
+constexpr double ZONE_HALF_W = 2.9;
+constexpr double MIN_SPAN = 1.0;         ///< home to settle point, so 80 % closeness is a real target
+constexpr double PLAY_HALF_W = 2.8;
+constexpr double PLAY_TOP = 3.45;
+constexpr int LAYER_NO_TAP = 7;          ///< silhouette parts: ignored by the collision marks
+constexpr int LAYER_IGNORE_RAYCAST = 2;  ///< grab markers and pick areas: never hit by the drag ray
+constexpr int SENSOR_LAYER_MASK = 1;     ///< sensors sit on the default layer; the outline counter counts them
+constexpr int CHAR_ORDER = 100;
+
+using Vec = std::array<double, 2>;
+
+struct CharLayout {
+    const LevelCharSource* src = nullptr;
+    const Rig* rig = nullptr;
+    std::vector<std::string> anims;    ///< pose animation per entry of src->poses
+    std::vector<std::string> winAnims; ///< the winning ones
+    std::string skeleton;              ///< "Skeletons/L05_Boy"
+    std::vector<Polygon> silhouette;   ///< winning pose at the settle point, level units
+    Vec grab{};                        ///< grab point, root space (unscaled)
+    double sensorRadius = 0.3;         ///< root space
+    LevelBox body;                     ///< every pose's bounds, root space
+};
+
+struct LevelLayout {
+    const LevelSource* src = nullptr;
+    std::vector<CharLayout> chars;
+    std::vector<Polygon> silhouette; ///< level units
+    LevelBox shapeBox;
+    double zoneBottom = 0, zoneTop = 0;
+    std::string shapeAtlas;
+    bool tutorial = false;
+};
+
+std::string TwoDigits(int n) { return fmt::format("{:02d}", n); }
+
+/// Pose animation names: "z-s" chapter "-" level "-" character "-p" index.
+std::string PoseAnim(int chapter, int level, const std::string& code, size_t index) {
+    return fmt::format("z-s{}-{}-{}-p{}", chapter, TwoDigits(level), code, index);
+}
+
+std::string BeforeLoseAnim(int chapter, const std::string& code) {
+    return fmt::format("z-s{}-{}-{}-before-lose", chapter, TwoDigits(ChapterFirstLevel(chapter)), code);
+}
+
+bool Inside(const std::vector<Polygon>& polys, Vec p) {
+    int winding = 0;
+    for (const Polygon& poly : polys)
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+            const auto& a = poly[j];
+            const auto& b = poly[i];
+            const double cross = (b[0] - a[0]) * (p[1] - a[1]) - (p[0] - a[0]) * (b[1] - a[1]);
+            if (a[1] <= p[1] && b[1] > p[1] && cross > 0) ++winding;
+            else if (a[1] > p[1] && b[1] <= p[1] && cross < 0) --winding;
+        }
+    return winding != 0;
+}
+
+double EdgeDistance(const std::vector<Polygon>& polys, Vec p) {
+    double best = std::numeric_limits<double>::infinity();
+    for (const Polygon& poly : polys)
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+            const double ax = poly[j][0], ay = poly[j][1], bx = poly[i][0], by = poly[i][1];
+            const double dx = bx - ax, dy = by - ay;
+            const double len2 = dx * dx + dy * dy;
+            double t = len2 > 0 ? ((p[0] - ax) * dx + (p[1] - ay) * dy) / len2 : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            best = std::min(best, std::hypot(p[0] - ax - t * dx, p[1] - ay - t * dy));
+        }
+    return best;
+}
+
+LevelBox Bounds(const std::vector<Polygon>& polys) {
+    LevelBox b{1e9, 1e9, -1e9, -1e9};
+    for (const Polygon& p : polys)
+        for (const auto& v : p) {
+            b.minX = std::min(b.minX, v[0]);
+            b.minY = std::min(b.minY, v[1]);
+            b.maxX = std::max(b.maxX, v[0]);
+            b.maxY = std::max(b.maxY, v[1]);
+        }
+    return b;
+}
+
+/// The grab point: deep inside the winning pose and close to the middle of the body (the hip bone lifted a
+/// little), so pressing the torso grabs the character. Returns the point and its distance to the outline.
+std::pair<Vec, double> GrabPoint(const Rig& rig, const RigPose& pose, const std::vector<Polygon>& sil) {
+    Vec centre{0, 1.3};
+    const int hip = rig.BoneIndex(rig.hipBone);
+    if (hip >= 0) {
+        const auto world = rig.Pose(pose);
+        const auto p = world[static_cast<size_t>(hip)].Apply(0, 0.35);
+        centre = {p[0], p[1]};
+    }
+    const LevelBox b = Bounds(sil);
+    Vec best = centre;
+    double bestScore = -1e9, bestDist = 0;
+    for (double y = b.minY; y <= b.maxY; y += 0.04)
+        for (double x = b.minX; x <= b.maxX; x += 0.04) {
+            if (!Inside(sil, {x, y})) continue;
+            const double d = EdgeDistance(sil, {x, y});
+            const double score = std::min(d, 0.3) - 0.35 * std::hypot(x - centre[0], y - centre[1]);
+            if (score > bestScore) {
+                bestScore = score;
+                best = {x, y};
+                bestDist = d;
+            }
+        }
+    return {best, bestDist};
+}
+
+std::vector<Polygon> Place(const std::vector<Polygon>& polys, double scale, Vec at) {
+    std::vector<Polygon> out = polys;
+    for (Polygon& p : out)
+        for (auto& v : p) v = {at[0] + v[0] * scale, at[1] + v[1] * scale};
+    return out;
+}
+
+const Rig& CachedRig(const BakeContext& ctx, std::map<std::string, Rig>& rigs, const std::string& name) {
+    auto it = rigs.find(name);
+    if (it == rigs.end()) it = rigs.emplace(name, LoadRig(ctx, name)).first;
+    return it->second;
+}
+
+LevelLayout Layout(BakeContext& ctx, const LevelSource& lv, std::map<std::string, Rig>& rigs, bool hand) {
+    SourceReader r(lv.file);
+    LevelLayout L;
+    L.src = &lv;
+    L.tutorial = hand && lv.level <= 3;
+    double lowestHome = 1e9, highestHome = -1e9;
+    for (const LevelCharSource& c : lv.chars) {
+        lowestHome = std::min(lowestHome, c.home[1]);
+        highestHome = std::max(highestHome, c.home[1]);
+    }
+    L.zoneBottom = lowestHome - ZONE_BELOW;
+    L.zoneTop = highestHome + ZONE_ABOVE;
+
+    for (const LevelCharSource& c : lv.chars) {
+        CharLayout cl;
+        cl.src = &c;
+        cl.rig = &CachedRig(ctx, rigs, c.rig);
+        cl.skeleton = fmt::format("L{}_{}", TwoDigits(lv.level), c.name);
+        std::vector<AnimRequest> requests;
+        cl.body = {1e9, 1e9, -1e9, -1e9};
+        for (size_t i = 0; i < c.poses.size(); ++i) {
+            const RigPose& pose = cl.rig->FindPose(c.poses[i], fmt::format("{}.poses[{}]", c.field, i), lv.file);
+            const std::string name = PoseAnim(lv.chapter, lv.level, c.code, i);
+            cl.anims.push_back(name);
+            requests.push_back({name, c.poses[i], AnimRequest::Kind::Pose});
+            requests.push_back({name + "-lose", c.poses[i], AnimRequest::Kind::Lose});
+            const bool wins = std::find(c.win.begin(), c.win.end(), c.poses[i]) != c.win.end();
+            if (wins) {
+                cl.winAnims.push_back(name);
+                requests.push_back({name + "-win", c.poses[i], AnimRequest::Kind::Win});
+            }
+            const PoseBox pb = PoseBounds(*cl.rig, pose);
+            cl.body.minX = std::min(cl.body.minX, pb.minX);
+            cl.body.minY = std::min(cl.body.minY, pb.minY);
+            cl.body.maxX = std::max(cl.body.maxX, pb.maxX);
+            cl.body.maxY = std::max(cl.body.maxY, pb.maxY);
+        }
+        requests.push_back({BeforeLoseAnim(lv.chapter, c.code), c.poses[0], AnimRequest::Kind::BeforeLose});
+        // the story intros of chapters 6 and 7 ask for their own idle name
+        if (lv.level == ChapterFirstLevel(lv.chapter) && lv.chapter >= 6)
+            requests.push_back({fmt::format("z-s{}-{}-sp-{}-p0", lv.chapter, TwoDigits(lv.level), c.code), c.poses[0],
+                                AnimRequest::Kind::Pose});
+        BakeSkeleton(ctx, *cl.rig, cl.skeleton, requests);
+        cl.skeleton = "Skeletons/" + cl.skeleton;
+
+        const RigPose& winPose = cl.rig->FindPose(c.win.front(), FieldPath(c.field, "win[0]"), lv.file);
+        const std::vector<Polygon> local = PoseSilhouette(*cl.rig, winPose, SILHOUETTE_GROW);
+        if (local.empty()) r.Fail(FieldPath(c.field, "win[0]"), "the winning pose draws nothing");
+        const auto [grab, depth] = GrabPoint(*cl.rig, winPose, local);
+        cl.grab = grab;
+        cl.sensorRadius = std::clamp(depth * 0.8, 0.1, 0.32);
+        cl.silhouette = Place(local, c.scale, c.settle);
+
+        const double span = std::hypot(c.settle[0] - c.home[0], c.settle[1] - c.home[1]);
+        if (span < MIN_SPAN)
+            r.Fail(FieldPath(c.field, "settle"), fmt::format("only {:.2f} units from home; keep it {} or more", span, MIN_SPAN));
+        if (c.home[1] + c.scale * cl.body.minY > L.zoneTop || c.home[1] + c.scale * cl.body.maxY < L.zoneBottom)
+            r.Fail(FieldPath(c.field, "home"), "the character does not stand on the mat");
+        if (std::abs(c.home[0]) + c.scale * 0.3 > ZONE_HALF_W) r.Fail(FieldPath(c.field, "home"), "off the mat");
+        L.chars.push_back(std::move(cl));
+    }
+
+    for (const CharLayout& c : L.chars) L.silhouette.insert(L.silhouette.end(), c.silhouette.begin(), c.silhouette.end());
+    const LevelBox sb = Bounds(L.silhouette);
+    if (sb.minX < -PLAY_HALF_W || sb.maxX > PLAY_HALF_W || sb.maxY > PLAY_TOP)
+        r.Fail("characters", fmt::format("the silhouette spans x {:.2f}..{:.2f}, y up to {:.2f}; keep it in x -{} .. {}, "
+                                         "y <= {}", sb.minX, sb.maxX, sb.maxY, PLAY_HALF_W, PLAY_HALF_W, PLAY_TOP));
+    for (const CharLayout& c : L.chars) {
+        const LevelCharSource& s = *c.src;
+        // leaving the mat upwards: the root leaves the change zone before the sensor can touch the silhouette
+        const double sensorWhenFree = L.zoneTop + s.scale * (c.grab[1] - c.body.minY + c.sensorRadius);
+        if (sensorWhenFree + 0.05 > sb.minY)
+            r.Fail(FieldPath(s.field, "settle"),
+                   fmt::format("the silhouette starts at y {:.2f}, too close to the mat (keep its bottom above {:.2f})",
+                               sb.minY, sensorWhenFree + 0.05));
+        if (s.settle[1] + s.scale * c.body.minY < L.zoneTop + 0.05)
+            r.Fail(FieldPath(s.field, "settle"), "the character would still stand in the change zone when placed");
+    }
+    // placed characters must not touch each other's sensors
+    for (size_t i = 0; i < L.chars.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            const CharLayout& a = L.chars[i];
+            const CharLayout& b = L.chars[j];
+            const Vec pa{a.src->settle[0] + a.grab[0] * a.src->scale, a.src->settle[1] + a.grab[1] * a.src->scale};
+            const Vec pb{b.src->settle[0] + b.grab[0] * b.src->scale, b.src->settle[1] + b.grab[1] * b.src->scale};
+            if (std::hypot(pa[0] - pb[0], pa[1] - pb[1]) < a.sensorRadius * a.src->scale + b.sensorRadius * b.src->scale + 0.3)
+                r.Fail(FieldPath(a.src->field, "settle"), fmt::format("too close to {}'s settle point", b.src->name));
+        }
+
+    L.shapeBox = {sb.minX - SHAPE_MARGIN, sb.minY - SHAPE_MARGIN, sb.maxX + SHAPE_MARGIN, sb.maxY + SHAPE_MARGIN};
+    L.shapeAtlas = fmt::format("Atlases/Shape_{}", lv.level);
+    return L;
+}
+
+void WriteShapeAtlas(BakeContext& ctx, const LevelLayout& L) {
+    const LevelBox& b = L.shapeBox;
+    AtlasPacker packer;
+    auto add = [&](const char* name, Rgba fill, Rgba rim) {
+        Surface img = LevelArt::Silhouette(L.silhouette, b, fill, rim);
+        const double w = cairo_image_surface_get_width(img.get()) / LevelArt::SHAPE_PIXELS_PER_UNIT;
+        const double h = cairo_image_surface_get_height(img.get()) / LevelArt::SHAPE_PIXELS_PER_UNIT;
+        packer.Add(name, std::move(img), {-b.minX / w, -b.minY / h}, LevelArt::SHAPE_PIXELS_PER_UNIT);
+    };
+    add("shape", {0.12, 0.1, 0.22, 0.82}, {1, 1, 1, 0.35});
+    add("shape-wrong", {0.72, 0.12, 0.16, 0.85}, {1, 0.8, 0.8, 0.6});
+    add("shape-right", {0.16, 0.62, 0.3, 0.85}, {1, 1, 0.75, 0.8});
+    packer.Write(ctx, L.shapeAtlas, L.src->file);
+}
+
+Json V(Vec v) { return Json::array({v[0], v[1]}); }
+Json Comp(const char* type, Json fields = Json::object()) { return Json{{"type", type}, {"fields", std::move(fields)}}; }
+Json Call(const std::string& target, const char* component, const char* op) {
+    return Json{{"target", target}, {"component", component}, {"operation", op}};
+}
+Json Node(const std::string& name, Vec pos = {0, 0}) { return Json{{"name", name}, {"position", V(pos)}}; }
+
+Json PolyPaths(const std::vector<Polygon>& polys) {
+    Json paths = Json::array();
+    for (const Polygon& p : polys) {
+        Json path = Json::array();
+        for (const auto& v : p) path.push_back(Json::array({v[0], v[1]}));
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+struct Variant {
+    std::string resource;  ///< "Level_12_Ads"
+    std::string folder;    ///< "Levels/LevelAds/"
+    std::string dataTag;   ///< "_Ads": each variant has its own data assets
+    int levelType = 0;
+};
+
+Json CharacterNode(BakeContext& ctx, const LevelLayout& L, const CharLayout& c, size_t index, const Variant& var,
+                   bool multi) {
+    const LevelSource& lv = *L.src;
+    const LevelCharSource& s = *c.src;
+    const std::string& n = s.name;
+    const std::string data = fmt::format("Chars/Data/L{}{}_{}", TwoDigits(lv.level), var.dataTag, n);
+    Json anims = Json::array();
+    for (const std::string& a : c.anims) anims.push_back(a);
+    ctx.WriteJson(data + ".json", Json{{"version", 1},
+                                       {"fixedPosOfThisChar", V(s.home)},
+                                       {"winSettelPosition", V(s.settle)},
+                                       {"animationListHolder", multi ? anims : Json::array()}});
+
+    const double bw = (c.body.maxX - c.body.minX) * 0.85, bh = (c.body.maxY - c.body.minY) * 0.95;
+    const Vec bodyCentre{(c.body.minX + c.body.maxX) / 2, (c.body.minY + c.body.maxY) / 2};
+    Json node = Node(n, s.home);
+    node["tag"] = "Char";
+    node["layer"] = "Draggable";
+    node["scale"] = Json::array({s.scale, s.scale});
+    Json cc{{"posAnimNameHolderList", anims},
+            {"currentAnimName", c.anims.front()},
+            {"currentAnimIndex", 0},
+            {"holdingEffect", n + "/HoldingEffect"},
+            {"colliders", Json::array({n + "/Sensor"})},
+            {"colliderHolder", Json::array({n + "/Sensor", n + "/Pick", n})},
+            {"dataHolderScriptableObj", data}};
+    if (L.tutorial) cc["OnFirstPosSetEvent"] = Json::array({Call(".", "Level", "PlayMoveAnimTutorialPart")});
+    node["components"] = Json::array({
+        Comp("BoxCollider2D", {{"isTrigger", true}, {"size", Json::array({bw, bh})}, {"offset", V(bodyCentre)}}),
+        Comp("SkeletonAnimation", {{"skeletonData", c.skeleton},
+                                   {"initialAnimation", c.anims.front()},
+                                   {"loop", true},
+                                   {"sortingOrder", CHAR_ORDER + static_cast<int>(index) * 10}}),
+        Comp("CharController", std::move(cc)),
+    });
+    if (multi) node["components"].push_back(Comp("PlaySingleWinPosAnim"));
+
+    Json marker = Node("HoldingEffect", c.grab);
+    marker["layer"] = LAYER_IGNORE_RAYCAST;
+    marker["components"] = Json::array({
+        Comp("CircleCollider2D", {{"isTrigger", true}, {"radius", 0.3}}),
+        Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#grab"}, {"sortingOrder", 2030}}),
+    });
+    Json sensor = Node("Sensor", c.grab);
+    sensor["components"] = Json::array({
+        Comp("CircleCollider2D", {{"isTrigger", true}, {"radius", c.sensorRadius}}),
+        Comp("AreaSubCheck", {{"charController", n}}),
+        Comp("ParentHolder", {{"parentTransformHolder", n}}),
+    });
+    // the whole figure picks the character on multi-character levels (nearest centre wins)
+    Json pick = Node("Pick", bodyCentre);
+    pick["layer"] = LAYER_IGNORE_RAYCAST;
+    pick["components"] = Json::array({
+        Comp("BoxCollider2D", {{"isTrigger", true}, {"size", Json::array({bw, bh})}}),
+        Comp("ParentHolder", {{"parentTransformHolder", n}}),
+    });
+    node["children"] = Json::array({marker, sensor, pick});
+    return node;
+}
+
+Json ShapeNode(const LevelLayout& L, bool multi) {
+    const std::string atlas = L.shapeAtlas;
+    Json winning = Json::array();
+    for (const CharLayout& c : L.chars)
+        for (const std::string& w : c.winAnims) winning.push_back(w);
+    Json shape = Node("Shape");
+    shape["tag"] = "TargetShapeToFit";
+    shape["layer"] = LAYER_NO_TAP;
+    shape["components"] = Json::array({
+        Comp("SpriteRenderer", {{"sprite", atlas + "#shape"}, {"sortingOrder", 0}}),
+        Comp("PolygonCollider2D", {{"isTrigger", true}, {"paths", PolyPaths(L.silhouette)}}),
+        Comp("TargetShape", {{"requiredWinningPos", winning},
+                             {"wrongPosWasDropedVisualFeedback", atlas + "#shape-wrong"},
+                             {"correctPosWasDropedVisualFeedback", atlas + "#shape-right"},
+                             {"collideEffectTemplate", "Shape/Effect"}}),
+    });
+    Json children = Json::array();
+    if (multi) {
+        Json edge = Node("Edge");
+        edge["layer"] = LAYER_NO_TAP;
+        Json comps = Json::array();
+        for (const Polygon& p : L.silhouette) {
+            Json pts = Json::array();
+            for (const auto& v : p) pts.push_back(Json::array({v[0], v[1]}));
+            pts.push_back(Json::array({p.front()[0], p.front()[1]}));
+            comps.push_back(Comp("EdgeCollider2D", {{"isTrigger", true}, {"points", pts}}));
+        }
+        comps.push_back(Comp("EdgeColliderManagerShape", {{"layerToDetect", SENSOR_LAYER_MASK}}));
+        edge["components"] = std::move(comps);
+        children.push_back(std::move(edge));
+    }
+    Json marks = Node("Marks");
+    marks["layer"] = LAYER_NO_TAP;
+    Json pool = Json::array();
+    Json markNodes = Json::array();
+    for (int i = 1; i <= 3; ++i) {
+        Json m = Node(fmt::format("Mark{}", i));
+        m["active"] = false;
+        m["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#mark"}, {"sortingOrder", 2026}})});
+        markNodes.push_back(std::move(m));
+        pool.push_back(fmt::format("Shape/Marks/Mark{}", i));
+    }
+    marks["components"] = Json::array({
+        Comp("PolygonCollider2D", {{"isTrigger", true}, {"paths", PolyPaths(L.silhouette)}}),
+        Comp("ShapeCollPointManager", {{"maxSpawnPoints", 3}, {"objectPool", pool}}),
+    });
+    marks["children"] = std::move(markNodes);
+    children.push_back(std::move(marks));
+    Json effect = Node("Effect");
+    effect["active"] = false;
+    effect["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#effect"}, {"sortingOrder", 2040}})});
+    children.push_back(std::move(effect));
+    shape["children"] = std::move(children);
+    return shape;
+}
+
+struct Extras {
+    bool scenery = false;                 ///< the scenery atlas exists
+    std::string winSound, loseSound;      ///< resource paths, empty when the clip is not baked
+};
+
+Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const Extras& ex) {
+    const LevelSource& lv = *L.src;
+    const bool multi = L.chars.size() > 1;
+    Json charNames = Json::array();
+    for (const CharLayout& c : L.chars) charNames.push_back(c.src->name);
+
+    Json onWin = Json::array({Call("LevelSound", "LevelSound", "PlayWinSound")});
+    if (L.tutorial) onWin.push_back(Call(".", "Level", "DisableTutorialAnim"));
+    // nothing in code opens the lose screen: every level's lose handling ends in LoseGameInit
+    Json onLose = Json::array({Call("LevelSound", "LevelSound", "PlayLoseSound"), Call(".", "Level", "LoseGameInit")});
+
+    Json level{{"levelType", var.levelType},
+               {"focus", "Focus"},
+               {"loseFocus", "LoseFocus"},
+               {"charToBePoseCount", static_cast<int>(L.chars.size())},
+               {"maxWrongAnswer", 3},
+               {"shapeHolderObject", "Shape"},
+               {"targetShapeHolderScript", "Shape"},
+               {"grabAndMoveScript", "."},
+               {"hintManagerScript", "."},
+               {"charList", charNames},
+               {"winLosecharList", charNames},
+               {"OnWinEvent", onWin},
+               {"OnLoseEvent", onLose},
+               {"requiredHandTap", 1}};
+    if (L.tutorial) {
+        level["tutorialHolder"] = "Tutorial";
+        level["tutorialTarget"] = "TutorialTarget";
+    }
+    Json root{{"name", var.resource}};
+    root["components"] = Json::array({Comp("Level", level), Comp("GrabAndMove", {{"isMultiCharLevel", multi}}),
+                                      Comp("HintManager", {{"hints", Json::array()}})});
+    Json children = Json::array();
+    if (ex.scenery) {
+        Json back = Node("Backdrop");
+        back["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", fmt::format("Atlases/Scenery#ch{}-backdrop", lv.chapter)},
+                                                                  {"sortingOrder", -100}})});
+        children.push_back(std::move(back));
+        for (size_t i = 0; i < lv.props.size(); ++i) {
+            const LevelProp& p = lv.props[i];
+            Json prop = Node(fmt::format("Prop{}_{}", i + 1, p.prop), p.at);
+            prop["scale"] = Json::array({p.scale, p.scale});
+            prop["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", "Atlases/Scenery#" + p.prop},
+                                                                      {"flipX", p.flip},
+                                                                      {"sortingOrder", std::min(-10, -50 + static_cast<int>(i) * 4)}})});
+            children.push_back(std::move(prop));
+        }
+    }
+    const double zoneH = L.zoneTop - L.zoneBottom;
+    Json zone = Node("ChangeZone", {0, (L.zoneTop + L.zoneBottom) / 2});
+    zone["tag"] = "ChangeZone";
+    zone["layer"] = LAYER_NO_TAP;
+    zone["components"] = Json::array({Comp("BoxCollider2D", {{"isTrigger", true}, {"size", Json::array({2 * ZONE_HALF_W, zoneH})}})});
+    Json mat = Node("Mat", {0, -zoneH / 2 + 0.45});
+    mat["scale"] = Json::array({2 * ZONE_HALF_W / 6.0, 0.9 / 1.3});
+    mat["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#zone"}, {"sortingOrder", -55}})});
+    zone["children"] = Json::array({mat});
+    children.push_back(std::move(zone));
+    children.push_back(ShapeNode(L, multi));
+    for (size_t i = 0; i < L.chars.size(); ++i) children.push_back(CharacterNode(ctx, L, L.chars[i], i, var, multi));
+
+    const LevelBox& sb = L.shapeBox;
+    children.push_back(Node("Focus", {(sb.minX + sb.maxX) / 2, (sb.minY + sb.maxY) / 2}));
+    children.push_back(Node("LoseFocus", {0, (L.zoneTop + L.zoneBottom) / 2 + 1.2}));
+    Json sound = Node("LevelSound");
+    Json soundFields = Json::object();
+    if (!ex.winSound.empty()) soundFields["winSound"] = ex.winSound;
+    if (!ex.loseSound.empty()) soundFields["loseSound"] = ex.loseSound;
+    sound["components"] = Json::array({Comp("AudioSource", {{"playOnAwake", false}}), Comp("LevelSound", soundFields)});
+    children.push_back(std::move(sound));
+
+    if (L.tutorial) {
+        const CharLayout& c = L.chars.front();
+        const LevelCharSource& s = *c.src;
+        Json holder = Node("Tutorial", {s.home[0] + c.grab[0] * s.scale, s.home[1] + c.grab[1] * s.scale});
+        Json hand = Node("Hand");
+        hand["components"] = Json::array({Comp("SkeletonAnimation", {{"skeletonData", "Skeletons/Hand"},
+                                                                     {"initialAnimation", "anim-Tap"},
+                                                                     {"loop", true},
+                                                                     {"sortingOrder", 2100}})});
+        holder["children"] = Json::array({hand});
+        children.push_back(std::move(holder));
+        children.push_back(Node("TutorialTarget", {s.settle[0] + c.grab[0] * s.scale, s.settle[1] + c.grab[1] * s.scale}));
+    }
+    root["children"] = std::move(children);
+    return Json{{"version", 1}, {"root", std::move(root)}};
+}
+
+void WriteLevelPreview(const BakeContext& ctx, const LevelLayout& L, const Extras& ex) {
+    const LevelSource& lv = *L.src;
+    std::vector<LevelArt::PreviewProp> props;
+    if (ex.scenery)
+        for (const LevelProp& p : lv.props) props.push_back({p.prop, p.at[0], p.at[1], p.scale});
+    std::vector<LevelArt::PreviewChar> chars;
+    for (const CharLayout& c : L.chars) {
+        const RigPose& pose = c.rig->FindPose(c.src->win.front(), FieldPath(c.src->field, "win[0]"), lv.file);
+        chars.push_back({c.rig, &pose, c.src->settle[0], c.src->settle[1], c.src->scale});
+    }
+    LevelArt::WritePreview(ctx, fmt::format("Level_Icon/{}.png", lv.level), lv.chapter, props, L.silhouette, chars);
+}
+
+std::string BakedSound(const BakeContext& ctx, const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::exists(ctx.outDir / ("Sounds/" + name + ".wav"), ec) ? "Sounds/" + name : "";
+}
+
+} // namespace
+
+void BakeLevels(BakeContext& ctx) {
+    std::error_code ec;
+    if (!std::filesystem::exists(ctx.contentDir / "levels", ec)) {
+        std::fprintf(stderr, "bake: no content/levels folder; no levels baked\n");
+        return;
+    }
+    const LevelSet set = ReadLevelSources(ctx);
+    LevelArt::BakeLevelFx(ctx);
+    const bool hand = std::filesystem::exists(ctx.outDir / "Skeletons/Hand.json", ec);
+    Extras ex;
+    ex.scenery = ctx.sprites.contains("Atlases/Scenery#ch1-backdrop");
+    ex.winSound = BakedSound(ctx, "level-win");
+    ex.loseSound = BakedSound(ctx, "level-lose");
+    if (ex.scenery)
+        for (const LevelSource& lv : set.levels) {
+            if (!ctx.sprites.contains(fmt::format("Atlases/Scenery#ch{}-backdrop", lv.chapter)))
+                throw BakeError(lv.file, "chapter", fmt::format("the scenery has no backdrop for chapter {}", lv.chapter));
+            for (size_t i = 0; i < lv.props.size(); ++i)
+                if (!ctx.sprites.contains("Atlases/Scenery#" + lv.props[i].prop))
+                    throw BakeError(lv.file, fmt::format("props[{}].prop", i),
+                                    fmt::format("the scenery has no prop \"{}\"", lv.props[i].prop));
+        }
+
+    std::map<std::string, Rig> rigs;
+    for (const LevelSource& lv : set.levels) {
+        const LevelLayout L = Layout(ctx, lv, rigs, hand);
+        WriteShapeAtlas(ctx, L);
+        const int n = lv.level;
+        const Variant normal{fmt::format("Level_{}", n), "Levels/", "", lv.levelType};
+        ctx.WriteJson(normal.folder + normal.resource + ".json", LevelJson(ctx, L, normal, ex));
+        if (std::find(set.ads.begin(), set.ads.end(), n) != set.ads.end()) {
+            const Variant ads{fmt::format("Level_{}_Ads", n), "Levels/LevelAds/", "_Ads", 1};
+            ctx.WriteJson(ads.folder + ads.resource + ".json", LevelJson(ctx, L, ads, ex));
+        }
+        if (std::find(set.noIntro.begin(), set.noIntro.end(), n) != set.noIntro.end()) {
+            const Variant plain{fmt::format("Level_{}_NoIntro", n), "Levels/NonIntro/", "_NoIntro", lv.levelType};
+            ctx.WriteJson(plain.folder + plain.resource + ".json", LevelJson(ctx, L, plain, ex));
+        }
+        WriteLevelPreview(ctx, L, ex);
+    }
+}
+
+} // namespace figura::bake
