@@ -1,6 +1,7 @@
 // figura_bake: content/ -> data folder. Steps run in table order; later steps may check what earlier ones
 // made (the scene checks its sprites against the UI atlas). One error line and exit 1 on bad source data.
 #include "tools/bake/BakeContext.h"
+#include "tools/bake/Scenery.h"
 #include "tools/bake/Steps.h"
 
 #include <CLI/CLI.hpp>
@@ -23,6 +24,7 @@ struct Step {
 constexpr Step STEPS[] = {
     {"fonts", BakeFonts},
     {"ui-art", BakeUiArt},
+    {"scenery", BakeScenery},
     {"sounds", BakeSounds},
     {"characters", BakeCharacters},
     {"levels", BakeLevels},
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
     app.add_option("--out", out, "the data folder to write");
     app.add_option("--only", only, "run one step (by name) and keep the rest of the folder");
     app.add_option("--preview-characters", preview, "draw every character in every pose into this PNG and stop");
+    std::string scenerySheet;
+    app.add_option("--scenery-sheet", scenerySheet, "after the bake, draw every backdrop and prop into this PNG");
     CLI11_PARSE(app, argc, argv);
 
     BakeContext ctx;
@@ -91,6 +95,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (!scenerySheet.empty()) WriteScenerySheet(scenerySheet);
     // written last: a failed bake leaves no stamp, so the build runs it again
     std::ofstream(ctx.outDir / STAMP) << "baked\n";
     return 0;

@@ -1,0 +1,139 @@
+// The scenery step: every chapter backdrop and every prop drawn once into the atlas Atlases/Scenery, each
+// region with its pivot and its pixels per unit so a sprite has the world size Scenery.json gives it.
+#include "tools/bake/AtlasPacker.h"
+#include "tools/bake/BakeContext.h"
+#include "tools/bake/Scenery.h"
+#include "tools/bake/SceneryPaint.h"
+#include "tools/bake/Steps.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace figura::bake {
+
+namespace {
+
+constexpr const char* SOURCE = "scenery/Scenery.json";
+
+Surface NewSurface(int w, int h) { return Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)); }
+
+/// A stand-in figure for the contact sheet: a dark silhouette or an inked, coloured character.
+void Figure(cairo_t* cr, double x, double y, bool silhouette, const SceneryData& data) {
+    using namespace scenery;
+    Pen p;
+    p.cr = cr;
+    p.ink = data.ink;
+    p.line = silhouette ? 0 : data.inkWidth;
+    const Rgba skin = silhouette ? Hex("#2E2640") : Hex("#FFD9B0"), shirt = silhouette ? skin : Hex("#2BB8B0"),
+               legs = silhouette ? skin : Hex("#4D5FA8");
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    p.Body([&] {
+        RoundRect(cr, -0.32, 0.0, 0.26, 1.25, 0.12);
+        RoundRect(cr, 0.06, 0.0, 0.26, 1.25, 0.12);
+    }, legs, silhouette ? 0 : 0.05);
+    p.Body([&] {
+        cairo_save(cr);
+        cairo_translate(cr, -0.38, 2.05);
+        cairo_rotate(cr, -2.4);
+        RoundRect(cr, 0, -0.11, 1.0, 0.22, 0.11);
+        cairo_restore(cr);
+        cairo_save(cr);
+        cairo_translate(cr, 0.38, 2.05);
+        cairo_rotate(cr, 0.7);
+        RoundRect(cr, 0, -0.11, 1.0, 0.22, 0.11);
+        cairo_restore(cr);
+    }, skin, silhouette ? 0 : 0.04);
+    p.Body([&] { RoundRect(cr, -0.42, 1.1, 0.84, 1.1, 0.25); }, shirt, silhouette ? 0 : 0.06);
+    p.Body([&] { Ellipse(cr, 0, 2.62, 0.42, 0.45); }, skin, silhouette ? 0 : 0.05);
+    cairo_restore(cr);
+}
+
+} // namespace
+
+void BakeScenery(BakeContext& ctx) {
+    SceneryData data = LoadScenery(ctx);
+    UseScenery(data);
+    const SceneryData& s = CurrentScenery();
+    AtlasPacker packer;
+    const double bppu = s.backdropPixelsPerUnit;
+    const int bw = static_cast<int>(std::lround(2 * BACKDROP_HALF_W * bppu));
+    const int bh = static_cast<int>(std::lround(2 * BACKDROP_HALF_H * bppu));
+    for (int n = 1; n <= SCENERY_CHAPTERS; ++n) {
+        Surface img = NewSurface(bw, bh);
+        cairo_t* cr = cairo_create(img.get());
+        DrawSceneryBackdrop(cr, n, bw / (2 * BACKDROP_HALF_W), bw / 2.0, bh / 2.0);
+        cairo_destroy(cr);
+        packer.Add(fmt::format("ch{}-backdrop", n), std::move(img), {0.5, 0.5}, bw / (2 * BACKDROP_HALF_W));
+    }
+    for (const auto& [name, prop] : s.props) {
+        const int pw = std::max(1, static_cast<int>(std::lround(prop.width * s.propPixelsPerUnit)));
+        const int ph = std::max(1, static_cast<int>(std::lround(prop.height * s.propPixelsPerUnit)));
+        // the width sets the scale exactly; the height is then within a pixel
+        const double ppu = pw / prop.width;
+        Surface img = NewSurface(pw, ph);
+        cairo_t* cr = cairo_create(img.get());
+        DrawSceneryProp(cr, name, ppu, pw / 2.0, ph);
+        cairo_destroy(cr);
+        packer.Add(name, std::move(img), {0.5, 0.0}, ppu);
+    }
+    packer.Write(ctx, s.atlas, SOURCE);
+}
+
+void WriteScenerySheet(const std::string& file) {
+    using namespace scenery;
+    const SceneryData& s = CurrentScenery();
+    if (s.chapters.empty()) return;
+    constexpr double BPPU = 34, PPPU = 60;
+    const int cellW = static_cast<int>(2 * BACKDROP_HALF_W * BPPU), cellH = static_cast<int>(2 * BACKDROP_HALF_H * BPPU);
+    const int pad = 12, perRow = 4;
+    const int propCols = 8, propCell = 200;
+    const int propRows = (static_cast<int>(s.props.size()) + propCols - 1) / propCols;
+    const int width = std::max(perRow * (cellW + pad) + pad, propCols * propCell + 2 * pad);
+    const int backRows = (SCENERY_CHAPTERS + perRow - 1) / perRow;
+    const int height = backRows * (cellH + pad) + pad + propRows * propCell + pad;
+    Surface sheet = NewSurface(width, height);
+    cairo_t* cr = cairo_create(sheet.get());
+    SetColor(cr, Hex("#3A3A44"));
+    cairo_paint(cr);
+    for (int n = 1; n <= SCENERY_CHAPTERS; ++n) {
+        const double x = pad + ((n - 1) % perRow) * (cellW + pad), y = pad + ((n - 1) / perRow) * (cellH + pad);
+        cairo_save(cr);
+        cairo_rectangle(cr, x, y, cellW, cellH);
+        cairo_clip(cr);
+        const double ox = x + cellW / 2.0, oy = y + cellH / 2.0;
+        DrawSceneryBackdrop(cr, n, BPPU, ox, oy);
+        cairo_translate(cr, ox, oy);
+        cairo_scale(cr, BPPU, -BPPU);
+        // the camera's view at 9:16 and the playable box, so the backdrop is judged where it is seen
+        cairo_set_line_width(cr, 0.04);
+        SetColor(cr, Rgba{1, 1, 1, 0.7});
+        cairo_rectangle(cr, -2.8125, -5, 5.625, 10);
+        cairo_stroke(cr);
+        Figure(cr, -1.1, -3.0, true, s);
+        Figure(cr, 1.2, -3.0, false, s);
+        cairo_restore(cr);
+    }
+    const double top = backRows * (cellH + pad) + pad;
+    int i = 0;
+    for (const auto& [name, prop] : s.props) {
+        const double cx = pad + (i % propCols) * propCell + propCell / 2.0, cy = top + (i / propCols) * propCell;
+        SetColor(cr, Hex("#F2EEE6"));
+        cairo_rectangle(cr, cx - propCell / 2.0 + 4, cy + 4, propCell - 8, propCell - 8);
+        cairo_fill(cr);
+        const double k = std::min(1.0, std::min((propCell - 40) / (prop.width * PPPU), (propCell - 40) / (prop.height * PPPU)));
+        DrawSceneryProp(cr, name, PPPU * k, cx, cy + propCell - 24);
+        SetColor(cr, Hex("#3A3A44"));
+        cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, 13);
+        cairo_move_to(cr, cx - propCell / 2.0 + 10, cy + propCell - 8);
+        cairo_show_text(cr, fmt::format("{} {}x{}", name, prop.width, prop.height).c_str());
+        ++i;
+    }
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(sheet.get(), file.c_str());
+}
+
+} // namespace figura::bake
