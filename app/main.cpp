@@ -1,4 +1,5 @@
 #include "app/AppOptions.h"
+#include "app/Autoplay.h"
 #include "app/Driver.h"
 #include "app/GameApp.h"
 #include "app/SessionRecorder.h"
@@ -70,7 +71,22 @@ int main(int argc, char** argv) {
     auto* rec = cli.add_option("--record", record, "write the session's pointer events to this file");
     auto* rep = cli.add_option("--replay", replay, "play a recorded session back headless, then stop");
     rep->excludes(drive)->excludes(rec);
+    std::string autoplay;
+    auto* play = cli.add_option("--autoplay", autoplay, "play and win these levels through pointer events (\"1-70\", "
+                                                        "\"5\", \"1,3,10-12\"), one line each, then a total");
+    play->excludes(drive)->excludes(rep);
     CLI11_PARSE(cli, argc, argv);
+
+    std::optional<std::vector<int>> autoplayLevels;
+    if (play->count() > 0) {
+        std::string error;
+        autoplayLevels = figura::Autoplay::ParseLevels(autoplay, error);
+        if (!autoplayLevels) {
+            figura::engine::Log::Error("{}", error);
+            return 2;
+        }
+        o.drawEveryFrame = false; // a screenshot still draws its frame
+    }
 
     o.saveDir = saveDir.empty() ? DefaultSaveDir() : std::filesystem::path(saveDir);
     o.dataDir = dataDir.empty() ? DefaultDataDir(argv[0]) : std::filesystem::path(dataDir);
@@ -110,6 +126,12 @@ int main(int argc, char** argv) {
                                   app.FrameCount(), app.Options().saveDir.string());
         if (!screenshot.empty() && !app.SaveScreenshot(screenshot)) return 1;
         return 0;
+    }
+    if (autoplayLevels) {
+        figura::Autoplay player(app);
+        const int code = player.Run(*autoplayLevels, stdout);
+        recorder.Stop();
+        return code;
     }
     if (app.Options().drive) {
         figura::Driver driver(app);

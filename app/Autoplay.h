@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/Driver.h"
+#include "engine/core/Math.h"
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace figura {
+
+class CharController;
+class GameApp;
+class Level;
+
+/// `figura --autoplay LEVELS`: plays levels the way a player does, through pointer events only: press near a
+/// character's grab point, tap it in its change zone until it shows a winning pose, drag it in small steps
+/// to its settle point and release. Every level whose number is a multiple of WRONG_DROP_EVERY first gets
+/// one deliberate wrong drop (single-character levels). Everything it needs comes from the loaded level's
+/// components at run time. Frames go through the automation driver (fixed steps headless). Main thread only.
+class Autoplay {
+  public:
+    struct LevelResult {
+        int level = 0;
+        bool won = false;
+        /// Game seconds from the load to the win screen, or to giving up.
+        double seconds = 0.0;
+        /// Deliberate wrong drops made (each cost a life).
+        int wrongDrops = 0;
+        /// Why the level was not won; empty when it was.
+        std::string reason;
+    };
+
+    /// Game seconds one level may take before it counts as not won.
+    static constexpr double MAX_LEVEL_SECONDS = 60.0;
+    /// Levels whose number is a multiple of this get one deliberate wrong drop before the win.
+    static constexpr int WRONG_DROP_EVERY = 7;
+
+    /// "1-70", "5", "1,3,10-12": the levels in the order given, each in 1..70. Null with `error` set on
+    /// anything else (empty parts, reversed ranges, other characters).
+    static std::optional<std::vector<int>> ParseLevels(std::string_view text, std::string& error);
+
+    /// `app` must have booted; it must outlive this.
+    explicit Autoplay(GameApp& app);
+
+    /// Opens the level through the game's own path, plays it and waits for the win screen.
+    LevelResult PlayLevel(int level);
+    /// Plays the levels in order, one line each on `out`, then a total line. Returns 0 when all were won.
+    int Run(const std::vector<int>& levels, std::FILE* out);
+
+    /// One line of the report, without its newline.
+    static std::string Describe(const LevelResult& r);
+
+  private:
+    /// Why the current level stopped; set by the steps below when they return false.
+    struct Stop {
+        std::string reason;
+    };
+
+    [[nodiscard]] double Now() const;
+    void Step();
+    /// Steps until `done` holds; false (and a reason naming `what`) when `seconds` or the level's budget run out.
+    bool WaitUntil(const std::function<bool()>& done, double seconds, std::string_view what);
+    void Pointer(const char* action, engine::Vec2 world);
+    bool Open(int level);
+    [[nodiscard]] Level* CurrentLevel() const;
+    /// The drag input idle and the character at rest.
+    bool WaitReady(CharController& cc);
+    /// A point within `radius` of the character's grab point where a press reaches it (not over the
+    /// interface, on screen, picked by the drag input's own choice rules); nearest the grab point first.
+    [[nodiscard]] std::optional<engine::Vec2> PressPoint(CharController& cc, float radius);
+    [[nodiscard]] bool PressReaches(CharController& cc, engine::Vec2 world);
+    [[nodiscard]] bool IsWinning(const CharController& cc) const;
+    [[nodiscard]] bool HasWinningPose(const CharController& cc) const;
+    /// Taps until the pose is (or is not) a winning one.
+    bool PoseTo(CharController& cc, bool winning);
+    /// Press, moves of a few pixels a frame, a short hold, release with the character's root at `target`.
+    bool DragTo(CharController& cc, engine::Vec2 target);
+    bool Place(CharController& cc);
+    bool WrongDrop(CharController& cc);
+    bool Fail(std::string reason);
+
+    GameApp& app;
+    Driver driver;
+    Stop stop;
+    double levelStart = 0.0;
+    int wrongDrops = 0;
+};
+
+} // namespace figura

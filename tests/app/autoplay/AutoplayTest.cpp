@@ -1,0 +1,175 @@
+#include "app/Autoplay.h"
+#include "game/flow/GameController.h"
+#include "game/flow/Level.h"
+#include "game/flow/SectionSettings.h"
+#include "tests/support/GameFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace figura::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The game-flow fixture scene (menu, HUD, popups) with the autoplay fixture levels: 1, 7 one character,
+/// 2 two characters, 3 without its winning pose among the character's poses, 4 with a settle point off the
+/// silhouette.
+fs::path MakeAutoplayContent() {
+    const fs::path dir = FreshFolder("autoplay-content");
+    const fs::path src = fs::path(FIGURA_SOURCE_DIR) / "tests";
+    fs::create_directories(dir / "Scenes");
+    fs::copy_file(src / "game/flow/fixtures/FlowScene.json", dir / "Scenes/Main.json");
+    fs::copy(src / "app/autoplay/fixtures", dir, fs::copy_options::recursive);
+    return dir;
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+TEST(AutoplayLevels, ParsesListsAndRefusesBadText) {
+    struct Case {
+        const char* text;
+        std::vector<int> levels; ///< empty: refused
+    };
+    const Case cases[] = {
+        {"5", {5}},
+        {"1-3", {1, 2, 3}},
+        {"1,3,10-12", {1, 3, 10, 11, 12}},
+        {"70", {70}},
+        {"69-70", {69, 70}},
+        {"4-4", {4}},
+        {"", {}},
+        {"0", {}},
+        {"71", {}},
+        {"1-71", {}},
+        {"5-3", {}},
+        {"1,,2", {}},
+        {"1,", {}},
+        {",1", {}},
+        {"a", {}},
+        {"1-", {}},
+        {"-1", {}},
+        {"1-2-3", {}},
+        {" 1", {}},
+        {"+1", {}},
+        {"0001", {}},
+        {"99999999999999999999", {}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto got = Autoplay::ParseLevels(c.text, error);
+        if (c.levels.empty()) {
+            EXPECT_FALSE(got) << '"' << c.text << '"';
+            EXPECT_NE(error.find("not a level list"), std::string::npos) << '"' << c.text << "\": " << error;
+        } else {
+            ASSERT_TRUE(got) << '"' << c.text << "\": " << error;
+            EXPECT_EQ(*got, c.levels) << '"' << c.text << '"';
+        }
+    }
+}
+
+class AutoplayGame : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { content = MakeAutoplayContent(); }
+    static inline fs::path content;
+};
+
+// The fixture levels are won through pointer events alone, level 7 after one deliberate wrong drop that
+// costs one life; winning moves the stored progress on.
+TEST_F(AutoplayGame, WinsFixtureLevelsThroughPointerEvents) {
+    GameFixture::Options o;
+    o.dataDir = content;
+    GameFixture game(o);
+    Autoplay player(game.App());
+    game.Frames(1);
+    for (int level : {1, 2, 7}) {
+        const Autoplay::LevelResult r = player.PlayLevel(level);
+        EXPECT_TRUE(r.won) << Autoplay::Describe(r);
+        EXPECT_GT(r.seconds, 0.5) << "a player's hand takes time";
+        EXPECT_LT(r.seconds, 20.0);
+        EXPECT_EQ(r.wrongDrops, level == 7 ? 1 : 0) << Autoplay::Describe(r);
+        const Level* lv = GameController::instance->CurrentLevel();
+        ASSERT_NE(lv, nullptr);
+        EXPECT_TRUE(lv->isWin);
+        EXPECT_EQ(lv->currentCharToBePoseCount, lv->charToBePoseCount);
+        EXPECT_EQ(lv->currentWrongAnswer, level == 7 ? 1 : 0);
+    }
+    EXPECT_GE(SectionSettings::BiggestPlayLevel(), 8) << "winning level 7 opened level 8";
+}
+
+// A level that cannot be won is reported with its reason and the next one is still played.
+TEST_F(AutoplayGame, ReportsUnwinnableLevelsWithoutHanging) {
+    GameFixture::Options o;
+    o.dataDir = content;
+    GameFixture game(o);
+    Autoplay player(game.App());
+    game.Frames(1);
+    struct Case {
+        int level;
+        const char* reason;
+    };
+    for (const Case c : {Case{3, "Boy never shows a winning pose"}, Case{4, "not accepted"},
+                         Case{12, "did not load"}}) {
+        const Autoplay::LevelResult r = player.PlayLevel(c.level);
+        EXPECT_FALSE(r.won) << c.level;
+        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << Autoplay::Describe(r);
+        EXPECT_LE(r.seconds, Autoplay::MAX_LEVEL_SECONDS + 1.0) << Autoplay::Describe(r);
+    }
+    const Autoplay::LevelResult after = player.PlayLevel(1);
+    EXPECT_TRUE(after.won) << Autoplay::Describe(after);
+}
+
+fs::path FiguraExe() { return fs::path(FIGURA_BINARY_DIR) / "app" / "figura"; }
+
+int RunFigura(const std::string& args, const fs::path& dir) {
+    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + FiguraExe().string() + "' " + args +
+                            " > '" + (dir / "out").string() + "' 2> '" + (dir / "err").string() + "'";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The executable prints one line per level and a total on standard output; the exit code says whether all
+// were won.
+TEST_F(AutoplayGame, CommandLinePrintsOneLinePerLevelAndATotal) {
+    if (!fs::exists(FiguraExe())) GTEST_SKIP() << "build the figura target first";
+    const fs::path dir = FreshFolder("autoplay-process");
+    const std::string common = "--headless --data '" + content.string() + "' --save-dir '";
+    ASSERT_EQ(RunFigura(common + (dir / "won").string() + "' --autoplay 1,2", dir), 0) << Slurp(dir / "err");
+    auto out = Lines(Slurp(dir / "out"));
+    ASSERT_EQ(out.size(), 3u) << Slurp(dir / "out");
+    EXPECT_EQ(out[0].rfind("level 1: won in ", 0), 0u) << out[0];
+    EXPECT_EQ(out[1].rfind("level 2: won in ", 0), 0u) << out[1];
+    EXPECT_EQ(out[2].rfind("autoplay: 2/2 won", 0), 0u) << out[2];
+
+    EXPECT_EQ(RunFigura(common + (dir / "lost").string() + "' --autoplay 3", dir), 1);
+    out = Lines(Slurp(dir / "out"));
+    ASSERT_EQ(out.size(), 2u) << Slurp(dir / "out");
+    EXPECT_EQ(out[0].rfind("level 3: NOT won", 0), 0u) << out[0];
+    EXPECT_EQ(out[1].rfind("autoplay: 0/1 won", 0), 0u) << out[1];
+
+    EXPECT_EQ(RunFigura(common + (dir / "bad").string() + "' --autoplay 1-99", dir), 2);
+    EXPECT_TRUE(Slurp(dir / "out").empty());
+    const auto err = Lines(Slurp(dir / "err"));
+    ASSERT_EQ(err.size(), 1u) << Slurp(dir / "err");
+    EXPECT_NE(err[0].find("not a level list"), std::string::npos) << err[0];
+}
+
+} // namespace
+} // namespace figura::test
