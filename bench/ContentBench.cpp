@@ -1,0 +1,183 @@
+// The content as a whole: baking every source (targets: under 60 s on one core), loading the heaviest level
+// into a running game (under 20 ms) and the autoplay of all 70 levels headless (under 60 s). Each runs once:
+// one iteration is the figure.
+#include "app/Autoplay.h"
+#include "app/GameApp.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "game/flow/GameController.h"
+#include "game/flow/SectionSettings.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace figura;
+namespace fs = std::filesystem;
+
+const fs::path DATA_DIR = FIGURA_DATA_DIR;
+const fs::path BAKER = fs::path(FIGURA_DATA_DIR).parent_path() / "tools" / "figura_bake";
+
+fs::path FreshDir(const char* name) {
+    const fs::path dir = fs::temp_directory_path() / fmt::format("figura-bench-{}-{}", name, getpid());
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    return dir;
+}
+
+/// The level whose resource file is the largest: the most objects, characters and sensors to build.
+std::optional<int> HeaviestLevel() {
+    std::optional<int> best;
+    std::uintmax_t bestSize = 0;
+    for (int n = 1; n <= SectionSettings::TotalLevel; ++n) {
+        std::error_code ec;
+        const auto size = fs::file_size(DATA_DIR / "Levels" / fmt::format("Level_{}.json", n), ec);
+        if (!ec && size > bestSize) {
+            bestSize = size;
+            best = n;
+        }
+    }
+    return best;
+}
+
+std::unique_ptr<GameApp> BootGame(const fs::path& saveDir) {
+    engine::Log::SetStderr(false); // the game's own log file still takes every line
+    AppOptions o;
+    o.headless = true;
+    o.drawEveryFrame = false;
+    o.saveDir = saveDir;
+    o.dataDir = DATA_DIR;
+    auto app = std::make_unique<GameApp>(o);
+    if (!app->Boot()) return nullptr;
+    app->Frame(1.0f / 60.0f); // creation and start passes
+    return app;
+}
+
+void BM_BakeAllContent(benchmark::State& state) {
+    if (!fs::exists(BAKER)) {
+        state.SkipWithError("build figura_bake first");
+        return;
+    }
+    const fs::path out = FreshDir("bake");
+    // one core: the figure must not depend on the machine's width
+    const std::string pin = std::system("command -v taskset >/dev/null 2>&1") == 0 ? "taskset -c 0 " : "";
+    const std::string cmd = fmt::format("{}'{}' --content '{}' --out '{}' > /dev/null 2>&1", pin, BAKER.string(),
+                                        (fs::path(FIGURA_SOURCE_DIR) / "content").string(), (out / "data").string());
+    for (auto _ : state) {
+        std::error_code ec;
+        state.PauseTiming();
+        fs::remove_all(out / "data", ec);
+        state.ResumeTiming();
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("the bake failed");
+            break;
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(out, ec);
+}
+BENCHMARK(BM_BakeAllContent)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+/// LoadLevel of the heaviest level in a running game, its skeletons and pictures already in memory (a
+/// replay or a second visit).
+void BM_LoadHeaviestLevel(benchmark::State& state) {
+    const auto level = HeaviestLevel();
+    if (!level) {
+        state.SkipWithError("no baked levels");
+        return;
+    }
+    const fs::path save = FreshDir("load");
+    auto app = BootGame(save);
+    GameController* gc = app ? GameController::instance : nullptr;
+    if (!gc) {
+        state.SkipWithError("the game did not boot");
+        return;
+    }
+    gc->LoadLevel(*level);
+    for (auto _ : state) {
+        gc->LoadLevel(*level);
+        benchmark::DoNotOptimize(gc->CurrentLevel());
+    }
+    state.SetLabel(fmt::format("Level_{}", *level));
+    app.reset();
+    std::error_code ec;
+    fs::remove_all(save, ec);
+}
+BENCHMARK(BM_LoadHeaviestLevel)->Unit(benchmark::kMillisecond);
+
+/// The same load as the first one of a run: every skeleton, atlas and data asset read from the disk.
+void BM_LoadHeaviestLevelCold(benchmark::State& state) {
+    const auto level = HeaviestLevel();
+    if (!level) {
+        state.SkipWithError("no baked levels");
+        return;
+    }
+    const fs::path save = FreshDir("load-cold");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = BootGame(save);
+        GameController* gc = app ? GameController::instance : nullptr;
+        state.ResumeTiming();
+        if (!gc) {
+            state.SkipWithError("the game did not boot");
+            break;
+        }
+        gc->LoadLevel(*level);
+        benchmark::DoNotOptimize(gc->CurrentLevel());
+        state.PauseTiming();
+        app.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(fmt::format("Level_{}", *level));
+    std::error_code ec;
+    fs::remove_all(save, ec);
+}
+BENCHMARK(BM_LoadHeaviestLevelCold)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_AutoplayAllLevels(benchmark::State& state) {
+    if (!HeaviestLevel()) {
+        state.SkipWithError("no baked levels");
+        return;
+    }
+    std::vector<int> levels;
+    for (int n = 1; n <= SectionSettings::TotalLevel; ++n) levels.push_back(n);
+    int won = 0;
+    double gameSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path save = FreshDir("autoplay");
+        auto app = BootGame(save);
+        state.ResumeTiming();
+        if (!app) {
+            state.SkipWithError("the game did not boot");
+            break;
+        }
+        Autoplay player(*app);
+        for (int n : levels) {
+            const Autoplay::LevelResult r = player.PlayLevel(n);
+            won += r.won ? 1 : 0;
+            gameSeconds += r.seconds;
+        }
+        state.PauseTiming();
+        app.reset();
+        std::error_code ec;
+        fs::remove_all(save, ec);
+        state.ResumeTiming();
+    }
+    state.counters["won"] = won;
+    state.counters["game_seconds"] = gameSeconds;
+}
+BENCHMARK(BM_AutoplayAllLevels)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
