@@ -457,7 +457,7 @@ void Ground(const Ctx& c, const SceneryElement& e) {
         SetColor(cr, col.Lighter(0.35));
         cairo_rectangle(cr, L, kerb - 0.18, R - L, 0.18);
         cairo_fill(cr);
-        SetColor(cr, Mix(line, Hex("#5A6070"), 0.75));
+        SetColor(cr, Mix(line, Hex("#8A90A0"), 0.8));
         cairo_rectangle(cr, L, B, R - L, kerb - 0.18 - B);
         cairo_fill(cr);
         SetColor(cr, Hex("#F4F1E4").WithAlpha(0.8));
@@ -514,7 +514,7 @@ void Clouds(const Ctx& c, const SceneryElement& e) {
         const double x = L + (i + 0.5) * (R - L) / n + dice.Range(-0.5, 0.5);
         const double y = dice.Range(yr[0], yr[1]), s = scale * dice.Range(0.8, 1.25);
         p.Body([&] { CloudShape(c.cr, x, y, s); }, col, 0.0);
-        p.Fill([&] { Ellipse(c.cr, x + 0.05 * s, y - 0.16 * s, 0.7 * s, 0.1 * s); }, col.Darker(0.95));
+        p.Fill([&] { Ellipse(c.cr, x + 0.05 * s, y - 0.2 * s, 0.72 * s, 0.07 * s); }, col.Darker(0.97));
     }
 }
 

@@ -42,7 +42,7 @@ void Tree(const Pen& p, double w, double h) {
     p.Body([&] {
         for (const auto& c : pts) Circle(p.cr, c[0] * w, c[1] * h, r * c[2]);
     }, leaf, 0.12);
-    for (const auto& c : pts) Shine(p, c[0] * w - r * 0.3, c[1] * h + r * 0.35, r * 0.28, r * 0.16, 0.28);
+    for (int i = 3; i < 5; ++i) Shine(p, pts[i][0] * w - r * 0.3, pts[i][1] * h + r * 0.4, r * 0.3, r * 0.15, 0.2);
 }
 
 void Pine(const Pen& p, double w, double h) {
@@ -102,7 +102,6 @@ void LampPost(const Pen& p, double w, double h) {
     const Rgba iron = p.C("main", "#3F5E6B"), glow = p.C("light", "#FFE08A");
     p.Body([&] { RoundRect(p.cr, -0.35 * w, 0, 0.7 * w, 0.06 * h, 0.02 * h); }, iron);
     p.Body([&] { Poly(p.cr, {{-0.1 * w, 0.05 * h}, {0.1 * w, 0.05 * h}, {0.07 * w, 0.8 * h}, {-0.07 * w, 0.8 * h}}); }, iron);
-    p.Fill([&] { Circle(p.cr, 0, 0.88 * h, 0.6 * w); }, glow.WithAlpha(0.25));
     p.Body([&] { Poly(p.cr, {{-0.22 * w, 0.8 * h}, {0.22 * w, 0.8 * h}, {0.3 * w, 0.94 * h}, {-0.3 * w, 0.94 * h}}); }, glow, 0.03);
     p.Body([&] { Poly(p.cr, {{-0.42 * w, 0.93 * h}, {0.42 * w, 0.93 * h}, {0.05 * w, h}, {-0.05 * w, h}}); }, iron, 0.02);
 }
@@ -214,14 +213,19 @@ void Sofa(const Pen& p, double w, double h) {
 }
 
 void Table(const Pen& p, double w, double h) {
-    const Rgba wood = p.C("main", "#C98A55"), cloth = p.C("cloth", "#FFFFFF");
+    const Rgba wood = p.C("main", "#C98A55"), cloth = p.C("bowl", "#F4F1EA");
     for (double x : {-0.4, 0.4})
         p.Body([&] { Poly(p.cr, {{x * w - 0.035 * w, 0}, {x * w + 0.035 * w, 0}, {x * w + 0.045 * w, 0.82 * h}, {x * w - 0.045 * w, 0.82 * h}}); }, wood.Darker(0.9));
     p.Body([&] { RoundRect(p.cr, -0.5 * w, 0.8 * h, w, 0.12 * h, 0.03 * h); }, wood, 0.03);
     // a tablecloth runner and a bowl of fruit
-    p.Flat([&] { Poly(p.cr, {{-0.16 * w, 0.92 * h}, {0.16 * w, 0.92 * h}, {0.14 * w, 0.66 * h}, {-0.14 * w, 0.66 * h}}); }, cloth.WithAlpha(1).Darker(0.97));
-    p.Body([&] { Circle(p.cr, -0.06 * w, 0.99 * h, 0.05 * h); }, Hex("#FF6F59"), 0.02);
-    p.Body([&] { Circle(p.cr, 0.06 * w, 0.99 * h, 0.05 * h); }, Hex("#FFC145"), 0.02);
+    p.Body([&] { Circle(p.cr, -0.07 * w, 0.97 * h, 0.05 * h); }, Hex("#FF6F59"), 0.02);
+    p.Body([&] { Circle(p.cr, 0.07 * w, 0.97 * h, 0.05 * h); }, Hex("#FFC145"), 0.02);
+    p.Body([&] { Circle(p.cr, 0.0, 0.99 * h, 0.05 * h); }, Hex("#5CC46A"), 0.02);
+    p.Body([&] {
+        cairo_new_sub_path(p.cr);
+        cairo_arc_negative(p.cr, 0, 0.99 * h, 0.16 * w, 0, PI);
+        cairo_close_path(p.cr);
+    }, cloth, 0.02);
 }
 
 void Fridge(const Pen& p, double w, double h) {
@@ -241,7 +245,6 @@ void FloorLamp(const Pen& p, double w, double h) {
     const Rgba metal = p.C("frame", "#5B4A6B"), shade = p.C("main", "#FFD27A");
     p.Body([&] { Ellipse(p.cr, 0, 0.03 * h, 0.35 * w, 0.03 * h); }, metal);
     p.Body([&] { cairo_rectangle(p.cr, -0.035 * w, 0.03 * h, 0.07 * w, 0.72 * h); }, metal);
-    p.Fill([&] { Circle(p.cr, 0, 0.72 * h, 0.7 * w); }, shade.WithAlpha(0.22));
     p.Body([&] { Poly(p.cr, {{-0.48 * w, 0.7 * h}, {0.48 * w, 0.7 * h}, {0.28 * w, h}, {-0.28 * w, h}}); }, shade, 0.04);
 }
 
@@ -373,13 +376,13 @@ void Palm(const Pen& p, double w, double h) {
     for (int i = 0; i < segs; ++i) {
         const double t0 = static_cast<double>(i) / segs, t1 = static_cast<double>(i + 1) / segs;
         const double x0 = 0.12 * w * std::sin(t0 * 1.6), x1 = 0.12 * w * std::sin(t1 * 1.6);
-        const double y0 = t0 * 0.76 * h, y1 = t1 * 0.76 * h + 0.02 * h, hw0 = 0.075 * w * (1 - 0.35 * t0), hw1 = 0.075 * w * (1 - 0.35 * t1);
+        const double y0 = t0 * 0.74 * h, y1 = t1 * 0.74 * h + 0.02 * h, hw0 = 0.075 * w * (1 - 0.35 * t0), hw1 = 0.075 * w * (1 - 0.35 * t1);
         p.Body([&] { Poly(p.cr, {{x0 - hw0, y0}, {x0 + hw0, y0}, {x1 + hw1 * 1.15, y1}, {x1 - hw1 * 1.15, y1}}); }, trunk, 0.02);
     }
-    const double cx = 0.12 * w * std::sin(1.6), cy = 0.78 * h;
+    const double cx = 0.12 * w * std::sin(1.6), cy = 0.76 * h;
     const double angles[] = {0.25, 0.75, 1.35, 2.0, 2.55, 2.95};
     for (double a : angles)
-        p.Body([&] { Leaf(p.cr, cx, cy, 0.5 * w, 0.17 * h * 0.6, a - 0.1 + (a > 1.5 ? 0.1 : -0.1)); }, leaf, 0.03);
+        p.Body([&] { Leaf(p.cr, cx, cy, std::min(0.44 * w, 0.22 * h), 0.1 * h, a - 0.1 + (a > 1.5 ? 0.1 : -0.1)); }, leaf, 0.03);
     for (const auto& c : {std::pair{-0.04, -0.03}, {0.04, -0.05}})
         p.Body([&] { Circle(p.cr, cx + c.first * w, cy + c.second * h, 0.05 * w); }, Hex("#8A5A3A"), 0.01);
 }
@@ -502,7 +505,7 @@ void Rocket(const Pen& p, double w, double h) {
     p.Body([&] { Circle(p.cr, 0, 0.58 * h, 0.15 * w); }, Hex("#C9D2DA"), 0.02);
     p.Flat([&] { Circle(p.cr, 0, 0.58 * h, 0.1 * w); }, glass);
     Shine(p, -0.04 * w, 0.61 * h, 0.04 * w, 0.025 * w, 0.7);
-    p.Body([&] { Poly(p.cr, {{-0.03 * w, 0.0}, {0.03 * w, 0.0}, {0.03 * w, 0.4 * h}, {-0.03 * w, 0.4 * h}}); }, trim, 0.0);
+    p.Body([&] { Poly(p.cr, {{-0.04 * w, 0.02 * h}, {0.04 * w, 0.02 * h}, {0.025 * w, 0.3 * h}, {-0.025 * w, 0.3 * h}}); }, trim, 0.0);
 }
 
 void Moon(const Pen& p, double w, double h) {
@@ -536,7 +539,7 @@ void Planet(const Pen& p, double w, double h) {
         cairo_set_line_width(p.cr, 0.07 * h);
         cairo_stroke(p.cr);
     };
-    strokeRing(PI, 2 * PI);
+    strokeRing(0, PI);
     p.Body([&] { Circle(p.cr, 0, cy, r); }, body, 0.08);
     cairo_save(p.cr);
     Circle(p.cr, 0, cy, r);
@@ -544,7 +547,7 @@ void Planet(const Pen& p, double w, double h) {
     p.Fill([&] { Ellipse(p.cr, 0, cy + 0.35 * r, r * 1.2, 0.14 * r); }, body.Lighter(0.2));
     p.Fill([&] { Ellipse(p.cr, 0, cy - 0.3 * r, r * 1.2, 0.1 * r); }, body.Darker(0.9));
     cairo_restore(p.cr);
-    strokeRing(0, PI);
+    strokeRing(PI, 2 * PI);
 }
 
 void Star(const Pen& p, double w, double h) {
