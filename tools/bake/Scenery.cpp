@@ -844,6 +844,12 @@ SceneryData LoadScenery(const BakeContext& ctx) {
     if (root.contains("palette")) r.global = r.Palette(root["palette"], "palette", nullptr);
     if (root.contains("ink")) out.ink = r.Color(root["ink"], "ink", nullptr);
     out.inkWidth = r.src.Number(root, "inkWidth", "", out.inkWidth);
+    if (root.contains("font")) {
+        const std::string font = r.src.String(root, "font", "");
+        if (font.find("..") != std::string::npos) r.src.Fail("font", "expected a path inside the content folder");
+        // only the contact sheet's labels use it: without the file the sheet has no labels
+        if (std::filesystem::is_regular_file(ctx.contentDir / font)) out.fontFile = (ctx.contentDir / font).string();
+    }
     if (!(out.inkWidth > 0 && out.inkWidth < 0.2)) r.src.Fail("inkWidth", "expected 0..0.2 world units");
 
     const Json& props = r.src.Require(root, "props", "");

@@ -49,6 +49,7 @@ struct SceneryData {
     double inkWidth = 0.035; ///< world units
     std::vector<SceneryChapter> chapters; ///< chapter 1..7 at index 0..6
     std::map<std::string, SceneryProp, std::less<>> props;
+    std::string fontFile; ///< labels on the contact sheet; empty: none
 };
 
 /// The area a backdrop covers around the level origin, world units.

@@ -6,7 +6,10 @@
 #include "tools/bake/SceneryPaint.h"
 #include "tools/bake/Steps.h"
 
+#include <cairo-ft.h>
 #include <fmt/format.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cmath>
 #include <numbers>
@@ -116,6 +119,13 @@ void WriteScenerySheet(const std::string& file) {
         Figure(cr, 1.2, -3.0, false, s);
         cairo_restore(cr);
     }
+    // labels in the game's own font (the toy font API would pull in fontconfig's caches)
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    cairo_font_face_t* ff = nullptr;
+    if (!s.fontFile.empty() && FT_Init_FreeType(&lib) == 0) {
+        if (FT_New_Face(lib, s.fontFile.c_str(), 0, &face) == 0) ff = cairo_ft_font_face_create_for_ft_face(face, 0);
+    }
     const double top = backRows * (cellH + pad) + pad;
     int i = 0;
     for (const auto& [name, prop] : s.props) {
@@ -125,14 +135,19 @@ void WriteScenerySheet(const std::string& file) {
         cairo_fill(cr);
         const double k = std::min(1.0, std::min((propCell - 40) / (prop.width * PPPU), (propCell - 40) / (prop.height * PPPU)));
         DrawSceneryProp(cr, name, PPPU * k, cx, cy + propCell - 24);
-        SetColor(cr, Hex("#3A3A44"));
-        cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-        cairo_set_font_size(cr, 13);
-        cairo_move_to(cr, cx - propCell / 2.0 + 10, cy + propCell - 8);
-        cairo_show_text(cr, fmt::format("{} {}x{}", name, prop.width, prop.height).c_str());
+        if (ff) {
+            SetColor(cr, Hex("#3A3A44"));
+            cairo_set_font_face(cr, ff);
+            cairo_set_font_size(cr, 13);
+            cairo_move_to(cr, cx - propCell / 2.0 + 10, cy + propCell - 8);
+            cairo_show_text(cr, fmt::format("{} {}x{}", name, prop.width, prop.height).c_str());
+        }
         ++i;
     }
     cairo_destroy(cr);
+    if (ff) cairo_font_face_destroy(ff);
+    if (face) FT_Done_Face(face);
+    if (lib) FT_Done_FreeType(lib);
     cairo_surface_write_to_png(sheet.get(), file.c_str());
 }
 
