@@ -31,11 +31,16 @@ void BakeCharacters(BakeContext& ctx) {
 
 void PreviewCharacters(const BakeContext& ctx, const std::string& pngFile, const std::vector<std::string>& poseNames) {
     std::vector<Rig> rigs;
-    for (const std::string& name : RigNames(ctx)) rigs.push_back(LoadRig(ctx, name));
+    for (const std::string& name : RigNames(ctx)) {
+        Rig rig = LoadRig(ctx, name);
+        if (rig.usesPoseLibrary) rigs.push_back(std::move(rig));
+    }
+    if (rigs.empty()) throw BakeError("characters", "", "no character uses the pose library");
     std::vector<std::string> poses = poseNames;
     if (poses.empty())
         for (const auto& [name, pose] : rigs.front().poses) poses.push_back(name);
-    constexpr double PPU = 60, CELL_W = 3.4, CELL_H = 3.9;
+    // a close look when only a few poses are asked for
+    const double PPU = poses.size() <= 4 ? 140 : 60, CELL_W = 3.4, CELL_H = 3.9;
     const int cols = static_cast<int>(poses.size()), rows = static_cast<int>(rigs.size());
     const int w = static_cast<int>(std::ceil(cols * CELL_W * PPU)), h = static_cast<int>(std::ceil(rows * CELL_H * PPU + 30));
     Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));

@@ -18,6 +18,7 @@ struct Piece {
     Polygon poly;
     Rgba fill;
     bool ink = true;
+    bool front = false; ///< drawn over the face (hats)
 };
 
 Polygon EllipsePoly(double cx, double cy, double rx, double ry, int steps = ROUND_STEPS) {
@@ -71,13 +72,23 @@ std::vector<Piece> Pieces(const Rig& rig, const RigPart& part) {
     }
     case RigPart::Kind::Head: {
         const double r = h / 2;
-        const Rgba hair = rig.face.hairColor;
-        if (rig.face.hair == "pigtails") {
+        const RigFace& f = rig.face;
+        const Rgba hair = f.hairColor;
+        // behind the face
+        if (f.hair == "long") out.push_back({RoundRectPoly(0, -r * 0.3, r * 2.3, r * 2.2, r * 0.9), hair});
+        if (f.hair == "ponytail") {
+            out.push_back({Transform(EllipsePoly(0, 0, r * 0.34, r * 0.66), r * 1.0, -r * 0.2, 28), hair});
+            out.push_back({Transform(EllipsePoly(0, 0, r * 0.16, r * 0.12), r * 0.86, r * 0.3, 28), f.hatColor});
+        }
+        if (f.hair == "bun") out.push_back({EllipsePoly(0, r * 1.02, r * 0.4, r * 0.36), hair});
+        if (f.hair == "bald")
+            for (double sx : {-1.0, 1.0}) out.push_back({EllipsePoly(sx * r * 0.9, r * 0.05, r * 0.24, r * 0.34, 28), hair});
+        if (f.hair == "pigtails") {
             const double pr = r * 0.42, px = w / 2 - pr;
             out.push_back({EllipsePoly(-px, -r * 0.1, pr, pr * 1.15), hair});
             out.push_back({EllipsePoly(px, -r * 0.1, pr, pr * 1.15), hair});
         }
-        if (rig.face.hair == "spiky") {
+        if (f.hair == "spiky") {
             Polygon spikes;
             const int n = 5;
             for (int i = 0; i <= 2 * n; ++i) {
@@ -88,15 +99,24 @@ std::vector<Piece> Pieces(const Rig& rig, const RigPart& part) {
             spikes.push_back({0, 0});
             out.push_back({std::move(spikes), hair});
         }
-        if (rig.face.hair == "curly")
+        if (f.hair == "curly")
             for (int i = 0; i < 7; ++i) {
                 const double t = PI * (0.05 + 0.9 * i / 6);
                 out.push_back({EllipsePoly(std::cos(t) * r * 0.86, std::sin(t) * r * 0.8 + r * 0.08, r * 0.3, r * 0.3, 28),
                                hair});
             }
+        // ears, then the face over them
+        for (double sx : {-1.0, 1.0}) out.push_back({EllipsePoly(sx * r * 0.97, -r * 0.08, r * 0.16, r * 0.22, 28), part.fill});
         out.push_back({EllipsePoly(0, 0, r, r), part.fill});
-        if (rig.face.hair == "cap") {
-            out.push_back({RoundRectPoly(r * 0.55, r * 0.42, r * 1.1, r * 0.22, r * 0.1), part.accent});
+        // in front of the face
+        if (f.hair == "cap") out.push_back({RoundRectPoly(r * 0.55, r * 0.42, r * 1.1, r * 0.22, r * 0.1), f.hatColor, true, true});
+        if (f.hair == "police") {
+            const Polygon crown{{-r * 0.92, r * 0.42}, {r * 0.92, r * 0.42}, {r * 1.18, r * 1.08}, {r * 1.05, r * 1.28},
+                                {-r * 1.05, r * 1.28}, {-r * 1.18, r * 1.08}};
+            out.push_back({crown, f.hatColor, true, true});
+            out.push_back({RoundRectPoly(0, r * 0.52, r * 1.86, r * 0.24, r * 0.08), f.hatColor.Darker(0.6), true, true});
+            out.push_back({EllipsePoly(0, r * 0.36, r * 0.98, r * 0.15), Rgba{0.12, 0.12, 0.14, 1}, true, true});
+            out.push_back({EllipsePoly(0, r * 0.88, r * 0.17, r * 0.2, 28), Rgba{0.98, 0.8, 0.25, 1}, true, true});
         }
         break;
     }
@@ -142,47 +162,67 @@ void FillShaded(cairo_t* cr, const Rig& rig, const Piece& piece, double shadeShi
 void DrawFace(cairo_t* cr, const Rig& rig, const RigPart& part, PartArt::Face face) {
     const double r = part.h / 2;
     const RigFace& f = rig.face;
-    // hair cap over the top of the face, kept inside the face circle
-    if (f.hair != "cap") {
+    // hair over the top of the face, kept inside the face circle
+    cairo_save(cr);
+    cairo_arc(cr, 0, 0, r, 0, 2 * PI);
+    cairo_clip(cr);
+    if (f.hair == "cap") {
+        cairo_rectangle(cr, -r, r * 0.3, 2 * r, r);
+        SetColor(cr, f.hatColor);
+        cairo_fill(cr);
+    } else if (f.hair == "bald") {
+        // a shine on the bare head
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
         cairo_save(cr);
-        cairo_arc(cr, 0, 0, r, 0, 2 * PI);
-        cairo_clip(cr);
+        cairo_translate(cr, -r * 0.35, r * 0.6);
+        cairo_rotate(cr, 0.5);
+        cairo_scale(cr, r * 0.26, r * 0.13);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * PI);
+        cairo_restore(cr);
+        cairo_fill(cr);
+    } else {
         SetColor(cr, f.hairColor);
+        const bool longFringe = f.hair == "long" || f.hair == "ponytail" || f.hair == "bun";
+        const bool hat = f.hair == "police";
         cairo_save(cr);
-        cairo_translate(cr, 0, r * 0.62);
+        cairo_translate(cr, 0, r * (hat ? 0.9 : 0.78));
         cairo_scale(cr, r * 1.15, r * 0.62);
         cairo_arc(cr, 0, 0, 1, 0, 2 * PI);
         cairo_restore(cr);
         cairo_fill(cr);
-        // fringe scallops
-        for (int i = 0; i < 4; ++i) {
-            cairo_arc(cr, -r * 0.6 + i * r * 0.4, r * 0.12, r * 0.22, 0, 2 * PI);
-            cairo_fill(cr);
+        if (longFringe) {
+            // side locks framing the face
+            for (double sx : {-1.0, 1.0}) {
+                cairo_save(cr);
+                cairo_translate(cr, sx * r * 0.88, -r * 0.05);
+                cairo_scale(cr, r * 0.26, r * 0.7);
+                cairo_arc(cr, 0, 0, 1, 0, 2 * PI);
+                cairo_restore(cr);
+                cairo_fill(cr);
+            }
         }
-        cairo_restore(cr);
-        cairo_arc(cr, 0, 0, r, 0, 2 * PI);
-        SetColor(cr, rig.outline);
-        cairo_set_line_width(cr, rig.outlineWidth);
-        cairo_stroke(cr);
-    } else {
-        cairo_save(cr);
-        cairo_arc(cr, 0, 0, r, 0, 2 * PI);
-        cairo_clip(cr);
-        cairo_rectangle(cr, -r, r * 0.3, 2 * r, r);
-        SetColor(cr, part.accent);
-        cairo_fill(cr);
-        cairo_restore(cr);
-        cairo_arc(cr, 0, 0, r, 0, 2 * PI);
-        SetColor(cr, rig.outline);
-        cairo_set_line_width(cr, rig.outlineWidth);
-        cairo_stroke(cr);
+        // fringe scallops (under a hat only the sideburns show)
+        if (hat)
+            for (double sx : {-1.0, 1.0}) {
+                cairo_rectangle(cr, sx > 0 ? r * 0.72 : -r, -r * 0.1, r * 0.28, r * 0.6);
+                cairo_fill(cr);
+            }
+        else
+            for (int i = 0; i < 4; ++i) {
+                cairo_arc(cr, -r * 0.6 + i * r * 0.4, r * 0.3, r * 0.2, 0, 2 * PI);
+                cairo_fill(cr);
+            }
     }
-
-    const double ex = r * 0.36, ey = -r * 0.08;
+    cairo_restore(cr);
+    cairo_arc(cr, 0, 0, r, 0, 2 * PI);
+    SetColor(cr, rig.outline);
+    cairo_set_line_width(cr, rig.outlineWidth);
+    cairo_stroke(cr);
+    const double ex = r * 0.34, ey = -r * 0.14;
     // cheeks
     SetColor(cr, f.cheekColor.WithAlpha(0.55));
     for (double s : {-1.0, 1.0}) {
-        cairo_arc(cr, s * r * 0.56, -r * 0.34, r * 0.15, 0, 2 * PI);
+        cairo_arc(cr, s * r * 0.56, -r * 0.4, r * 0.14, 0, 2 * PI);
         cairo_fill(cr);
     }
     SetColor(cr, f.eyeColor);
@@ -207,12 +247,14 @@ void DrawFace(cairo_t* cr, const Rig& rig, const RigPart& part, PartArt::Face fa
             cairo_fill(cr);
             SetColor(cr, f.eyeColor);
         }
-        // brows
+        // brows: gently arched, raised in the middle when sad
         cairo_set_line_width(cr, rig.outlineWidth * 0.9);
         for (double s : {-1.0, 1.0}) {
-            const double tilt = face == PartArt::Face::Sad ? 0.09 : -0.02;
-            cairo_move_to(cr, s * (ex - r * 0.12), ey + r * 0.27 + tilt * r);
-            cairo_line_to(cr, s * (ex + r * 0.12), ey + r * 0.27 - tilt * r);
+            const double inner = face == PartArt::Face::Sad ? 0.1 : 0.0;
+            const double bx0 = s * (ex - r * 0.13), bx1 = s * (ex + r * 0.13), by = ey + r * 0.27;
+            cairo_move_to(cr, bx0, by + inner * r);
+            cairo_curve_to(cr, bx0 + (bx1 - bx0) * 0.35, by + r * 0.06 + inner * r * 0.6, bx0 + (bx1 - bx0) * 0.7,
+                           by + r * 0.06, bx1, by - r * 0.02);
             cairo_stroke(cr);
         }
     }
@@ -226,9 +268,25 @@ void DrawFace(cairo_t* cr, const Rig& rig, const RigPart& part, PartArt::Face fa
         cairo_line_to(cr, ex - r * 0.22, ey);
         cairo_stroke(cr);
     }
+    if (f.lashes && face != PartArt::Face::Joy) {
+        SetColor(cr, f.eyeColor);
+        cairo_set_line_width(cr, rig.outlineWidth * 0.7);
+        for (double s : {-1.0, 1.0})
+            for (int k = 0; k < 2; ++k) {
+                cairo_move_to(cr, s * (ex + r * (0.06 + 0.04 * k)), ey + r * (0.12 - 0.04 * k));
+                cairo_line_to(cr, s * (ex + r * (0.13 + 0.07 * k)), ey + r * (0.19 - 0.03 * k));
+                cairo_stroke(cr);
+            }
+    }
+    // nose
+    SetColor(cr, part.fill.Darker(0.72));
+    cairo_set_line_width(cr, rig.outlineWidth * 0.8);
+    cairo_arc(cr, 0, -r * 0.26, r * 0.08, PI * 1.1, PI * 1.9);
+    cairo_stroke(cr);
+    SetColor(cr, f.eyeColor);
     // mouth
     cairo_set_line_width(cr, rig.outlineWidth);
-    const double my = -r * 0.45;
+    const double my = -r * 0.52;
     if (face == PartArt::Face::Smile) {
         cairo_arc_negative(cr, 0, my + r * 0.18, r * 0.25, -PI * 0.2, -PI * 0.8);
         cairo_stroke(cr);
@@ -248,6 +306,116 @@ void DrawFace(cairo_t* cr, const Rig& rig, const RigPart& part, PartArt::Face fa
         cairo_set_source_rgba(cr, 0.95, 0.45, 0.45, 1);
         cairo_fill(cr);
     }
+    if (f.mustache) {
+        for (double s : {-1.0, 1.0}) {
+            cairo_save(cr);
+            cairo_translate(cr, s * r * 0.17, -r * 0.4);
+            cairo_rotate(cr, s * 0.25);
+            cairo_scale(cr, r * 0.21, r * 0.1);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * PI);
+            cairo_restore(cr);
+            SetColor(cr, f.hairColor);
+            cairo_fill_preserve(cr);
+            SetColor(cr, rig.outline);
+            cairo_set_line_width(cr, rig.outlineWidth * 0.6);
+            cairo_stroke(cr);
+        }
+    }
+}
+
+/// Clothing marks inside a part, clipped to its first piece so the outline never changes.
+void DrawDetails(cairo_t* cr, const Rig& rig, const RigPart& part, const Piece& body) {
+    if (part.details.empty()) return;
+    const double w = part.w, h = part.h;
+    cairo_save(cr);
+    PathPoly(cr, body.poly);
+    cairo_clip(cr);
+    const Rgba ink = rig.outline;
+    const double lw = rig.outlineWidth * 0.75;
+    auto fillInk = [&](Rgba c) {
+        SetColor(cr, c);
+        cairo_fill_preserve(cr);
+        SetColor(cr, ink);
+        cairo_set_line_width(cr, lw);
+        cairo_stroke(cr);
+    };
+    for (const std::string& d : part.details) {
+        if (d == "collar") {
+            cairo_save(cr);
+            cairo_translate(cr, 0, h / 2);
+            cairo_scale(cr, w * 0.24, h * 0.13);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * PI);
+            cairo_restore(cr);
+            fillInk(part.accent);
+        } else if (d == "vneck") {
+            cairo_move_to(cr, -w * 0.2, h / 2 + 0.01);
+            cairo_line_to(cr, 0, h * 0.22);
+            cairo_line_to(cr, w * 0.2, h / 2 + 0.01);
+            cairo_close_path(cr);
+            fillInk(part.accent);
+        } else if (d == "sole") {
+            cairo_rectangle(cr, -w, -h, 2 * w, h * 0.72);
+            fillInk(part.accent);
+        } else if (d == "laces") {
+            SetColor(cr, part.accent);
+            cairo_set_line_width(cr, lw);
+            for (int i = 0; i < 2; ++i) {
+                cairo_move_to(cr, -w * (0.05 + 0.1 * i), h * 0.28);
+                cairo_line_to(cr, -w * (0.0 + 0.1 * i), h * 0.05);
+                cairo_stroke(cr);
+            }
+        } else if (d == "belt") {
+            cairo_rectangle(cr, -w, -h / 2 - 0.01, 2 * w, h * 0.16);
+            fillInk(part.accent);
+            cairo_rectangle(cr, -w * 0.08, -h / 2 + h * 0.01, w * 0.16, h * 0.12);
+            fillInk(Rgba{0.98, 0.8, 0.25, 1});
+        } else if (d == "buttons") {
+            for (int i = 0; i < 3; ++i) {
+                cairo_arc(cr, 0, h * (0.22 - 0.2 * i), std::min(w, h) * 0.045, 0, 2 * PI);
+                fillInk(part.accent);
+            }
+        } else if (d == "stripe") {
+            cairo_rectangle(cr, -w, -h * 0.02, 2 * w, h * 0.16);
+            SetColor(cr, part.accent);
+            cairo_fill(cr);
+        } else if (d == "cuff") {
+            cairo_rectangle(cr, -w, -h / 2 - 0.01, 2 * w, h * 0.16);
+            fillInk(part.accent);
+        } else if (d == "hem") {
+            cairo_rectangle(cr, -w, -h / 2 - 0.01, 2 * w, h * 0.12);
+            SetColor(cr, part.accent);
+            cairo_fill(cr);
+        } else if (d == "tie") {
+            cairo_move_to(cr, -w * 0.05, h / 2);
+            cairo_line_to(cr, w * 0.05, h / 2);
+            cairo_line_to(cr, w * 0.08, h * 0.38);
+            cairo_line_to(cr, w * 0.1, -h * 0.05);
+            cairo_line_to(cr, 0, -h * 0.17);
+            cairo_line_to(cr, -w * 0.1, -h * 0.05);
+            cairo_line_to(cr, -w * 0.08, h * 0.38);
+            cairo_close_path(cr);
+            fillInk(part.accent);
+        } else if (d == "badge") {
+            const double cx = -w * 0.22, cy = h * 0.2, rr = std::min(w, h) * 0.09;
+            for (int i = 0; i < 10; ++i) {
+                const double t = PI / 2 + i * PI / 5, q = i % 2 ? rr * 0.45 : rr;
+                i == 0 ? cairo_move_to(cr, cx + q * std::cos(t), cy + q * std::sin(t))
+                       : cairo_line_to(cr, cx + q * std::cos(t), cy + q * std::sin(t));
+            }
+            cairo_close_path(cr);
+            fillInk(Rgba{0.98, 0.8, 0.25, 1});
+        } else if (d == "pocket") {
+            cairo_rectangle(cr, w * 0.08, h * 0.02, w * 0.2, h * 0.16);
+            fillInk(part.accent);
+        }
+    }
+    cairo_restore(cr);
+    // the marks covered the inner half of the ink: stroke it again
+    PathPoly(cr, body.poly);
+    SetColor(cr, ink);
+    cairo_set_line_width(cr, rig.outlineWidth);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
 }
 
 double Pad(const Rig& rig) { return rig.outlineWidth + 0.02; }
@@ -288,9 +456,14 @@ Surface PartArt::Draw(const Rig& rig, const RigPart& part, Face face) {
     cairo_t* cr = cairo_create(s.get());
     cairo_translate(cr, pw / 2.0, ph / 2.0);
     cairo_scale(cr, rig.pixelsPerUnit, -rig.pixelsPerUnit);
-    const double shift = std::min(part.w, part.h) * 0.12;
-    for (const Piece& p : Pieces(rig, part)) FillShaded(cr, rig, p, shift);
+    const double shift = std::min(part.w, part.h) * (part.kind == RigPart::Kind::Head ? 0.06 : 0.12);
+    const std::vector<Piece> pieces = Pieces(rig, part);
+    for (const Piece& p : pieces)
+        if (!p.front) FillShaded(cr, rig, p, shift);
+    if (!pieces.empty()) DrawDetails(cr, rig, part, pieces.back().front ? pieces.front() : pieces.back());
     if (part.kind == RigPart::Kind::Head) DrawFace(cr, rig, part, face);
+    for (const Piece& p : pieces)
+        if (p.front) FillShaded(cr, rig, p, shift * 0.5);
     cairo_destroy(cr);
     return s;
 }

@@ -1,6 +1,7 @@
 #include "tools/bake/Rig.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,12 @@ Rig LoadRig(const BakeContext& ctx, const std::string& name) {
     if (root.contains("face")) {
         const Json& f = root["face"];
         rig.face.hair = r.src.String(f, "hair", "face", "short");
+        if (std::find(std::begin(RigFace::HAIRS), std::end(RigFace::HAIRS), rig.face.hair) == std::end(RigFace::HAIRS))
+            r.src.Fail("face.hair", fmt::format("unknown hair \"{}\" (known: {})", rig.face.hair,
+                                                fmt::join(RigFace::HAIRS, ", ")));
+        if (f.contains("hatColor")) rig.face.hatColor = r.Color(f["hatColor"], "face.hatColor");
+        rig.face.mustache = f.value("mustache", false);
+        rig.face.lashes = f.value("lashes", false);
         if (f.contains("hairColor")) rig.face.hairColor = r.Color(f["hairColor"], "face.hairColor");
         if (f.contains("eyeColor")) rig.face.eyeColor = r.Color(f["eyeColor"], "face.eyeColor");
         if (f.contains("cheekColor")) rig.face.cheekColor = r.Color(f["cheekColor"], "face.cheekColor");
@@ -192,12 +199,26 @@ Rig LoadRig(const BakeContext& ctx, const std::string& name) {
         p.topW = r.src.Number(parts[i], "topWidth", at, p.w);
         p.fill = r.Color(r.src.Require(parts[i], "color", at), FieldPath(at, "color"));
         p.accent = parts[i].contains("accent") ? r.Color(parts[i]["accent"], FieldPath(at, "accent")) : p.fill.Darker(0.8);
+        if (parts[i].contains("details")) {
+            const Json& d = parts[i]["details"];
+            const std::string dat = FieldPath(at, "details");
+            if (!d.is_array()) r.src.Fail(dat, "expected a list of details");
+            for (size_t k = 0; k < d.size(); ++k) {
+                const std::string kat = fmt::format("{}[{}]", dat, k);
+                if (!d[k].is_string()) r.src.Fail(kat, "expected a text");
+                const std::string name = d[k].get<std::string>();
+                if (std::find(std::begin(RigPart::DETAILS), std::end(RigPart::DETAILS), name) == std::end(RigPart::DETAILS))
+                    r.src.Fail(kat, fmt::format("unknown detail \"{}\" (known: {})", name, fmt::join(RigPart::DETAILS, ", ")));
+                p.details.push_back(name);
+            }
+        }
         for (const RigPart& q : rig.parts)
             if (q.name == p.name) r.src.Fail(at, fmt::format("part \"{}\" twice", p.name));
         rig.parts.push_back(std::move(p));
     }
 
-    if (root.value("usePoseLibrary", true)) {
+    rig.usesPoseLibrary = root.value("usePoseLibrary", true);
+    if (rig.usesPoseLibrary) {
         const Json lib = ctx.ReadJson(POSE_LIBRARY);
         RigReader lr{SourceReader(POSE_LIBRARY), {}};
         lr.src.RequireVersion(lib);

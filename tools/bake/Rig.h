@@ -36,15 +36,25 @@ struct RigPart {
     double topW = 0;         ///< trapezoid: width at the top (the bottom is w)
     Rgba fill;
     Rgba accent;             ///< second colour (collar, sole, glove cuff)
+    std::vector<std::string> details; ///< drawn inside the shape in the accent colour: one of RigPart::DETAILS
+
+    static constexpr const char* DETAILS[] = {"collar", "vneck", "sole", "belt", "buttons", "stripe",
+                                              "cuff", "tie", "badge", "pocket", "hem", "laces"};
 };
 
 /// The face and hair a head part is drawn with.
 struct RigFace {
-    std::string hair = "short"; ///< short, spiky, pigtails, curly, cap
+    std::string hair = "short"; ///< one of RigFace::HAIRS
     Rgba hairColor;
     Rgba eyeColor{0.15, 0.1, 0.08, 1};
     Rgba cheekColor{0.96, 0.55, 0.5, 1};
+    Rgba hatColor{0.16, 0.22, 0.42, 1}; ///< "cap" and "police"
     bool glasses = false;
+    bool mustache = false; ///< drawn in the hair colour
+    bool lashes = false;
+
+    static constexpr const char* HAIRS[] = {"short", "spiky", "pigtails", "curly", "cap",
+                                            "long", "ponytail", "bun", "bald", "police"};
 };
 
 /// A pose: rotation offsets per bone (degrees, added to the setup) and a hip shift. Angles of bones whose
@@ -74,6 +84,7 @@ struct Rig {
     std::vector<RigPart> parts; ///< draw order, back to front
     RigFace face;
     std::string hipBone = "hip";
+    bool usesPoseLibrary = true;
     std::map<std::string, RigPose, std::less<>> poses;
     std::map<std::string, RigAnimation, std::less<>> animations; ///< baked into every skeleton of the rig
 
