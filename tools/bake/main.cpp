@@ -52,10 +52,12 @@ bool ClearOldOutput(const std::filesystem::path& out) {
 int main(int argc, char** argv) {
     CLI::App app{"figura content baker"};
     std::string content, out, only, preview;
+    std::vector<std::string> previewPoses;
     app.add_option("--content", content, "the content source folder")->required();
     app.add_option("--out", out, "the data folder to write");
     app.add_option("--only", only, "run one step (by name) and keep the rest of the folder");
     app.add_option("--preview-characters", preview, "draw every character in every pose into this PNG and stop");
+    app.add_option("--preview-poses", previewPoses, "the poses to preview (default: all)")->delimiter(',');
     std::string scenerySheet;
     app.add_option("--scenery-sheet", scenerySheet, "after the bake, draw every backdrop and prop into this PNG");
     CLI11_PARSE(app, argc, argv);
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
     }
     if (!preview.empty()) {
         try {
-            PreviewCharacters(ctx, preview, {});
+            PreviewCharacters(ctx, preview, previewPoses);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "bake: %s\n", e.what());
             return 1;
