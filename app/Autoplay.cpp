@@ -11,6 +11,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/EdgeCollider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
@@ -20,6 +21,7 @@
 #include "game/flow/SectionSettings.h"
 #include "game/flow/UIController.h"
 #include "game/flow/WinPopup.h"
+#include "game/puzzle/AreaSubCheck.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/CharController.h"
 #include "game/puzzle/EdgeColliderManagerShape.h"
@@ -71,6 +73,14 @@ std::string Names(const std::vector<std::string>& list) {
 
 bool Contains(const std::vector<std::string>& list, const std::string& s) {
     return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+Vec2 NearestOnSegment(Vec2 a, Vec2 b, Vec2 p) {
+    const Vec2 ab = b - a;
+    const float len2 = ab.x * ab.x + ab.y * ab.y;
+    if (len2 <= 0.0f) return a;
+    const float t = std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2, 0.0f, 1.0f);
+    return a + ab * t;
 }
 
 bool InChangeZone(PhysicsWorld& physics, Vec2 p) {
@@ -339,13 +349,45 @@ bool Autoplay::Place(CharController& cc) {
                             lv->charToBePoseCount));
 }
 
-bool Autoplay::WrongDrop(CharController& cc) {
+std::optional<Vec2> Autoplay::WrongDropPoint(CharController& cc) const {
+    if (!cc.dataHolderScriptableObj) return std::nullopt;
+    const Vec2 settle = cc.dataHolderScriptableObj->winSettelPosition;
+    const Level* lv = CurrentLevel();
+    if (!lv || !lv->grabAndMoveScript->isMultiCharLevel) return settle;
+    // alone on a multi-character silhouette a wrong pose costs a life only while it touches the outline:
+    // its sensor's centre on the outline point nearest to where that sensor sits when placed
+    const TargetShape* shape = lv->targetShapeHolderScript.Get();
+    const EdgeColliderManagerShape* edge = shape ? shape->edgeColliderManagerShapeScript.Get() : nullptr;
+    const Collider2D* sensor = nullptr;
+    for (const auto& ref : cc.colliders)
+        if (const Collider2D* c = ref.Get(); c && c->Owner().GetComponent<AreaSubCheck>()) {
+            sensor = c;
+            break;
+        }
+    if (!edge || !sensor) return std::nullopt;
+    const Vec2 sensorOffset = sensor->Bounds().Center() - cc.GetTransform().Position();
+    const Vec2 placedSensor = settle + sensorOffset;
+    std::optional<Vec2> best;
+    for (const auto& comp : edge->Owner().Components()) {
+        const auto* e = dynamic_cast<const EdgeCollider2D*>(comp.get());
+        if (!e || !e->IsActiveAndEnabled()) continue;
+        for (size_t i = 0; i + 1 < e->points.size(); ++i) {
+            const Vec2 a = e->Owner().transform.TransformPoint(e->points[i] + e->offset);
+            const Vec2 b = e->Owner().transform.TransformPoint(e->points[i + 1] + e->offset);
+            const Vec2 w = NearestOnSegment(a, b, placedSensor);
+            if (!best || Distance(w, placedSensor) < Distance(*best, placedSensor)) best = w;
+        }
+    }
+    if (!best) return std::nullopt;
+    return *best - sensorOffset;
+}
+
+bool Autoplay::WrongDrop(CharController& cc, Vec2 target) {
     Level* lv = CurrentLevel();
     const std::string name = cc.Owner().Name();
-    if (!cc.dataHolderScriptableObj) return Fail(fmt::format("{} has no character data (settle point)", name));
     if (!PoseTo(cc, false)) return false;
     const int wrongBefore = lv->currentWrongAnswer;
-    if (!DragTo(cc, cc.dataHolderScriptableObj->winSettelPosition)) return false;
+    if (!DragTo(cc, target)) return false;
     if (!WaitUntil(
             [&] {
                 const Level* l = CurrentLevel();
@@ -382,12 +424,15 @@ Autoplay::LevelResult Autoplay::PlayLevel(int level) {
         Fail("the level lists no characters with a CharController (charList)");
         return finish();
     }
-    const bool multi = lv->grabAndMoveScript->isMultiCharLevel;
 
-    if (level % WRONG_DROP_EVERY == 0 && !multi && lv->maxWrongAnswer - lv->currentWrongAnswer > 1) {
-        // a wrong pose alone on a multi-character silhouette usually costs nothing, so only single ones
+    if (level % WRONG_DROP_EVERY == 0) wrongDropOwed = true;
+    if (wrongDropOwed && lv->maxWrongAnswer - lv->currentWrongAnswer > 1) {
         CharController* first = chars.front().Get();
-        if (first && first->isActive && !WrongDrop(*first)) return finish();
+        const auto target = first && first->isActive && HasWinningPose(*first) ? WrongDropPoint(*first) : std::nullopt;
+        if (target) {
+            wrongDropOwed = false;
+            if (!WaitReady(*first) || !WrongDrop(*first, *target)) return finish();
+        }
     }
 
     // characters in the level's order; those without a winning pose are scenery

@@ -19,7 +19,7 @@ class Level;
 /// `figura --autoplay LEVELS`: plays levels the way a player does, through pointer events only: press near a
 /// character's grab point, tap it in its change zone until it shows a winning pose, drag it in small steps
 /// to its settle point and release. Every level whose number is a multiple of WRONG_DROP_EVERY first gets
-/// one deliberate wrong drop (single-character levels). Everything it needs comes from the loaded level's
+/// one deliberate wrong drop that costs a life (the next level of the run when that one has no place for it). Everything it needs comes from the loaded level's
 /// components at run time. Frames go through the automation driver (fixed steps headless). Main thread only.
 class Autoplay {
   public:
@@ -36,7 +36,8 @@ class Autoplay {
 
     /// Game seconds one level may take before it counts as not won.
     static constexpr double MAX_LEVEL_SECONDS = 60.0;
-    /// Levels whose number is a multiple of this get one deliberate wrong drop before the win.
+    /// Levels whose number is a multiple of this get one deliberate wrong drop before the win (or the next
+    /// level played, when that one has no place for it).
     static constexpr int WRONG_DROP_EVERY = 7;
 
     /// "1-70", "5", "1,3,10-12": the levels in the order given, each in 1..70. Null with `error` set on
@@ -80,7 +81,10 @@ class Autoplay {
     /// Press, moves of a few pixels a frame, a short hold, release with the character's root at `target`.
     bool DragTo(CharController& cc, engine::Vec2 target);
     bool Place(CharController& cc);
-    bool WrongDrop(CharController& cc);
+    /// Where a wrong pose of the character costs a life: its settle point, or on a multi-character level a
+    /// spot where its sensor lies on the silhouette's outline. Null when there is none.
+    [[nodiscard]] std::optional<engine::Vec2> WrongDropPoint(CharController& cc) const;
+    bool WrongDrop(CharController& cc, engine::Vec2 target);
     bool Fail(std::string reason);
 
     GameApp& app;
@@ -88,6 +92,8 @@ class Autoplay {
     Stop stop;
     double levelStart = 0.0;
     int wrongDrops = 0;
+    /// A level owed its wrong drop but had no place for it; the next one makes it.
+    bool wrongDropOwed = false;
 };
 
 } // namespace figura

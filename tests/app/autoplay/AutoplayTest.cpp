@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 /// The game-flow fixture scene (menu, HUD, popups) with the autoplay fixture levels: 1, 7 one character,
-/// 2 two characters, 3 without its winning pose among the character's poses, 4 with a settle point off the
-/// silhouette.
+/// 2 and 14 two characters (14 with an outline that counts sensors), 3 without its winning pose among the
+/// character's poses, 4 with a settle point off the silhouette.
 fs::path MakeAutoplayContent() {
     const fs::path dir = FreshFolder("autoplay-content");
     const fs::path src = fs::path(FIGURA_SOURCE_DIR) / "tests";
@@ -91,27 +91,29 @@ class AutoplayGame : public ::testing::Test {
     static inline fs::path content;
 };
 
-// The fixture levels are won through pointer events alone, level 7 after one deliberate wrong drop that
-// costs one life; winning moves the stored progress on.
+// The fixture levels are won through pointer events alone, levels 7 and 14 after one deliberate wrong drop
+// that costs one life (on 14 across the outline, where a wrong pose alone counts); winning moves the stored
+// progress on.
 TEST_F(AutoplayGame, WinsFixtureLevelsThroughPointerEvents) {
     GameFixture::Options o;
     o.dataDir = content;
     GameFixture game(o);
     Autoplay player(game.App());
     game.Frames(1);
-    for (int level : {1, 2, 7}) {
+    for (int level : {1, 2, 7, 14}) {
         const Autoplay::LevelResult r = player.PlayLevel(level);
         EXPECT_TRUE(r.won) << Autoplay::Describe(r);
         EXPECT_GT(r.seconds, 0.5) << "a player's hand takes time";
         EXPECT_LT(r.seconds, 20.0);
-        EXPECT_EQ(r.wrongDrops, level == 7 ? 1 : 0) << Autoplay::Describe(r);
+        const int drops = level % Autoplay::WRONG_DROP_EVERY == 0 ? 1 : 0;
+        EXPECT_EQ(r.wrongDrops, drops) << Autoplay::Describe(r);
         const Level* lv = GameController::instance->CurrentLevel();
         ASSERT_NE(lv, nullptr);
         EXPECT_TRUE(lv->isWin);
         EXPECT_EQ(lv->currentCharToBePoseCount, lv->charToBePoseCount);
-        EXPECT_EQ(lv->currentWrongAnswer, level == 7 ? 1 : 0);
+        EXPECT_EQ(lv->currentWrongAnswer, drops);
     }
-    EXPECT_GE(SectionSettings::BiggestPlayLevel(), 8) << "winning level 7 opened level 8";
+    EXPECT_GE(SectionSettings::BiggestPlayLevel(), 15) << "winning level 14 opened level 15";
 }
 
 // A level that cannot be won is reported with its reason and the next one is still played.
