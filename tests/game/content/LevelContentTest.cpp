@@ -1,0 +1,153 @@
+// The baked levels in the real game: every level and variant loads without a warning, binds its lose
+// handling, and a sample of levels is won the way a player wins them (taps in the change zone until the
+// winning pose, a drag onto the silhouette, release).
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/EventList.h"
+#include "engine/core/Scene.h"
+#include "game/flow/GameController.h"
+#include "game/flow/Level.h"
+#include "game/flow/UIController.h"
+#include "game/flow/WinPopup.h"
+#include "game/puzzle/BaseCharDataHolder.h"
+#include "game/puzzle/CharController.h"
+#include "game/puzzle/GrabAndMove.h"
+#include "game/puzzle/TargetShape.h"
+#include "tests/support/GameFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace figura;
+using namespace figura::engine;
+
+namespace {
+
+/// Warning and error lines the game wrote to its log file since `from` (a byte offset).
+std::vector<std::string> ProblemsSince(const std::filesystem::path& log, std::streamoff from) {
+    std::ifstream in(log);
+    in.seekg(from);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("[warning]") || line.starts_with("[error]")) out.push_back(line);
+    return out;
+}
+
+std::streamoff LogSize(const std::filesystem::path& log) {
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(log, ec);
+    return ec ? 0 : static_cast<std::streamoff>(n);
+}
+
+bool BindsLoseGameInit(const Level& level) {
+    return std::any_of(level.OnLoseEvent.calls.begin(), level.OnLoseEvent.calls.end(),
+                       [](const BoundCall& c) { return c.op && std::string(c.op->name) == "LoseGameInit"; });
+}
+
+struct Load {
+    const char* what;
+    int level;
+    void (GameController::*load)(int);
+    const char* objectName;
+};
+
+bool IsWinning(const TargetShape& shape, const CharController& cc) {
+    const auto& w = shape.requiredWinningPos;
+    return std::find(w.begin(), w.end(), cc.currentAnimName) != w.end();
+}
+
+bool WinPopupShown() {
+    const UIController* ui = UIController::instance;
+    const WinPopup* popup = ui ? ui->winPopup.Get() : nullptr;
+    return popup && popup->Owner().ActiveInHierarchy();
+}
+
+} // namespace
+
+TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit) {
+    test::GameFixture game;
+    game.Frames(5);
+    GameController& gc = *GameController::instance;
+    std::vector<Load> loads;
+    for (int n = 1; n <= 70; ++n) loads.push_back({"level", n, &GameController::LoadLevel, nullptr});
+    for (int n : {11, 12, 31, 51, 52, 56, 63}) loads.push_back({"ads variant", n, &GameController::LoadLevelAds, "_Ads"});
+    for (int n : {31, 51}) loads.push_back({"variant without intro", n, &GameController::LoadLevelSkipIntro, "_NoIntro"});
+
+    const auto log = game.SaveDir() / "figura.log";
+    for (const Load& l : loads) {
+        SCOPED_TRACE(testing::Message() << l.what << " " << l.level);
+        const auto before = LogSize(log);
+        (gc.*l.load)(l.level);
+        game.Frames(3);
+        Level* level = gc.CurrentLevel();
+        ASSERT_NE(level, nullptr);
+        const std::string name = "Level_" + std::to_string(l.level) + (l.objectName ? l.objectName : "") + "(Clone)";
+        EXPECT_EQ(gc.currentLevelObject.Get()->Name(), name);
+        EXPECT_EQ(ProblemsSince(log, before), std::vector<std::string>{});
+        EXPECT_TRUE(BindsLoseGameInit(*level));
+        EXPECT_EQ(level->charToBePoseCount, static_cast<int>(level->charList.size()));
+        EXPECT_EQ(level->grabAndMoveScript.Get()->isMultiCharLevel, level->charList.size() > 1);
+        // every character starts in its change zone, in its first pose, and can be placed
+        const TargetShape* shape = level->targetShapeHolderScript.Get();
+        ASSERT_NE(shape, nullptr);
+        for (const ObjectRef& ref : level->charList) {
+            const CharController* cc = ref.Get() ? ref.Get()->GetComponent<CharController>() : nullptr;
+            ASSERT_NE(cc, nullptr);
+            EXPECT_TRUE(cc->canChange) << ref.Get()->Name();
+            EXPECT_FALSE(cc->posAnimNameHolderList.empty());
+            EXPECT_TRUE(std::any_of(cc->posAnimNameHolderList.begin(), cc->posAnimNameHolderList.end(),
+                                    [&](const std::string& p) {
+                                        const auto& w = shape->requiredWinningPos;
+                                        return std::find(w.begin(), w.end(), p) != w.end();
+                                    }));
+        }
+    }
+}
+
+/// Wins a level as a player does: for each character, taps its grab point until it shows a winning pose,
+/// drags it from there to the same point over its settle spot and lets go.
+class LevelWin : public testing::TestWithParam<int> {};
+
+TEST_P(LevelWin, TapsToTheWinningPoseAndDragsOntoTheSilhouette) {
+    const int n = GetParam();
+    test::GameFixture game; // first launch: straight into level 1
+    game.Frames(5);
+    GameController& gc = *GameController::instance;
+    if (n != 1) gc.LoadLevel(n);
+    game.Seconds(0.5f);
+    Level* level = gc.CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(gc.currentLevelID, n);
+    const TargetShape& shape = *level->targetShapeHolderScript.Get();
+
+    for (const ObjectRef& ref : level->charList) {
+        GameObject* obj = ref.Get();
+        ASSERT_NE(obj, nullptr);
+        SCOPED_TRACE(obj->Name());
+        CharController& cc = *obj->GetComponent<CharController>();
+        const Vec2 grab = cc.GrabPoint();
+        const size_t poses = cc.posAnimNameHolderList.size();
+        for (size_t i = 0; i < poses && !IsWinning(shape, cc); ++i) {
+            game.Tap(game.ToScreen(grab));
+            game.Frames(2);
+        }
+        ASSERT_TRUE(IsWinning(shape, cc)) << cc.currentAnimName;
+        const Vec2 home = cc.dataHolderScriptableObj->fixedPosOfThisChar;
+        const Vec2 target = cc.dataHolderScriptableObj->winSettelPosition + (grab - home);
+        game.Drag(game.ToScreen(grab), game.ToScreen(target), 0.4f);
+        game.Seconds(0.6f);
+        EXPECT_FALSE(cc.isActive) << "not placed";
+    }
+    EXPECT_EQ(level->currentCharToBePoseCount, level->charToBePoseCount);
+    EXPECT_EQ(level->currentWrongAnswer, 0);
+    for (int i = 0; i < 60 * 6 && !WinPopupShown(); ++i) game.Frames(1);
+    EXPECT_TRUE(level->isWin);
+    EXPECT_TRUE(WinPopupShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, LevelWin, testing::Values(1, 11, 31, 51, 55, 61, 70),
+                         [](const testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
