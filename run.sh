@@ -39,7 +39,7 @@ case "${1:-play}" in
 play)
     shift || true
     install_missing
-    build build -DCMAKE_BUILD_TYPE=Release -DFIGURA_TESTS=OFF -DFIGURA_BENCH=OFF
+    build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=OFF -DFIGURA_BENCH=OFF
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "no display found: running headless"
         exec ./build/app/figura --headless "$@"
@@ -50,7 +50,7 @@ test)
     install_missing
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
     # Release without debug info and line tables only under the sanitizers: the build is most of a CI run
-    build build -DCMAKE_BUILD_TYPE=Release -DFIGURA_TESTS=ON -DFIGURA_BENCH=ON
+    build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=ON -DFIGURA_BENCH=ON
     ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
     build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DFIGURA_SANITIZE=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
