@@ -236,6 +236,19 @@ struct Reader {
     }
 };
 
+struct NumberRange {
+    const char* key;
+    double lo, hi;
+    bool whole;
+};
+
+// Ranges that keep every drawing loop finite and every shape visible.
+constexpr NumberRange RANGES[] = {
+    {"spacing", 0.1, 10, false}, {"count", 1, 400, true},   {"seed", 0, 1000000, true}, {"radius", 0.01, 20, false},
+    {"height", 0.01, 20, false}, {"scale", 0.05, 10, false}, {"fade", 0, 1, false},     {"alpha", 0, 1, false},
+    {"sag", -5, 5, false},
+};
+
 SceneryElement ReadElement(const Reader& r, const Json& e, const std::string& where,
                            const std::map<std::string, Rgba, std::less<>>& palette, const std::set<std::string>& props) {
     if (!e.is_object()) r.src.Fail(where, "expected an object with a kind");
@@ -260,8 +273,19 @@ SceneryElement ReadElement(const Reader& r, const Json& e, const std::string& wh
         case F::Number:
             if (!it.value().is_number() || !std::isfinite(it.value().get<double>())) r.src.Fail(field, "expected a number");
             out.numbers[f->key] = it.value().get<double>();
+            for (const NumberRange& range : RANGES) {
+                const double v = out.numbers[f->key];
+                if (std::string_view(range.key) == f->key && (v < range.lo || v > range.hi || (range.whole && v != std::floor(v))))
+                    r.src.Fail(field, fmt::format("expected {}{}..{}", range.whole ? "a whole number " : "", range.lo, range.hi));
+            }
             break;
-        case F::Pair: out.pairs[f->key] = r.Pair(it.value(), field); break;
+        case F::Pair:
+            out.pairs[f->key] = r.Pair(it.value(), field);
+            if (std::string_view(f->key) == "size" || std::string_view(f->key) == "height") {
+                const auto v = out.pairs[f->key];
+                if (!(v[0] > 0.01 && v[1] > 0.01 && v[0] <= 20 && v[1] <= 20)) r.src.Fail(field, "expected two sizes 0.01..20");
+            }
+            break;
         case F::Text:
         case F::Prop: {
             if (!it.value().is_string()) r.src.Fail(field, "expected a string");

@@ -124,6 +124,8 @@ TEST(SceneryBake, BadSourceGivesOneLineNamingFileAndField) {
          "chapters[3].backdrop[0].colour"},
         {"unknown prop in a backdrop", [](nlohmann::json& j) { j["chapters"][4]["backdrop"].push_back({{"kind", "prop"}, {"name", "yacht"}, {"pos", {0, 0}}}); },
          "chapters[4].backdrop[7].name"},
+        {"spacing that never ends a pattern", [](nlohmann::json& j) { j["chapters"][1]["backdrop"][0]["spacing"] = 0; },
+         "chapters[1].backdrop[0].spacing"},
         {"bad prop size", [](nlohmann::json& j) { j["props"]["tree"]["size"] = {0, 3}; }, "props.tree.size"},
         {"unknown drawing", [](nlohmann::json& j) { j["props"]["car-red"]["art"] = "tractor"; }, "props.car-red.art"},
         {"missing chapter", [](nlohmann::json& j) { j["chapters"].erase(6); }, "chapters"},
