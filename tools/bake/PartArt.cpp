@@ -124,6 +124,9 @@ std::vector<Piece> Pieces(const Rig& rig, const RigPart& part) {
         out.push_back({Transform(EllipsePoly(0, 0, w * 0.16, h * 0.12), w * 0.33, -h * 0.08, 30), part.fill});
         out.push_back({RoundRectPoly(-w * 0.14, h * 0.2, w * 0.24, h * 0.58, w * 0.12), part.fill});
         out.push_back({RoundRectPoly(0.02 * w, -h * 0.2, w * 0.62, h * 0.5, w * 0.2), part.fill});
+        // the curled fingers beside the pointing one
+        for (int i = 0; i < 3; ++i)
+            out.push_back({RoundRectPoly(w * (0.03 + 0.12 * i), h * 0.0, w * 0.14, h * 0.2, w * 0.07), part.fill});
         out.push_back({RoundRectPoly(0.02 * w, -h * 0.43, w * 0.5, h * 0.12, w * 0.05), part.accent});
         break;
     }
@@ -296,13 +299,13 @@ void DrawFace(cairo_t* cr, const Rig& rig, const RigPart& part, PartArt::Face fa
     } else {
         // open laugh with a tongue
         cairo_move_to(cr, -r * 0.26, my + r * 0.1);
-        cairo_arc_negative(cr, 0, my + r * 0.1, r * 0.26, PI, 0);
+        cairo_arc(cr, 0, my + r * 0.1, r * 0.26, PI, 2 * PI);
         cairo_close_path(cr);
         cairo_set_source_rgba(cr, 0.45, 0.1, 0.12, 1);
         cairo_fill_preserve(cr);
         SetColor(cr, f.eyeColor);
         cairo_stroke(cr);
-        cairo_arc(cr, 0, my - r * 0.08, r * 0.1, 0, 2 * PI);
+        cairo_arc(cr, 0, my - r * 0.05, r * 0.09, 0, 2 * PI);
         cairo_set_source_rgba(cr, 0.95, 0.45, 0.45, 1);
         cairo_fill(cr);
     }

@@ -159,6 +159,14 @@ TEST(CharacterBake, FiguresAreAboutThreeUnitsTallWithTheirFeetAtTheRoot) {
         EXPECT_GE(box.maxY - box.minY, 2.6);
         EXPECT_LE(box.maxY - box.minY, 3.2);
         EXPECT_NEAR((box.minX + box.maxX) / 2, 0.0, 0.3);
+        // no pose sinks into the ground or leaves the playing width
+        for (const auto& [poseName, pose] : rig.poses) {
+            const PoseBox b = PoseBounds(rig, pose);
+            EXPECT_GT(b.minY, -0.06) << poseName;
+            EXPECT_GT(b.minX, -2.6) << poseName;
+            EXPECT_LT(b.maxX, 2.6) << poseName;
+            EXPECT_LT(b.maxY, 3.6) << poseName;
+        }
     }
 }
 
@@ -203,6 +211,35 @@ TEST(CharacterBake, DifferentPosesGiveDifferentSilhouettes) {
     for (const char* other : {"arms-up", "wave", "kick", "sit"}) {
         SCOPED_TRACE(other);
         EXPECT_GT(Difference(stand, PoseSilhouette(rig, rig.poses.at(other), 0.05)), 0.12);
+    }
+}
+
+/// The silhouette as a coarse bitmap (0.04 units a cell) over the box every pose fits in.
+std::vector<bool> Raster(const std::vector<Polygon>& polys) {
+    std::vector<bool> cells;
+    for (double y = -0.3; y < 3.6; y += 0.04)
+        for (double x = -2.8; x < 2.8; x += 0.04) cells.push_back(InsideAny(polys, x, y));
+    return cells;
+}
+
+// A silhouette puzzle needs every pose to read differently from every other one.
+TEST(CharacterBake, EveryLibraryPoseHasItsOwnSilhouette) {
+    const BakeContext ctx = Context("char-distinct");
+    for (const char* name : {"Boy", "BaseChar_Girl"}) {
+        SCOPED_TRACE(name);
+        const Rig rig = LoadRig(ctx, name);
+        std::vector<std::pair<std::string, std::vector<bool>>> shapes;
+        for (const auto& [poseName, pose] : rig.poses) shapes.emplace_back(poseName, Raster(PoseSilhouette(rig, pose, 0.05)));
+        for (size_t i = 0; i < shapes.size(); ++i)
+            for (size_t j = i + 1; j < shapes.size(); ++j) {
+                size_t differ = 0, any = 0;
+                for (size_t k = 0; k < shapes[i].second.size(); ++k) {
+                    any += shapes[i].second[k] || shapes[j].second[k];
+                    differ += shapes[i].second[k] != shapes[j].second[k];
+                }
+                const double share = static_cast<double>(differ) / static_cast<double>(any);
+                EXPECT_GT(share, 0.07) << shapes[i].first << " and " << shapes[j].first << " look alike";
+            }
     }
 }
 
