@@ -89,8 +89,8 @@ void BM_BakeAllContent(benchmark::State& state) {
 }
 BENCHMARK(BM_BakeAllContent)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-/// LoadLevel of the heaviest level in a running game, its skeletons and pictures already in memory (a
-/// replay or a second visit).
+/// LoadLevel of the heaviest level replacing itself in a running game (a replay). The level's own atlases
+/// are decoded again: the previous level's release lets them go.
 void BM_LoadHeaviestLevel(benchmark::State& state) {
     const auto level = HeaviestLevel();
     if (!level) {
@@ -115,6 +115,41 @@ void BM_LoadHeaviestLevel(benchmark::State& state) {
     fs::remove_all(save, ec);
 }
 BENCHMARK(BM_LoadHeaviestLevel)->Unit(benchmark::kMillisecond);
+
+/// The heaviest level reached from another level (the player's way there): shared pictures in memory, the
+/// level's own skeletons and atlases read from the disk.
+void BM_LoadHeaviestLevelFromAnother(benchmark::State& state) {
+    const auto level = HeaviestLevel();
+    if (!level) {
+        state.SkipWithError("no baked levels");
+        return;
+    }
+    const fs::path save = FreshDir("load-next");
+    const int before = *level == 1 ? 2 : *level - 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = BootGame(save);
+        GameController* gc = app ? GameController::instance : nullptr;
+        if (gc) {
+            gc->LoadLevel(before);
+            app->Frame(1.0f / 60.0f);
+        }
+        state.ResumeTiming();
+        if (!gc) {
+            state.SkipWithError("the game did not boot");
+            break;
+        }
+        gc->LoadLevel(*level);
+        benchmark::DoNotOptimize(gc->CurrentLevel());
+        state.PauseTiming();
+        app.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(fmt::format("Level_{} after Level_{}", *level, before));
+    std::error_code ec;
+    fs::remove_all(save, ec);
+}
+BENCHMARK(BM_LoadHeaviestLevelFromAnother)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 /// The same load as the first one of a run: every skeleton, atlas and data asset read from the disk.
 void BM_LoadHeaviestLevelCold(benchmark::State& state) {
