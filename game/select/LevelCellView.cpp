@@ -173,7 +173,10 @@ bool LevelCellView::GetLevelWinStatus(int32_t levelID) const {
 void LevelCellView::SetLevelSlotPreImg(int32_t levelID) {
     Image* pre = levelPreImg.Get();
     if (!pre) return;
-    if (ListLevel* list = ListLevel::instance) pre->sprite = list->LevelIcon(levelID);
+    ListLevel* list = ListLevel::instance;
+    pre->sprite = list ? list->LevelIcon(levelID) : nullptr;
+    // no picture: an empty frame, not a flat white box
+    pre->SetEnabled(pre->sprite != nullptr);
 }
 
 void LevelCellView::RegisterBindings(ComponentBindings<LevelCellView>& b) {

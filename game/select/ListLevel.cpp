@@ -9,7 +9,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Sprite.h"
-#include "engine/render/Texture.h"
 #include "engine/ui/RecyclingScroller.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GamePlay.h"
@@ -177,10 +176,10 @@ std::shared_ptr<const Sprite> ListLevel::LevelIcon(int32_t id) {
     const std::string path = "Level_Icon/" + std::to_string(id);
     if (assets->Exists(path, {".png"})) {
         icons[i] = assets->Load<Sprite>(path);
-    } else {
-        Log::Warn("missing level icon \"{}\"; the level list shows a placeholder", path);
-        if (!placeholderIcon) placeholderIcon = Sprite::FromTexture(Texture::MakePlaceholder("Level_Icon"));
-        icons[i] = placeholderIcon;
+    } else if (!reportedMissingIcon) {
+        // one line for the run: a content folder without previews would otherwise log every button
+        reportedMissingIcon = true;
+        Log::Warn("missing level icon \"{}\" (and maybe others); those buttons show no preview", path);
     }
     return icons[i];
 }

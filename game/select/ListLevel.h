@@ -56,8 +56,8 @@ public:
     float GetCellViewSize(engine::RecyclingScroller& scroller, int dataIndex) override;
     engine::CellView* GetCellView(engine::RecyclingScroller& scroller, int dataIndex, int cellIndex) override;
 
-    /// The preview picture "Level_Icon/" + id, loaded once per run; a placeholder (one log line) when the
-    /// picture is missing. Null only without an asset system.
+    /// The preview picture "Level_Icon/" + id, loaded once per run; null when it is missing (one log line
+    /// for the first missing picture of the run) or there is no asset system.
     [[nodiscard]] std::shared_ptr<const engine::Sprite> LevelIcon(int32_t id);
     /// The row the last OnOpen jumped to and its offsets (for tests and tools).
     [[nodiscard]] int32_t JumpRow() const { return jumpRow; }
@@ -76,7 +76,7 @@ private:
     float jumpOffset = 0.0f;
     std::vector<std::shared_ptr<const engine::Sprite>> icons;
     std::vector<bool> iconTried;
-    std::shared_ptr<const engine::Sprite> placeholderIcon;
+    bool reportedMissingIcon = false;
 };
 
 } // namespace figura

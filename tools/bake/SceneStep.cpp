@@ -7,12 +7,17 @@
 //   "onClick": [{"call": "Type.Operation", "target": "path", "arg": ...}]  (a Button; "button" adds fields)
 //   "group":  CanvasGroup fields;  "tweens": [TweenAnimation fields]
 // Sprites are atlas region names (or "@name" inside component fields); colours may be palette names.
-// Every call target and sprite is checked here, so a typo fails the build instead of a run.
+// content/scene/prefabs/<Name>.json (object descriptions instantiated at run time, such as the level
+// list's cells) use the same shorthands and become Prefabs/<Name>.json; inside them "." is their root.
+// Every call target, sprite, sound ("Sounds/...") and prefab ("Prefabs/...") is checked here, so a typo
+// fails the build instead of a run.
 #include "tools/bake/BakeContext.h"
 #include "tools/bake/Steps.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -21,6 +26,7 @@ namespace figura::bake {
 namespace {
 
 constexpr const char* SOURCE = "scene/Main.json";
+constexpr const char* PREFAB_DIR = "scene/prefabs";
 constexpr const char* UI_ATLAS = "Atlases/UI";
 constexpr const char* BOLD_FONT = "Fonts/DejaVuSans-Bold";
 
@@ -36,6 +42,8 @@ struct SceneBaker {
     const BakeContext& ctx;
     SourceReader src{SOURCE};
     const Json* palette = nullptr;
+    /// Prefab resource paths baked before the scene ("Prefabs/LevelRow").
+    const std::set<std::string, std::less<>>* prefabs = nullptr;
     /// object path (below the root) -> component types it carries, from the source
     std::map<std::string, std::set<std::string>, std::less<>> objects;
     struct PendingCall {
@@ -237,10 +245,18 @@ struct SceneBaker {
         return out;
     }
 
-    /// "@name" strings inside component fields become sprite paths.
+    /// "@name" strings inside component fields become sprite paths; sound and prefab paths must exist.
     Json Fields(const Json& f, const std::string& w) const {
         if (f.is_string()) {
             const std::string s = f.get<std::string>();
+            if (s.rfind("Sounds/", 0) == 0) {
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(ctx.outDir / (s + ".wav"), ec) &&
+                    !std::filesystem::is_regular_file(ctx.outDir / (s + ".ogg"), ec))
+                    src.Fail(w, fmt::format("no sound \"{}\" (content/sounds/Sounds.json makes them)", s));
+            }
+            if (s.rfind("Prefabs/", 0) == 0 && prefabs && !prefabs->contains(s))
+                src.Fail(w, fmt::format("no prefab \"{}\" in content/scene/prefabs", s));
             return s.size() > 1 && s[0] == '@' ? Json(Sprite(s.substr(1), w)) : f;
         }
         if (f.is_array()) {
@@ -309,7 +325,8 @@ struct SceneBaker {
 
     void CheckCalls() const {
         for (const PendingCall& c : calls) {
-            const std::string path = c.target.size() > 1 && c.target[0] == '/' ? c.target.substr(c.target.find('/', 1) + 1) : c.target;
+            std::string path = c.target.size() > 1 && c.target[0] == '/' ? c.target.substr(c.target.find('/', 1) + 1) : c.target;
+            if (path == ".") path.clear();
             auto it = objects.find(path);
             if (it == objects.end()) src.Fail(c.field, fmt::format("no object \"{}\" in the scene", c.target));
             if (!it->second.contains(c.component))
@@ -320,17 +337,40 @@ struct SceneBaker {
 
 } // namespace
 
-void BakeScene(BakeContext& ctx) {
-    const Json root = ctx.ReadJson(SOURCE);
-    SceneBaker b{ctx, SourceReader(SOURCE), nullptr, {}, {}};
+namespace {
+
+/// One description file -> its baked form.
+Json BakeDescription(const BakeContext& ctx, const std::string& source, const Json* palette,
+                     const std::set<std::string, std::less<>>* prefabs) {
+    const Json root = ctx.ReadJson(source);
+    SceneBaker b{ctx, SourceReader(source), palette, prefabs, {}, {}};
     b.src.RequireVersion(root);
-    const Json art = ctx.ReadJson("ui/UiArt.json");
-    if (art.contains("palette") && art["palette"].is_object()) b.palette = &art["palette"];
     const Json& top = b.src.Require(root, "root", "");
     b.Collect(top, "root", "");
     Json out{{"version", root["version"]}, {"name", b.src.String(root, "name", "", "Main")}, {"root", b.Object(top, "root")}};
     b.CheckCalls();
-    ctx.WriteJson("Scenes/Main.json", out);
+    return out;
+}
+
+} // namespace
+
+void BakeScene(BakeContext& ctx) {
+    const Json art = ctx.ReadJson("ui/UiArt.json");
+    const Json* palette = art.contains("palette") && art["palette"].is_object() ? &art["palette"] : nullptr;
+    // prefabs first, in name order, so the scene can name them
+    std::set<std::string, std::less<>> prefabs;
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(ctx.contentDir / PREFAB_DIR, ec))
+        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        const std::string name = f.stem().string();
+        ctx.WriteJson("Prefabs/" + name + ".json",
+                      BakeDescription(ctx, std::string(PREFAB_DIR) + "/" + f.filename().string(), palette, nullptr));
+        prefabs.insert("Prefabs/" + name);
+    }
+    ctx.WriteJson("Scenes/Main.json", BakeDescription(ctx, SOURCE, palette, &prefabs));
 }
 
 } // namespace figura::bake

@@ -122,12 +122,15 @@ void BakeUiArt(BakeContext& ctx) {
             const auto size = r.Size(s, where);
             p = UiPainter::Backdrop(size[0], size[1], r.Color(s, "top", where), r.Color(s, "bottom", where),
                                     r.Color(s, "blob", where));
+        } else if (kind == "shade") {
+            const auto size = r.Size(s, where);
+            p = UiPainter::Shade(size[0], size[1], r.src.Number(s, "radius", where, 16), r.Color(s, "color", where));
         } else if (kind == "square") {
             const auto size = r.Size(s, where);
             p = UiPainter::Square(size[0], size[1], s.contains("color") ? r.Color(s, "color", where) : Rgba{});
         } else {
             r.src.Fail(FieldPath(where, "kind"),
-                       fmt::format("\"{}\" is not one of button, icon, heart, star, panel, logo, ribbon, backdrop, square", kind));
+                       fmt::format("\"{}\" is not one of button, icon, heart, star, panel, logo, ribbon, backdrop, shade, square", kind));
         }
         packer.Add(name, std::move(p.image), p.border);
     }

@@ -378,6 +378,33 @@ void GlyphStar(cairo_t* cr) {
     cairo_stroke(cr);
 }
 
+void GlyphLock(cairo_t* cr) {
+    // shackle, then the body over its feet, then the keyhole cut out of the body
+    cairo_set_line_width(cr, 0.11);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, 0.32, 0.5);
+    cairo_line_to(cr, 0.32, 0.36);
+    cairo_arc(cr, 0.5, 0.36, 0.18, PI, 2 * PI);
+    cairo_line_to(cr, 0.68, 0.5);
+    cairo_stroke(cr);
+    RoundRectPath(cr, 0.2, 0.46, 0.6, 0.42, 0.09);
+    cairo_fill(cr);
+    Cut(cr, [&] {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 0.5, 0.62, 0.065, 0, 2 * PI);
+        cairo_fill(cr);
+        RoundRectPath(cr, 0.47, 0.63, 0.06, 0.14, 0.02);
+        cairo_fill(cr);
+    });
+}
+
+void GlyphVideo(cairo_t* cr) {
+    RoundRectPath(cr, 0.08, 0.28, 0.6, 0.44, 0.09);
+    cairo_fill(cr);
+    Triangle(cr, 0.66, 0.5, 0.92, 0.3, 0.92, 0.7, 0.06);
+    Cut(cr, [&] { Triangle(cr, 0.3, 0.39, 0.3, 0.61, 0.48, 0.5, 0.03); });
+}
+
 const std::map<std::string, void (*)(cairo_t*), std::less<>>& Glyphs() {
     static const std::map<std::string, void (*)(cairo_t*), std::less<>> table{
         {"play", GlyphPlay},       {"next", GlyphNext},         {"back", GlyphBack},   {"skip", GlyphSkip},
@@ -385,6 +412,7 @@ const std::map<std::string, void (*)(cairo_t*), std::less<>>& Glyphs() {
         {"sound", GlyphSound},     {"sound_off", GlyphSoundOff}, {"shield", GlyphShield}, {"grid", GlyphGrid},
         {"bag", GlyphBag},         {"bulb", GlyphBulb},         {"replay", GlyphReplay}, {"close", GlyphClose},
         {"home", GlyphHome},       {"heart", GlyphHeart},       {"star", GlyphStar},
+        {"lock", GlyphLock},       {"video", GlyphVideo},
     };
     return table;
 }
@@ -693,6 +721,18 @@ Painted Backdrop(int w, int h, Rgba top, Rgba bottom, Rgba blob) {
         cairo_fill(cr);
     }
     cairo_destroy(cr);
+    return p;
+}
+
+Painted Shade(int w, int h, double radius, Rgba color) {
+    Painted p{NewSurface(w, h), {}};
+    cairo_t* cr = cairo_create(p.image.get());
+    RoundRectPath(cr, 0, 0, w, h, radius);
+    SetColor(cr, color);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    const int side = static_cast<int>(std::ceil(radius)) + 2;
+    p.border = {side, side, side, side};
     return p;
 }
 

@@ -47,6 +47,8 @@ Painted Logo(const std::string& text, int height, const std::vector<Rgba>& color
 Painted Ribbon(int w, int h, Rgba face, Rgba ink);
 /// Vertical gradient with soft round blobs (menu backdrop); stretched to the screen.
 Painted Backdrop(int w, int h, Rgba top, Rgba bottom, Rgba blob);
+/// A flat rounded rectangle with no rim or shadow (overlays such as a lock shade), nine-sliced.
+Painted Shade(int w, int h, double radius, Rgba color);
 /// A flat rectangle (the fade and dim images tint it).
 Painted Square(int w, int h, Rgba color);
 

@@ -163,19 +163,27 @@ TEST_F(BakedScene, MenuButtonsDriveTheScreens) {
     game.TapObject("Main/Canvas/MainMenu/Settings/BtnMusic");
     EXPECT_EQ(PrefsStore::Active()->GetInt(SectionSettings::MusicKey, 1), 0);
 
-    // Play fades, then (no level baked yet) the game falls back to the level list
+    // Play fades, then the current level loads under the HUD
     game.TapObject("Main/Canvas/MainMenu/BtnPlay");
     game.Frames(2);
     EXPECT_TRUE(game.Scene().FindPath("Main/Canvas/Fade")->ActiveSelf());
     game.Seconds(1.2f);
     EXPECT_FALSE(menu->ActiveSelf());
-    EXPECT_TRUE(game.Scene().FindPath("Main/Canvas/ListLevel")->ActiveSelf());
+    EXPECT_TRUE(game.Scene().FindPath("Main/Canvas/HUD")->ActiveSelf());
+    ASSERT_NE(GameController::instance->CurrentLevel(), nullptr);
     EXPECT_FALSE(game.Scene().FindPath("Main/Canvas/Fade")->ActiveSelf());
 
-    // and the list's back button returns to the menu
-    game.TapObject("Main/Canvas/ListLevel/BtnBack");
-    game.Frames(2);
+    // the HUD's list button opens the level list, whose back button returns to the menu
+    GameObject* list = game.Scene().FindPath("Main/Canvas/ListLevel/Container");
+    ASSERT_NE(list, nullptr);
+    game.TapObject("Main/Canvas/HUD/BtnLevels");
+    game.Seconds(1.2f);
+    EXPECT_TRUE(list->ActiveSelf());
+    EXPECT_FALSE(game.Scene().FindPath("Main/Canvas/HUD")->ActiveSelf());
+    game.TapObject("Main/Canvas/ListLevel/Container/BtnBack");
+    game.Seconds(1.2f);
     EXPECT_TRUE(menu->ActiveSelf());
+    EXPECT_FALSE(list->ActiveSelf());
 }
 
 // Bad source data: one line naming the file and the field, and a non-zero exit.
