@@ -562,6 +562,76 @@ void Star(const Pen& p, double w, double h) {
     }, p.C("main", "#FFD45C"), 0.05);
 }
 
+void Slide(const Pen& p, double w, double h) {
+    const Rgba frame = p.C("frame", "#4DA8F0"), chute = p.C("main", "#FFC145");
+    const double lx = -0.42 * w, top = 0.78 * h;
+    for (double x : {lx - 0.04 * w, lx + 0.14 * w})
+        p.Body([&] { cairo_rectangle(p.cr, x, 0, 0.05 * w, top + 0.15 * h); }, frame, 0.02);
+    for (double y = 0.15 * h; y < top; y += 0.16 * h) p.Body([&] { cairo_rectangle(p.cr, lx, y, 0.12 * w, 0.035 * h); }, frame.Lighter(0.2), 0);
+    p.Body([&] {
+        cairo_move_to(p.cr, lx + 0.12 * w, top);
+        cairo_curve_to(p.cr, 0.05 * w, top, 0.1 * w, 0.12 * h, 0.5 * w, 0.08 * h);
+        cairo_line_to(p.cr, 0.5 * w, 0.0);
+        cairo_curve_to(p.cr, 0.05 * w, 0.02 * h, 0.0, top - 0.16 * h, lx + 0.12 * w, top - 0.12 * h);
+        cairo_close_path(p.cr);
+    }, chute, 0.04);
+    p.Body([&] { RoundRect(p.cr, lx - 0.06 * w, top, 0.28 * w, 0.06 * h, 0.02 * h); }, frame.Darker(0.9), 0.02);
+}
+
+void Chair(const Pen& p, double w, double h) {
+    const Rgba wood = p.C("main", "#D9895B");
+    for (double x : {-0.4, 0.32}) p.Body([&] { cairo_rectangle(p.cr, x * w, 0, 0.08 * w, 0.48 * h); }, wood.Darker(0.9), 0.02);
+    p.Body([&] { cairo_rectangle(p.cr, 0.32 * w, 0.45 * h, 0.08 * w, 0.55 * h); }, wood.Darker(0.9), 0.02);
+    p.Body([&] { RoundRect(p.cr, -0.5 * w, 0.44 * h, w, 0.09 * h, 0.03 * h); }, wood, 0.03);
+    p.Body([&] { RoundRect(p.cr, 0.12 * w, 0.72 * h, 0.38 * w, 0.26 * h, 0.05 * h); }, p.C("accent", "#2BB8B0"), 0.03);
+}
+
+void Stove(const Pen& p, double w, double h) {
+    const Rgba body = p.C("main", "#EEF2F4"), pot = p.C("pot", "#FF6F59");
+    p.Body([&] { RoundRect(p.cr, -0.5 * w, 0, w, 0.72 * h, 0.04 * w); }, body, 0.05);
+    p.Body([&] { RoundRect(p.cr, -0.38 * w, 0.1 * h, 0.76 * w, 0.36 * h, 0.04 * w); }, Hex("#5B6470"), 0.02);
+    p.Fill([&] { RoundRect(p.cr, -0.3 * w, 0.16 * h, 0.6 * w, 0.24 * h, 0.03 * w); }, Hex("#FFB45C").WithAlpha(0.55));
+    p.Line(-0.3 * w, 0.52 * h, 0.3 * w, 0.52 * h, 1.6);
+    for (double x : {-0.3, -0.1, 0.1, 0.3}) p.Flat([&] { Circle(p.cr, x * w, 0.62 * h, 0.05 * w); }, Hex("#9FB3BF"));
+    p.Body([&] { RoundRect(p.cr, -0.3 * w, 0.72 * h, 0.6 * w, 0.22 * h, 0.05 * w); }, pot, 0.04);
+    p.Body([&] { RoundRect(p.cr, -0.36 * w, 0.91 * h, 0.72 * w, 0.05 * h, 0.02 * w); }, pot.Darker(0.85), 0.01);
+    p.Body([&] { Circle(p.cr, 0, 0.97 * h, 0.04 * w); }, pot.Darker(0.85), 0.0);
+}
+
+void FerrisWheel(const Pen& p, double w, double h) {
+    const Rgba frame = p.C("frame", "#F4F1EA"), rim = p.C("main", "#FF6F59");
+    const double r = std::min(0.42 * w, 0.4 * h), cy = h - r - 0.08 * h;
+    const Rgba cabins[] = {Hex("#FFC145"), Hex("#2BB8B0"), Hex("#9B6BE8"), Hex("#F0568A"), Hex("#4DA8F0"), Hex("#5CC46A")};
+    for (double s : {-1.0, 1.0})
+        p.Body([&] { Poly(p.cr, {{0, cy}, {s * 0.04 * w, cy}, {s * 0.36 * w, 0}, {s * 0.28 * w, 0}}); }, frame.Darker(0.9), 0.02);
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * PI / 6;
+        p.Stroke(0, cy, std::cos(a) * r, cy + std::sin(a) * r, p.ink.WithAlpha(0.7), p.line * 0.8);
+    }
+    cairo_new_path(p.cr);
+    cairo_arc(p.cr, 0, cy, r, 0, 2 * PI);
+    SetColor(p.cr, p.ink);
+    cairo_set_line_width(p.cr, 0.05 * w + 2 * p.line);
+    cairo_stroke_preserve(p.cr);
+    SetColor(p.cr, rim);
+    cairo_set_line_width(p.cr, 0.05 * w);
+    cairo_stroke(p.cr);
+    for (int i = 0; i < 6; ++i) {
+        const double a = PI / 2 + i * PI / 3, x = std::cos(a) * r, y = cy + std::sin(a) * r;
+        p.Body([&] { RoundRect(p.cr, x - 0.07 * w, y - 0.13 * w, 0.14 * w, 0.11 * w, 0.03 * w); }, cabins[i], 0.02);
+    }
+    p.Body([&] { Circle(p.cr, 0, cy, 0.05 * w); }, frame, 0.0);
+}
+
+void Ufo(const Pen& p, double w, double h) {
+    const Rgba hull = p.C("main", "#9FB3BF"), glass = p.C("glass", "#A8F0D8");
+    p.Body([&] { Ellipse(p.cr, 0, 0.62 * h, 0.26 * w, 0.34 * h); }, glass, 0.03);
+    Shine(p, -0.08 * w, 0.8 * h, 0.06 * w, 0.06 * h, 0.6);
+    p.Body([&] { Ellipse(p.cr, 0, 0.38 * h, 0.5 * w, 0.18 * h); }, hull, 0.05);
+    p.Body([&] { Ellipse(p.cr, 0, 0.22 * h, 0.22 * w, 0.1 * h); }, hull.Darker(0.85), 0.02);
+    for (int i = -2; i <= 2; ++i) p.Flat([&] { Circle(p.cr, i * 0.17 * w, 0.36 * h - std::abs(i) * 0.03 * h, 0.035 * w); }, Hex("#FFE08A"));
+}
+
 struct ArtEntry {
     const char* name;
     void (*draw)(const Pen&, double, double);
@@ -574,7 +644,8 @@ constexpr ArtEntry ARTS[] = {
     {"plant-pot", PlantPot}, {"car", Car}, {"bus-stop", BusStop}, {"traffic-light", TrafficLight},
     {"hydrant", Hydrant}, {"umbrella", Umbrella}, {"sandcastle", Sandcastle}, {"palm", Palm},
     {"beach-ball", BeachBall}, {"balloons", Balloons}, {"cake", Cake}, {"stage", Stage}, {"gift", Gift},
-    {"rocket", Rocket}, {"moon", Moon}, {"planet", Planet}, {"star", Star},
+    {"rocket", Rocket}, {"moon", Moon}, {"planet", Planet}, {"star", Star}, {"slide", Slide}, {"chair", Chair},
+    {"stove", Stove}, {"ferris-wheel", FerrisWheel}, {"ufo", Ufo},
 };
 
 } // namespace
