@@ -164,10 +164,10 @@ void BakeLevelFx(BakeContext& ctx) {
 
 void WritePreview(const BakeContext& ctx, const std::string& relPath, int chapter, const std::vector<PreviewProp>& props,
                   const std::vector<Polygon>& silhouette, const std::vector<PreviewChar>& chars) {
-    // the playable area, 5.6 x 7.2 units
+    // a square around the silhouette, where the solved level is: x -2.7 .. 2.7, y -1.9 .. 3.5
     const double ppu = 40;
-    const int w = static_cast<int>(5.6 * ppu), h = static_cast<int>(7.2 * ppu);
-    const double ox = 2.8 * ppu, oy = 3.5 * ppu;
+    const int w = static_cast<int>(5.4 * ppu), h = static_cast<int>(5.4 * ppu);
+    const double ox = 2.7 * ppu, oy = 3.5 * ppu;
     Surface img = NewSurface(w, h);
     cairo_t* cr = cairo_create(img.get());
     cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);

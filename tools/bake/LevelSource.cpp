@@ -154,6 +154,14 @@ std::vector<int> LevelList(const SourceReader& r, const Json& root, const std::s
 LevelSet ReadLevelSources(const BakeContext& ctx) {
     const auto chapters = ReadChapters(ctx);
     LevelSet set;
+    {
+        const Json root = ctx.ReadJson(CHAPTERS_FILE);
+        SourceReader r(CHAPTERS_FILE);
+        if (root.contains("levelSound")) {
+            set.winSound = r.String(root["levelSound"], "win", "levelSound", "");
+            set.loseSound = r.String(root["levelSound"], "lose", "levelSound", "");
+        }
+    }
     for (int n = 1; n <= TOTAL_LEVELS; ++n) set.levels.push_back(ReadLevel(ctx, n, chapters));
     const Json variants = ctx.ReadJson(VARIANTS_FILE);
     SourceReader r(VARIANTS_FILE);

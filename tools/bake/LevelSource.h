@@ -44,6 +44,7 @@ struct LevelSet {
     std::vector<LevelSource> levels; ///< index n - 1
     std::vector<int> ads;            ///< levels with a "Levels/LevelAds/Level_<n>_Ads" variant
     std::vector<int> noIntro;        ///< levels with a "Levels/NonIntro/Level_<n>_NoIntro" variant
+    std::string winSound, loseSound; ///< the levels' own clips (names under Sounds/), empty: none
 };
 
 constexpr int TOTAL_LEVELS = 70;

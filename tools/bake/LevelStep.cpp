@@ -507,9 +507,13 @@ void WriteLevelPreview(const BakeContext& ctx, const LevelLayout& L, const Extra
     LevelArt::WritePreview(ctx, fmt::format("Level_Icon/{}.png", lv.level), lv.chapter, props, L.silhouette, chars);
 }
 
-std::string BakedSound(const BakeContext& ctx, const std::string& name) {
+/// "Sounds/<name>", checked against what the sound step wrote; an empty name is no clip.
+std::string BakedSound(const BakeContext& ctx, const std::string& name, const char* field) {
+    if (name.empty()) return "";
     std::error_code ec;
-    return std::filesystem::exists(ctx.outDir / ("Sounds/" + name + ".wav"), ec) ? "Sounds/" + name : "";
+    if (!std::filesystem::exists(ctx.outDir / ("Sounds/" + name + ".wav"), ec))
+        throw BakeError("levels/Chapters.json", field, fmt::format("no baked clip Sounds/{}", name));
+    return "Sounds/" + name;
 }
 
 } // namespace
@@ -525,8 +529,8 @@ void BakeLevels(BakeContext& ctx) {
     const bool hand = std::filesystem::exists(ctx.outDir / "Skeletons/Hand.json", ec);
     Extras ex;
     ex.scenery = ctx.sprites.contains("Atlases/Scenery#ch1-backdrop");
-    ex.winSound = BakedSound(ctx, "level-win");
-    ex.loseSound = BakedSound(ctx, "level-lose");
+    ex.winSound = BakedSound(ctx, set.winSound, "levelSound.win");
+    ex.loseSound = BakedSound(ctx, set.loseSound, "levelSound.lose");
     if (ex.scenery)
         for (const LevelSource& lv : set.levels) {
             if (!ctx.sprites.contains(fmt::format("Atlases/Scenery#ch{}-backdrop", lv.chapter)))

@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
+#include "game/flow/LosePopup.h"
 #include "game/flow/UIController.h"
 #include "game/flow/WinPopup.h"
 #include "game/puzzle/BaseCharDataHolder.h"
@@ -150,4 +151,42 @@ TEST_P(LevelWin, TapsToTheWinningPoseAndDragsOntoTheSilhouette) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, LevelWin, testing::Values(1, 11, 31, 51, 55, 61, 70),
+                         [](const testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
+namespace {
+bool LosePopupShown() {
+    const UIController* ui = UIController::instance;
+    const LosePopup* popup = ui ? ui->losePopup.Get() : nullptr;
+    return popup && popup->Owner().ActiveInHierarchy();
+}
+} // namespace
+
+/// Three drops of the starting pose onto the silhouette cost the three lives and open the lose screen
+/// through the level's own lose handling.
+class LevelLose : public testing::TestWithParam<int> {};
+
+TEST_P(LevelLose, ThreeWrongPoseDropsOpenTheLoseScreen) {
+    const int n = GetParam();
+    test::GameFixture game;
+    game.Frames(5);
+    GameController& gc = *GameController::instance;
+    gc.LoadLevel(n);
+    game.Seconds(0.5f);
+    Level* level = gc.CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->charList.size(), 1u);
+    CharController& cc = *level->charList.front().Get()->GetComponent<CharController>();
+    const Vec2 grab = cc.GrabPoint();
+    const Vec2 target = cc.dataHolderScriptableObj->winSettelPosition + (grab - cc.dataHolderScriptableObj->fixedPosOfThisChar);
+    for (int drop = 1; drop <= 3; ++drop) {
+        game.Drag(game.ToScreen(grab), game.ToScreen(target), 0.4f);
+        game.Seconds(1.0f); // the reaction, the wait and the way home
+        EXPECT_EQ(level->currentWrongAnswer, drop);
+    }
+    for (int i = 0; i < 60 * 4 && !LosePopupShown(); ++i) game.Frames(1);
+    EXPECT_TRUE(level->isLose);
+    EXPECT_TRUE(LosePopupShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, LevelLose, testing::Values(5, 27, 38),
                          [](const testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
