@@ -33,9 +33,11 @@ constexpr double ZONE_HALF_W = 2.9;
 constexpr double MIN_SPAN = 1.0;         ///< home to settle point, so 80 % closeness is a real target
 constexpr double PLAY_HALF_W = 2.8;
 constexpr double PLAY_TOP = 3.45;
-constexpr int LAYER_NO_TAP = 7;          ///< silhouette parts: ignored by the collision marks
-constexpr int LAYER_IGNORE_RAYCAST = 2;  ///< grab markers and pick areas: never hit by the drag ray
-constexpr int SENSOR_LAYER_MASK = 1;     ///< sensors sit on the default layer; the outline counter counts them
+constexpr int LAYER_NO_TAP = 7;          ///< silhouette parts and grab markers: ignored by the collision marks
+constexpr int LAYER_PICK = 2;            ///< a character's whole-figure area: never hit by the drag ray
+/// The outline counter counts the sensors (default layer) and the figure areas, so a wrong pose dropped
+/// across the outline of a multi-character silhouette is caught
+constexpr int OUTLINE_LAYER_MASK = (1 << 0) | (1 << LAYER_PICK);
 constexpr int CHAR_ORDER = 100;
 
 using Vec = std::array<double, 2>;
@@ -323,7 +325,7 @@ Json CharacterNode(BakeContext& ctx, const LevelLayout& L, const CharLayout& c, 
     if (multi) node["components"].push_back(Comp("PlaySingleWinPosAnim"));
 
     Json marker = Node("HoldingEffect", c.grab);
-    marker["layer"] = LAYER_IGNORE_RAYCAST;
+    marker["layer"] = LAYER_NO_TAP; // grows to 25 units when selected: it must touch nothing that counts
     marker["components"] = Json::array({
         Comp("CircleCollider2D", {{"isTrigger", true}, {"radius", 0.3}}),
         Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#grab"}, {"sortingOrder", 2030}}),
@@ -336,7 +338,7 @@ Json CharacterNode(BakeContext& ctx, const LevelLayout& L, const CharLayout& c, 
     });
     // the whole figure picks the character on multi-character levels (nearest centre wins)
     Json pick = Node("Pick", bodyCentre);
-    pick["layer"] = LAYER_IGNORE_RAYCAST;
+    pick["layer"] = LAYER_PICK;
     pick["components"] = Json::array({
         Comp("BoxCollider2D", {{"isTrigger", true}, {"size", Json::array({bw, bh})}}),
         Comp("ParentHolder", {{"parentTransformHolder", n}}),
@@ -372,7 +374,7 @@ Json ShapeNode(const LevelLayout& L, bool multi) {
             pts.push_back(Json::array({p.front()[0], p.front()[1]}));
             comps.push_back(Comp("EdgeCollider2D", {{"isTrigger", true}, {"points", pts}}));
         }
-        comps.push_back(Comp("EdgeColliderManagerShape", {{"layerToDetect", SENSOR_LAYER_MASK}}));
+        comps.push_back(Comp("EdgeColliderManagerShape", {{"layerToDetect", OUTLINE_LAYER_MASK}}));
         edge["components"] = std::move(comps);
         children.push_back(std::move(edge));
     }

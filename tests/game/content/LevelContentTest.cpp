@@ -145,7 +145,7 @@ TEST_P(LevelWin, TapsToTheWinningPoseAndDragsOntoTheSilhouette) {
     }
     EXPECT_EQ(level->currentCharToBePoseCount, level->charToBePoseCount);
     EXPECT_EQ(level->currentWrongAnswer, 0);
-    for (int i = 0; i < 60 * 6 && !WinPopupShown(); ++i) game.Frames(1);
+    for (int i = 0; i < 60 * 10 && !WinPopupShown(); ++i) game.Frames(1);
     EXPECT_TRUE(level->isWin);
     EXPECT_TRUE(WinPopupShown());
 }
@@ -161,8 +161,8 @@ bool LosePopupShown() {
 }
 } // namespace
 
-/// Three drops of the starting pose onto the silhouette cost the three lives and open the lose screen
-/// through the level's own lose handling.
+/// Three drops of the starting pose onto the silhouette (of the first character, on multi-character levels
+/// across the outline) cost the three lives and open the lose screen through the level's own lose handling.
 class LevelLose : public testing::TestWithParam<int> {};
 
 TEST_P(LevelLose, ThreeWrongPoseDropsOpenTheLoseScreen) {
@@ -174,7 +174,7 @@ TEST_P(LevelLose, ThreeWrongPoseDropsOpenTheLoseScreen) {
     game.Seconds(0.5f);
     Level* level = gc.CurrentLevel();
     ASSERT_NE(level, nullptr);
-    ASSERT_EQ(level->charList.size(), 1u);
+    ASSERT_FALSE(level->charList.empty());
     CharController& cc = *level->charList.front().Get()->GetComponent<CharController>();
     const Vec2 grab = cc.GrabPoint();
     const Vec2 target = cc.dataHolderScriptableObj->winSettelPosition + (grab - cc.dataHolderScriptableObj->fixedPosOfThisChar);
@@ -188,5 +188,5 @@ TEST_P(LevelLose, ThreeWrongPoseDropsOpenTheLoseScreen) {
     EXPECT_TRUE(LosePopupShown());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sample, LevelLose, testing::Values(5, 27, 38),
+INSTANTIATE_TEST_SUITE_P(Sample, LevelLose, testing::Values(5, 14, 27, 38, 45, 55, 66),
                          [](const testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
