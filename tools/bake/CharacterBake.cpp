@@ -64,6 +64,7 @@ Json RegionAttachment(const Rig& rig, const RigPart& p, const std::string& regio
 struct Key {
     double time = 0;
     RigPose pose;
+    double sink = 0; ///< the head sinks into the shoulders (a droop without lifting the feet off the ground)
 };
 
 /// Adds `degrees` to a bone if the rig has it, mirrored for left-side bones like the pose library.
@@ -85,7 +86,7 @@ std::vector<Key> Motion(const Rig& rig, const RigPose& p, AnimRequest::Kind kind
     case AnimRequest::Kind::Pose:
         // a slow breath: the chest lifts, the head and arms follow a little behind
         return {{0, p},
-                {1.2, With(rig, p, {{"torso", 1.2}, {"head", -2}, {"armR", 2.5}, {"armL", 2.5}}, 0, 0.018)},
+                {1.2, With(rig, p, {{"torso", 1.2}, {"head", -2}, {"armR", 2.5}, {"armL", 2.5}}), -0.014},
                 {2.4, p}};
     case AnimRequest::Kind::Lose:
         // shakes the head, droops, and is back in the pose when it ends
@@ -94,20 +95,20 @@ std::vector<Key> Motion(const Rig& rig, const RigPose& p, AnimRequest::Kind kind
                 {0.22, With(rig, p, {{"head", -10}, {"torso", -4}})},
                 {0.34, With(rig, p, {{"head", 8}, {"torso", 3}})},
                 {0.46, With(rig, p, {{"head", -6}, {"torso", -2}})},
-                {0.62, With(rig, p, {{"head", -4}, {"armR", -8}, {"armL", -8}}, 0, -0.07)},
-                {0.78, With(rig, p, {{"head", -2}, {"armR", -4}, {"armL", -4}}, 0, -0.04)},
+                {0.62, With(rig, p, {{"head", -4}, {"armR", -8}, {"armL", -8}}), 0.06},
+                {0.78, With(rig, p, {{"head", -2}, {"armR", -4}, {"armL", -4}}), 0.035},
                 {0.95, p}};
     case AnimRequest::Kind::Win:
         // hops with the arms thrown out, landing back in the pose
         return {{0, p},
                 {0.2, With(rig, p, {{"armR", 14}, {"armL", 14}, {"head", 5}, {"forearmR", 10}, {"forearmL", 10}}, 0, 0.16)},
-                {0.4, With(rig, p, {}, 0, -0.02)},
+                {0.4, p, 0.03},
                 {0.6, With(rig, p, {{"armR", 14}, {"armL", 14}, {"head", -5}, {"forearmR", 10}, {"forearmL", 10}}, 0, 0.16)},
                 {0.8, p}};
     case AnimRequest::Kind::BeforeLose: {
         // slumped: head hung to one side, arms heavy, rocking slowly
-        const RigPose slump = With(rig, p, {{"head", -12}, {"torso", -3}, {"armR", -10}, {"armL", -10}}, 0, -0.06);
-        return {{0, slump}, {1.1, With(rig, slump, {{"head", -5}, {"torso", -2}}, 0, -0.02)}, {2.2, slump}};
+        const RigPose slump = With(rig, p, {{"head", -12}, {"torso", -3}, {"armR", -10}, {"armL", -10}});
+        return {{0, slump, 0.06}, {1.1, With(rig, slump, {{"head", -5}, {"torso", -2}}), 0.035}, {2.2, slump, 0.06}};
     }
     case AnimRequest::Kind::Raw: break;
     }
@@ -128,6 +129,10 @@ Json AnimationJson(const Rig& rig, const std::vector<Key>& keys, const RigPart* 
             Json translate = Json::array();
             for (const Key& k : keys)
                 translate.push_back({{"time", k.time}, {"x", k.pose.hipX}, {"y", k.pose.hipY}, {"curve", EASE}});
+            timelines["translate"] = std::move(translate);
+        } else if (head && b.name == head->bone) {
+            Json translate = Json::array();
+            for (const Key& k : keys) translate.push_back({{"time", k.time}, {"x", 0}, {"y", -k.sink}, {"curve", EASE}});
             timelines["translate"] = std::move(translate);
         }
         bones[b.name] = std::move(timelines);
@@ -238,8 +243,8 @@ std::string BakeSkeleton(BakeContext& ctx, const Rig& rig, const std::string& re
     for (const auto& [name, anim] : rig.animations) {
         if (animations.contains(name)) continue; // a level's own request wins
         std::vector<Key> keys;
-        for (const RigAnimation::Key& k : anim.keys) keys.push_back({k.time, rig.poses.at(k.pose)});
-        if (keys.size() == 1) keys.push_back({keys.front().time + 1.0, keys.front().pose});
+        for (const RigAnimation::Key& k : anim.keys) keys.push_back({k.time, rig.poses.at(k.pose), 0});
+        if (keys.size() == 1) keys.push_back({keys.front().time + 1.0, keys.front().pose, 0});
         animations[name] = AnimationJson(rig, keys, head, PartArt::Face::Smile, false);
     }
 

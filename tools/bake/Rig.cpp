@@ -1,5 +1,7 @@
 #include "tools/bake/Rig.h"
 
+#include "tools/bake/PartArt.h"
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -54,10 +56,24 @@ struct RigReader {
             const auto hip = Pair(p, "hip", at, {0, 0});
             pose.hipX = hip[0];
             pose.hipY = hip[1];
+            pose.lift = src.Number(p, "lift", at, 0);
             out[name] = std::move(pose);
         }
     }
 };
+
+/// Lowest drawn point of a pose (ink included), root space.
+double LowestPoint(const Rig& rig, const RigPose& pose) {
+    const std::vector<Affine> world = rig.Pose(pose);
+    double low = 1e9;
+    for (const RigPart& part : rig.parts) {
+        const Affine m = world[static_cast<size_t>(rig.BoneIndex(part.bone))] *
+                         Affine::FromTRS(part.cx, part.cy, part.rotation, 1, 1);
+        for (const Polygon& poly : PartArt::Outline(rig, part))
+            for (const auto& v : poly) low = std::min(low, m.Apply(v[0], v[1])[1]);
+    }
+    return low - rig.outlineWidth / 2;
+}
 
 } // namespace
 
@@ -229,6 +245,10 @@ Rig LoadRig(const BakeContext& ctx, const std::string& name) {
         for (const auto& [bone, deg] : pose.rotate)
             if (rig.BoneIndex(bone) < 0)
                 r.src.Fail(fmt::format("poses.{}.rotate.{}", poseName, bone), "no such bone on this character");
+    // each figure has its own proportions, so each pose is set on the ground per figure
+    rig.groundPoses = root.value("groundPoses", true);
+    if (rig.groundPoses)
+        for (auto& [poseName, pose] : rig.poses) pose.hipY += pose.lift - LowestPoint(rig, pose);
     if (root.contains("animations")) {
         const Json& anims = root["animations"];
         if (!anims.is_object()) r.src.Fail("animations", "expected {name: {\"keys\": [...]}}");

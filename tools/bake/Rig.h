@@ -59,9 +59,12 @@ struct RigFace {
 
 /// A pose: rotation offsets per bone (degrees, added to the setup) and a hip shift. Angles of bones whose
 /// name ends in "L" are mirrored when read, so a positive angle always turns a limb away from the body.
+/// A pose of a rig that stands on the ground is lifted or lowered so its lowest drawn point touches y = 0,
+/// then raised by `lift` (leaps).
 struct RigPose {
     std::map<std::string, double> rotate;
     double hipX = 0, hipY = 0;
+    double lift = 0;
 };
 
 /// An animation a rig carries itself (the tutorial hand's tap): poses at times, eased between.
@@ -85,6 +88,7 @@ struct Rig {
     RigFace face;
     std::string hipBone = "hip";
     bool usesPoseLibrary = true;
+    bool groundPoses = true; ///< false for rigs that do not stand (the tutorial hand)
     std::map<std::string, RigPose, std::less<>> poses;
     std::map<std::string, RigAnimation, std::less<>> animations; ///< baked into every skeleton of the rig
 

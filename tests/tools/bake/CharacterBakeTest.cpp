@@ -84,6 +84,31 @@ double Difference(const std::vector<Polygon>& a, const std::vector<Polygon>& b) 
     return any == 0 ? 0 : static_cast<double>(differ) / any;
 }
 
+/// Bone origins and the lowest drawn point of a skeleton sampled at a moment of an animation.
+struct Sampled {
+    std::vector<engine::Vec2> bones;
+    float lowest = 0;
+};
+
+Sampled Sample(const std::shared_ptr<const engine::SkeletonData>& data, const engine::Animation& anim, float time) {
+    engine::Skeleton sk(data);
+    engine::Pose pose = data->setup;
+    anim.Sample(data->setup, time, pose);
+    sk.ApplyPose(pose);
+    sk.UpdateWorldTransforms();
+    Sampled out;
+    for (const engine::Bone& b : sk.Bones()) out.bones.push_back(b.world.Apply({0, 0}));
+    out.lowest = sk.Bounds().y;
+    return out;
+}
+
+float Distance(const Sampled& a, const Sampled& b) {
+    float d = 0;
+    for (size_t i = 0; i < a.bones.size(); ++i)
+        d = std::max(d, std::hypot(a.bones[i].x - b.bones[i].x, a.bones[i].y - b.bones[i].y));
+    return d;
+}
+
 const std::vector<std::string> MAIN_CHARACTERS{"Boy", "BaseChar", "BaseChar_Girl", "BaseChar_McFriend"};
 
 TEST(CharacterBake, EveryCharacterAndTheHandBakeIntoSkeletonsTheEngineLoads) {
@@ -129,8 +154,30 @@ TEST(CharacterBake, EveryCharacterAndTheHandBakeIntoSkeletonsTheEngineLoads) {
         EXPECT_TRUE(fs::exists(ctx.outDir / "Skeletons" / atlas["image"].get<std::string>()));
         for (const std::string& region : data->regionNames) EXPECT_TRUE(atlas["regions"].contains(region)) << region;
 
-        // the engine puts the bones where the baker's own posing (silhouettes, previews) does
         if (hand) continue;
+        // loops join up, the wrong-pose reaction ends in its pose, and the feet stay down except in the hop
+        const engine::Animation* still = data->GetAnimation("z-s1-05-1-p2");
+        const Sampled rest = Sample(data, *still, 0);
+        for (const AnimRequest& a : anims) {
+            SCOPED_TRACE(a.name);
+            const engine::Animation* anim = data->GetAnimation(a.name);
+            const Sampled first = Sample(data, *anim, 0), last = Sample(data, *anim, anim->duration);
+            EXPECT_GT(anim->duration, 0.3f);
+            EXPECT_LT(Distance(first, last), 1e-3f);
+            if (a.kind == AnimRequest::Kind::Lose) {
+                EXPECT_LT(Distance(last, rest), 1e-3f);
+            }
+            if (a.kind == AnimRequest::Kind::Win) continue;
+            bool moves = false;
+            for (float t = 0; t < anim->duration; t += 0.05f) {
+                const Sampled now = Sample(data, *anim, t);
+                EXPECT_GT(now.lowest, first.lowest - 0.01f) << "at " << t;
+                moves = moves || Distance(now, first) > 0.005f;
+            }
+            EXPECT_EQ(moves, a.kind != AnimRequest::Kind::Raw);
+        }
+
+        // the engine puts the bones where the baker's own posing (silhouettes, previews) does
         engine::Skeleton sk(data);
         const engine::Animation* wave = data->GetAnimation("z-s1-05-1-p2");
         engine::Pose pose = data->setup;
@@ -163,6 +210,9 @@ TEST(CharacterBake, FiguresAreAboutThreeUnitsTallWithTheirFeetAtTheRoot) {
         for (const auto& [poseName, pose] : rig.poses) {
             const PoseBox b = PoseBounds(rig, pose);
             EXPECT_GT(b.minY, -0.06) << poseName;
+            // and only the leaps leave it
+            const bool leap = poseName == "jump" || poseName == "superhero" || poseName == "reach-up";
+            EXPECT_TRUE(leap || b.minY < 0.06) << poseName << " floats at " << b.minY;
             EXPECT_GT(b.minX, -2.6) << poseName;
             EXPECT_LT(b.maxX, 2.6) << poseName;
             EXPECT_LT(b.maxY, 3.6) << poseName;
