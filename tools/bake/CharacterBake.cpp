@@ -209,16 +209,18 @@ std::vector<Polygon> PoseSilhouette(const Rig& rig, const RigPose& pose, double 
 }
 
 PoseBox PoseBounds(const Rig& rig, const RigPose& pose) {
+    // the outline's extreme points grown by half the ink: the silhouette's box without its union
     PoseBox box{1e9, 1e9, -1e9, -1e9};
-    for (const Polygon& poly : PoseSilhouette(rig, pose, 0))
-        for (const auto& v : poly) {
-            box.minX = std::min(box.minX, v[0]);
-            box.minY = std::min(box.minY, v[1]);
-            box.maxX = std::max(box.maxX, v[0]);
-            box.maxY = std::max(box.maxY, v[1]);
+    for (const ClipperLib::Path& path : PartPaths(rig, pose))
+        for (const ClipperLib::IntPoint& p : path) {
+            box.minX = std::min(box.minX, p.X / CLIP_SCALE);
+            box.minY = std::min(box.minY, p.Y / CLIP_SCALE);
+            box.maxX = std::max(box.maxX, p.X / CLIP_SCALE);
+            box.maxY = std::max(box.maxY, p.Y / CLIP_SCALE);
         }
     if (box.minX > box.maxX) return {};
-    return box;
+    const double ink = rig.outlineWidth / 2;
+    return {box.minX - ink, box.minY - ink, box.maxX + ink, box.maxY + ink};
 }
 
 std::string BakeSkeleton(BakeContext& ctx, const Rig& rig, const std::string& resource,
