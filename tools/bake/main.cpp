@@ -32,13 +32,16 @@ constexpr Step STEPS[] = {
 };
 
 constexpr const char* STAMP = ".bake-stamp";
+// written before the first step: a bake that failed half-way still marks the folder as ours to clear
+constexpr const char* OWNER = ".bake-owner";
 
 /// Clears a data folder the baker made before, so removed sources leave no stale files. A folder without
 /// our stamp is left alone (it may not be ours).
 bool ClearOldOutput(const std::filesystem::path& out) {
     std::error_code ec;
     if (!std::filesystem::exists(out, ec)) return true;
-    if (!std::filesystem::exists(out / STAMP, ec) && !std::filesystem::is_empty(out, ec)) {
+    const bool ours = std::filesystem::exists(out / STAMP, ec) || std::filesystem::exists(out / OWNER, ec);
+    if (!ours && !std::filesystem::is_empty(out, ec)) {
         std::fprintf(stderr, "bake: %s is not empty and was not made by the baker; refusing to write into it\n",
                      out.string().c_str());
         return false;
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
     if (only.empty() && !ClearOldOutput(ctx.outDir)) return 1;
     std::filesystem::create_directories(ctx.outDir);
     std::filesystem::remove(ctx.outDir / STAMP);
+    std::ofstream(ctx.outDir / OWNER) << "figura_bake\n";
     for (const Step& step : STEPS) {
         if (!only.empty() && only != step.name) continue;
         try {

@@ -3,6 +3,8 @@
 #include "tests/app/driver/DriverTestScene.h"
 #include "tests/support/GameFixture.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,7 +76,7 @@ TEST(DriverGame, WinsLevelOneAndMovesOnWithDriverCommandsOnly) {
     std::vector<std::string> names;
     for (const json& e : Answer(d, R"({"cmd": "events"})")["events"]) names.push_back(e["name"]);
     const auto one = std::find(names.begin(), names.end(), "LevelLoaded_01");
-    ASSERT_NE(one, names.end());
+    ASSERT_NE(one, names.end()) << fmt::format("{}", fmt::join(names, ", "));
     EXPECT_NE(std::find(one, names.end(), "LevelLoaded_02"), names.end()) << "level 2 loads after level 1";
 }
 
