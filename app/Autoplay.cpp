@@ -184,21 +184,24 @@ bool Autoplay::Open(int level) {
 
 bool Autoplay::WaitReady(CharController& cc) {
     const ObjectRef who = cc.Owner().Ref();
+    const std::string name = cc.Owner().Name();
     Vec2 last = cc.GetTransform().Position();
     int still = 0;
-    return WaitUntil(
+    const bool ready = WaitUntil(
         [&] {
             const Level* lv = CurrentLevel();
             const GrabAndMove* drag = lv ? lv->grabAndMoveScript.Get() : nullptr;
             const GameObject* obj = who.Get();
-            if (!drag || !obj) return true; // the caller finds out what went
+            if (!drag || !obj) return true; // told below
             const Vec2 now = obj->transform.Position();
             still = Distance(now, last) < REST_EPSILON ? still + 1 : 0;
             last = now;
             return still >= REST_FRAMES && drag->IsActiveAndEnabled() && !drag->isScriptFreeze && !drag->isDragging &&
                    !drag->moveBackTween.IsPlaying();
         },
-        READY_SECONDS, fmt::format("{} to come to rest with the input free", cc.Owner().Name()));
+        READY_SECONDS, fmt::format("{} to come to rest with the input free", name));
+    if (!who.Get() || !CurrentLevel()) return Fail(fmt::format("{} or its level went away", name));
+    return ready;
 }
 
 bool Autoplay::PressReaches(CharController& cc, Vec2 world) {
@@ -270,11 +273,15 @@ bool Autoplay::PoseTo(CharController& cc, bool winning) {
     const std::string name = cc.Owner().Name();
     const size_t poses = cc.posAnimNameHolderList.size();
     if (poses == 0) return Fail(fmt::format("{} has no poses to cycle", name));
-    const GrabAndMove* drag = CurrentLevel()->grabAndMoveScript.Get();
+    const Level* lv = CurrentLevel();
+    const GrabAndMove* drag = lv ? lv->grabAndMoveScript.Get() : nullptr;
     const float radius = (drag && drag->isMultiCharLevel ? GrabAndMove::GRAB_RADIUS : GrabAndMove::TAP_RADIUS) -
                          RADIUS_MARGIN;
-    for (size_t tap = 0; tap <= poses && IsWinning(cc) != winning; ++tap) {
-        if (!WaitReady(cc) || !who.Get()) return Fail(fmt::format("{} went away", name));
+    for (size_t tap = 0; tap <= poses; ++tap) {
+        if (!who.Get() || !CurrentLevel()) return Fail(fmt::format("{} or its level went away", name));
+        if (IsWinning(cc) == winning) return true;
+        if (tap == poses) break;
+        if (!WaitReady(cc)) return false;
         if (!cc.canChange)
             return Fail(fmt::format("{} is not in a change zone at {}, so taps cannot change its pose", name,
                                     Point(cc.GetTransform().Position())));
@@ -286,9 +293,7 @@ bool Autoplay::PoseTo(CharController& cc, bool winning) {
         Pointer("down", *p);
         Pointer("up", *p);
     }
-    if (IsWinning(cc) == winning) return true;
-    const Level* lv = CurrentLevel();
-    const TargetShape* shape = lv ? lv->targetShapeHolderScript.Get() : nullptr;
+    const TargetShape* shape = CurrentLevel()->targetShapeHolderScript.Get();
     return Fail(fmt::format("{} never showed {} pose: poses {}, winning poses {}", name,
                             winning ? "a winning" : "a non-winning", Names(cc.posAnimNameHolderList),
                             shape ? Names(shape->requiredWinningPos) : "[]"));
@@ -300,9 +305,11 @@ bool Autoplay::DragTo(CharController& cc, Vec2 target) {
     const auto p0 = PressPoint(cc, GrabAndMove::GRAB_RADIUS - RADIUS_MARGIN);
     if (!p0) return Fail(fmt::format("{} cannot be pressed near its grab point {}", name, Point(cc.GrabPoint())));
     const Vec2 pointerTo = target + (*p0 - cc.GetTransform().Position());
+    const ObjectRef who = cc.Owner().Ref();
     Pointer("down", *p0);
-    const GrabAndMove* drag = CurrentLevel()->grabAndMoveScript.Get();
-    if (!drag || !drag->isDragging || drag->grabbedObjectTransform.Get() != &cc.Owner()) {
+    const Level* lv = CurrentLevel();
+    const GrabAndMove* drag = lv ? lv->grabAndMoveScript.Get() : nullptr;
+    if (!drag || !drag->isDragging || !who.Get() || drag->grabbedObjectTransform.Get() != who.Get()) {
         Pointer("up", *p0);
         return Fail(fmt::format("pressing {} at {} did not grab it", name, Point(*p0)));
     }
@@ -321,12 +328,8 @@ bool Autoplay::Place(CharController& cc) {
     if (!PoseTo(cc, true)) return false;
     const int placedBefore = lv->currentCharToBePoseCount;
     const int wrongBefore = lv->currentWrongAnswer;
-    // what the judge will see, noted before the release
-    Scene& s = app.GetScene();
-    auto* physics = s.GetSystem<PhysicsWorld>();
-    if (!DragTo(cc, settle)) return false;
-    const bool inZone = physics && InChangeZone(*physics, settle);
     const ObjectRef who = cc.Owner().Ref();
+    if (!DragTo(cc, settle)) return false;
     const bool ok = WaitUntil(
         [&] {
             const Level* l = CurrentLevel();
@@ -336,7 +339,9 @@ bool Autoplay::Place(CharController& cc) {
     lv = CurrentLevel();
     if (!lv || !who.Get()) return Fail(fmt::format("the level or {} went away while it was judged", name));
     if (ok && lv->currentCharToBePoseCount > placedBefore) return true;
-    stop.reason.clear();
+    stop.reason.clear(); // the timeout says less than what the judge saw
+    auto* physics = app.GetScene().GetSystem<PhysicsWorld>();
+    const bool inZone = physics && InChangeZone(*physics, settle);
     const TargetShape* shape = lv->targetShapeHolderScript.Get();
     const EdgeColliderManagerShape* edge = shape ? shape->edgeColliderManagerShapeScript.Get() : nullptr;
     return Fail(fmt::format("{} in pose {} released at its settle point {} was {}: on the silhouette {}, settle point "
@@ -387,6 +392,7 @@ bool Autoplay::WrongDrop(CharController& cc, Vec2 target) {
     const std::string name = cc.Owner().Name();
     if (!PoseTo(cc, false)) return false;
     const int wrongBefore = lv->currentWrongAnswer;
+    const ObjectRef who = cc.Owner().Ref();
     if (!DragTo(cc, target)) return false;
     if (!WaitUntil(
             [&] {
@@ -396,6 +402,7 @@ bool Autoplay::WrongDrop(CharController& cc, Vec2 target) {
             WRONG_DROP_SECONDS, fmt::format("a wrong pose of {} on the silhouette costing a life", name)))
         return false;
     ++wrongDrops;
+    if (!who.Get()) return Fail(fmt::format("{} went away", name));
     return WaitReady(cc); // back home, input free again
 }
 
