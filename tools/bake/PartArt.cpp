@@ -82,7 +82,8 @@ std::vector<Piece> Pieces(const Rig& rig, const RigPart& part) {
         }
         if (f.hair == "bun") out.push_back({EllipsePoly(0, r * 1.02, r * 0.4, r * 0.36), hair});
         if (f.hair == "bald")
-            for (double sx : {-1.0, 1.0}) out.push_back({EllipsePoly(sx * r * 0.9, r * 0.05, r * 0.24, r * 0.34, 28), hair});
+            for (double sx : {-1.0, 1.0})
+                out.push_back({Transform(EllipsePoly(0, 0, r * 0.2, r * 0.34, 28), sx * r * 0.86, r * 0.28, sx * 25), hair});
         if (f.hair == "pigtails") {
             const double pr = r * 0.42, px = w / 2 - pr;
             out.push_back({EllipsePoly(-px, -r * 0.1, pr, pr * 1.15), hair});
