@@ -36,18 +36,32 @@ std::string FaceRegion(const RigPart& head, PartArt::Face face) {
     return head.name;
 }
 
+/// Region names of a part's pictures: the part, and for a head its sad and joyful faces.
+std::vector<std::pair<std::string, PartArt::Face>> PartRegions(const RigPart& p) {
+    if (p.kind != RigPart::Kind::Head) return {{p.name, PartArt::Face::Smile}};
+    return {{p.name, PartArt::Face::Smile},
+            {FaceRegion(p, PartArt::Face::Sad), PartArt::Face::Sad},
+            {FaceRegion(p, PartArt::Face::Joy), PartArt::Face::Joy}};
+}
+
+std::string SkinRegion(const RigSkin& skin, const std::string& region) { return skin.name + "/" + region; }
+
 } // namespace
 
 void BakeRigAtlas(BakeContext& ctx, const Rig& rig) {
     const std::string base = AtlasBase(rig);
     if (ctx.sprites.contains(base + "#" + rig.parts.front().name)) return;
     AtlasPacker packer;
-    for (const RigPart& p : rig.parts) {
-        packer.Add(p.name, PartArt::Draw(rig, p));
-        if (p.kind == RigPart::Kind::Head) {
-            packer.Add(FaceRegion(p, PartArt::Face::Sad), PartArt::Draw(rig, p, PartArt::Face::Sad));
-            packer.Add(FaceRegion(p, PartArt::Face::Joy), PartArt::Draw(rig, p, PartArt::Face::Joy));
-        }
+    for (const RigPart& p : rig.parts)
+        for (const auto& [region, face] : PartRegions(p)) packer.Add(region, PartArt::Draw(rig, p, face));
+    // a skin only repaints the parts whose colours it changes
+    for (const RigSkin& skin : rig.skins) {
+        std::vector<std::string> changed;
+        const Rig skinned = rig.Skinned(skin, &changed);
+        for (const RigPart& p : skinned.parts)
+            if (std::find(changed.begin(), changed.end(), p.name) != changed.end())
+                for (const auto& [region, face] : PartRegions(p))
+                    packer.Add(SkinRegion(skin, region), PartArt::Draw(skinned, p, face));
     }
     packer.Write(ctx, base, rig.file);
 }
@@ -262,18 +276,29 @@ std::string BakeSkeleton(BakeContext& ctx, const Rig& rig, const std::string& re
     Json skin = Json::object();
     for (const RigPart& p : rig.parts) {
         slots.push_back({{"name", p.name}, {"bone", p.bone}, {"attachment", p.name}});
-        Json atts{{p.name, RegionAttachment(rig, p, p.name)}};
-        if (p.kind == RigPart::Kind::Head)
-            for (PartArt::Face f : {PartArt::Face::Sad, PartArt::Face::Joy})
-                atts[FaceRegion(p, f)] = RegionAttachment(rig, p, FaceRegion(p, f));
+        Json atts = Json::object();
+        for (const auto& [region, face] : PartRegions(p)) atts[region] = RegionAttachment(rig, p, region);
         skin[p.name] = std::move(atts);
+    }
+    Json skins{{"default", std::move(skin)}, {"skin-none", Json::object()}};
+    for (const RigSkin& s : rig.skins) {
+        std::vector<std::string> changed;
+        (void)rig.Skinned(s, &changed);
+        Json entries = Json::object();
+        for (const RigPart& p : rig.parts) {
+            if (std::find(changed.begin(), changed.end(), p.name) == changed.end()) continue;
+            Json atts = Json::object();
+            for (const auto& [region, face] : PartRegions(p)) atts[region] = RegionAttachment(rig, p, SkinRegion(s, region));
+            entries[p.name] = std::move(atts);
+        }
+        skins["skin-" + s.name] = std::move(entries);
     }
     Json root{{"version", 1},
               {"atlas", AtlasBase(rig)},
               {"defaultMix", 0.1},
               {"bones", std::move(bones)},
               {"slots", std::move(slots)},
-              {"skins", {{"default", std::move(skin)}, {"skin-none", Json::object()}}},
+              {"skins", std::move(skins)},
               {"animations", std::move(animations)}};
     ctx.WriteJson(path + ".json", root);
     return path;

@@ -100,6 +100,24 @@ int Rig::BoneIndex(const std::string& n) const {
     return -1;
 }
 
+Rig Rig::Skinned(const RigSkin& skin, std::vector<std::string>* changed) const {
+    Rig out = *this;
+    auto swap = [&](const std::string& name, Rgba& c) {
+        auto it = skin.palette.find(name);
+        if (name.empty() || it == skin.palette.end()) return false;
+        c = it->second;
+        return true;
+    };
+    const bool hair = swap(hairColorName, out.face.hairColor);
+    for (RigPart& p : out.parts) {
+        bool differs = swap(p.fillName, p.fill);
+        differs = swap(p.accentName, p.accent) || differs;
+        if (p.kind == RigPart::Kind::Head) differs = differs || hair;
+        if (differs && changed) changed->push_back(p.name);
+    }
+    return out;
+}
+
 std::vector<Affine> Rig::Pose(const RigPose& pose) const {
     std::vector<Affine> world(bones.size());
     for (size_t i = 0; i < bones.size(); ++i) {
@@ -186,7 +204,11 @@ Rig LoadRig(const BakeContext& ctx, const std::string& name) {
         if (f.contains("hatColor")) rig.face.hatColor = r.Color(f["hatColor"], "face.hatColor");
         rig.face.mustache = f.value("mustache", false);
         rig.face.lashes = f.value("lashes", false);
-        if (f.contains("hairColor")) rig.face.hairColor = r.Color(f["hairColor"], "face.hairColor");
+        if (f.contains("hairColor")) {
+            rig.face.hairColor = r.Color(f["hairColor"], "face.hairColor");
+            if (f["hairColor"].is_string() && r.palette.contains(f["hairColor"].get<std::string>()))
+                rig.hairColorName = f["hairColor"].get<std::string>();
+        }
         if (f.contains("eyeColor")) rig.face.eyeColor = r.Color(f["eyeColor"], "face.eyeColor");
         if (f.contains("cheekColor")) rig.face.cheekColor = r.Color(f["cheekColor"], "face.cheekColor");
         rig.face.glasses = f.value("glasses", false);
@@ -215,6 +237,12 @@ Rig LoadRig(const BakeContext& ctx, const std::string& name) {
         p.topW = r.src.Number(parts[i], "topWidth", at, p.w);
         p.fill = r.Color(r.src.Require(parts[i], "color", at), FieldPath(at, "color"));
         p.accent = parts[i].contains("accent") ? r.Color(parts[i]["accent"], FieldPath(at, "accent")) : p.fill.Darker(0.8);
+        auto paletteName = [&](const char* key) {
+            const Json* v = parts[i].contains(key) ? &parts[i][key] : nullptr;
+            return v && v->is_string() && r.palette.contains(v->get<std::string>()) ? v->get<std::string>() : std::string();
+        };
+        p.fillName = paletteName("color");
+        p.accentName = paletteName("accent");
         if (parts[i].contains("details")) {
             const Json& d = parts[i]["details"];
             const std::string dat = FieldPath(at, "details");
@@ -249,6 +277,22 @@ Rig LoadRig(const BakeContext& ctx, const std::string& name) {
     rig.groundPoses = root.value("groundPoses", true);
     if (rig.groundPoses)
         for (auto& [poseName, pose] : rig.poses) pose.hipY += pose.lift - LowestPoint(rig, pose);
+    if (root.contains("skins")) {
+        const Json& skins = root["skins"];
+        if (!skins.is_object()) r.src.Fail("skins", "expected {name: {palette name: colour}}");
+        for (const auto& [skinName, colours] : skins.items()) {
+            const std::string at = FieldPath("skins", skinName);
+            if (skinName.empty() || skinName == "none") r.src.Fail(at, "a skin needs a name other than \"none\"");
+            if (!colours.is_object() || colours.empty()) r.src.Fail(at, "expected {palette name: colour}");
+            RigSkin skin{skinName, {}};
+            for (const auto& [key, v] : colours.items()) {
+                if (!r.palette.contains(key)) r.src.Fail(FieldPath(at, key), fmt::format("\"{}\" is not in the palette", key));
+                const auto c = r.src.Color(v, FieldPath(at, key));
+                skin.palette[key] = {c[0], c[1], c[2], c[3]};
+            }
+            rig.skins.push_back(std::move(skin));
+        }
+    }
     if (root.contains("animations")) {
         const Json& anims = root["animations"];
         if (!anims.is_object()) r.src.Fail("animations", "expected {name: {\"keys\": [...]}}");

@@ -37,6 +37,7 @@ struct RigPart {
     Rgba fill;
     Rgba accent;             ///< second colour (collar, sole, glove cuff)
     std::vector<std::string> details; ///< drawn inside the shape in the accent colour: one of RigPart::DETAILS
+    std::string fillName, accentName; ///< palette names the colours came from (empty: written as a colour)
 
     static constexpr const char* DETAILS[] = {"collar", "vneck", "sole", "belt", "buttons", "stripe",
                                               "cuff", "tie", "badge", "pocket", "hem", "laces"};
@@ -76,6 +77,12 @@ struct RigAnimation {
     std::vector<Key> keys;
 };
 
+/// A shop skin: palette colours replaced (skeleton skin "skin-" + name).
+struct RigSkin {
+    std::string name;
+    std::map<std::string, Rgba, std::less<>> palette;
+};
+
 /// A character (or the tutorial hand) read from content/characters/<Name>.json.
 struct Rig {
     std::string name;
@@ -91,8 +98,12 @@ struct Rig {
     bool groundPoses = true; ///< false for rigs that do not stand (the tutorial hand)
     std::map<std::string, RigPose, std::less<>> poses;
     std::map<std::string, RigAnimation, std::less<>> animations; ///< baked into every skeleton of the rig
+    std::vector<RigSkin> skins;
+    std::string hairColorName;
 
     [[nodiscard]] int BoneIndex(const std::string& name) const;
+    /// This rig drawn in a skin's colours; `changed` gets the names of the parts that look different.
+    [[nodiscard]] Rig Skinned(const RigSkin& skin, std::vector<std::string>* changed = nullptr) const;
     /// World transforms of every bone (index = bones order) in a pose; the skeleton's root at (0, 0).
     [[nodiscard]] std::vector<Affine> Pose(const RigPose& pose) const;
     [[nodiscard]] const RigPose& FindPose(const std::string& poseName, const std::string& field,

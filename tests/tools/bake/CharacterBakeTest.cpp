@@ -118,6 +118,8 @@ TEST(CharacterBake, EveryCharacterAndTheHandBakeIntoSkeletonsTheEngineLoads) {
     for (const std::string& want : MAIN_CHARACTERS)
         EXPECT_NE(std::find(names.begin(), names.end(), want), names.end()) << want;
     EXPECT_GE(names.size(), MAIN_CHARACTERS.size() + 3); // extra figures and the hand
+    EXPECT_GE(LoadRig(ctx, "Boy").skins.size(), 3u);
+    EXPECT_GE(LoadRig(ctx, "BaseChar").skins.size(), 3u);
 
     const std::vector<AnimRequest> anims{
         {"z-s1-05-1-p1", "stand", AnimRequest::Kind::Pose},
@@ -141,6 +143,20 @@ TEST(CharacterBake, EveryCharacterAndTheHandBakeIntoSkeletonsTheEngineLoads) {
         ASSERT_NE(data, nullptr) << (log.Lines().empty() ? "" : log.Lines().front());
         EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
         EXPECT_TRUE(data->HasSkin("skin-none"));
+        // shop skins repaint some parts; the others fall back to the default skin
+        for (const RigSkin& skin : rig.skins) {
+            engine::Skeleton sk(data);
+            ASSERT_TRUE(sk.SetSkin("skin-" + skin.name)) << skin.name;
+            size_t repainted = 0;
+            for (size_t i = 0; i < sk.Slots().size(); ++i) {
+                const int att = sk.Slots()[i].attachment;
+                ASSERT_GE(att, 0) << data->slots[i].name;
+                const std::string& region = data->regionNames[static_cast<size_t>(data->attachments[static_cast<size_t>(att)].region)];
+                repainted += region.rfind(skin.name + "/", 0) == 0;
+            }
+            EXPECT_GT(repainted, 0u) << skin.name;
+            EXPECT_LT(repainted, sk.Slots().size()) << skin.name;
+        }
         if (hand) {
             EXPECT_TRUE(data->HasAnimation("anim-Tap"));
             EXPECT_TRUE(data->HasAnimation("anim-move"));
