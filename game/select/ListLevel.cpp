@@ -30,6 +30,11 @@ void ListLevel::Awake() { ClaimInstance(instance, *this); }
 
 void ListLevel::Start() { EnsureLoaded(); }
 
+void ListLevel::Update() {
+    if (showing || prefetchNext > SectionSettings::TotalLevel) return;
+    (void)LevelIcon(prefetchNext++);
+}
+
 void ListLevel::OnDestroy() {
     if (RecyclingScroller* s = scroller.Get(); s && s->DataSource() == this) s->SetDataSource(nullptr);
     ReleaseInstance(instance, *this);

@@ -41,6 +41,9 @@ public:
 
     void Awake() override;
     void Start() override;
+    /// While the list is closed, decodes one missing preview picture per frame, so opening it later does
+    /// not wait for the pictures of the rows it jumps to.
+    void Update() override;
     void OnDestroy() override;
 
     /// Shows the screen, refills it from the progress and jumps to the first row (scrollToFirst), the
@@ -77,6 +80,7 @@ private:
     std::vector<std::shared_ptr<const engine::Sprite>> icons;
     std::vector<bool> iconTried;
     bool reportedMissingIcon = false;
+    int32_t prefetchNext = 1;
 };
 
 } // namespace figura
