@@ -159,7 +159,7 @@ Level* Autoplay::CurrentLevel() const {
     return gc ? gc->CurrentLevel() : nullptr;
 }
 
-bool Autoplay::Open(int level) {
+bool Autoplay::Open(int level, Variant variant) {
     GameController* gc = GameController::instance;
     if (!gc) return Fail("the scene has no GameController");
     // the progress a player would have to reach this level
@@ -175,8 +175,11 @@ bool Autoplay::Open(int level) {
     }
     LevelCellView::StartLevel(level);
     Step(); // the level wakes and starts
+    if (variant == Variant::Ads) gc->LoadLevelAds(level);
+    if (variant == Variant::NoIntro) gc->LoadLevelSkipIntro(level);
+    if (variant != Variant::Level) Step();
     const Level* lv = CurrentLevel();
-    if (!lv) return Fail(fmt::format("Levels/Level_{} did not load", level));
+    if (!lv) return Fail(fmt::format("{} did not load", ResourceName(level, variant)));
     if (!lv->grabAndMoveScript) return Fail("the level has no drag input (grabAndMoveScript)");
     if (!lv->targetShapeHolderScript) return Fail("the level has no silhouette (targetShapeHolderScript)");
     return true;
@@ -254,6 +257,35 @@ std::optional<Vec2> Autoplay::PressPoint(CharController& cc, float radius) {
     return std::nullopt;
 }
 
+std::optional<Vec2> Autoplay::WaitPressPoint(CharController& cc, float radius) {
+    const ObjectRef who = cc.Owner().Ref();
+    const std::string name = cc.Owner().Name();
+    std::optional<Vec2> p;
+    // a player waits for a fade or a popup to clear
+    WaitUntil(
+        [&] {
+            if (!who.Get()) return true;
+            p = PressPoint(cc, radius);
+            return p.has_value();
+        },
+        READY_SECONDS, fmt::format("a free point near {}'s grab point", name));
+    if (!who.Get()) {
+        Fail(fmt::format("{} went away", name));
+        return std::nullopt;
+    }
+    if (p) return p;
+    stop.reason.clear(); // the timeout says less than what lies there
+    std::string cover = "nothing of the interface";
+    const Camera* cam = Camera::Main(app.GetScene());
+    if (auto* events = app.GetScene().GetSystem<EventSystem>(); events && cam)
+        if (const RaycastHit hit = events->Raycast(cam->WorldToScreenPoint(cc.GrabPoint())); hit.object)
+            cover = hit.object->Path();
+    Fail(fmt::format("no point within {:.1f} of {}'s grab point {} reaches it (on top there: {}; or off screen or "
+                     "off its draggable collider)",
+                     radius, name, Point(cc.GrabPoint()), cover));
+    return std::nullopt;
+}
+
 bool Autoplay::IsWinning(const CharController& cc) const {
     const Level* lv = CurrentLevel();
     const TargetShape* shape = lv ? lv->targetShapeHolderScript.Get() : nullptr;
@@ -285,11 +317,8 @@ bool Autoplay::PoseTo(CharController& cc, bool winning) {
         if (!cc.canChange)
             return Fail(fmt::format("{} is not in a change zone at {}, so taps cannot change its pose", name,
                                     Point(cc.GetTransform().Position())));
-        const auto p = PressPoint(cc, radius);
-        if (!p)
-            return Fail(fmt::format("no point within {:.1f} of {}'s grab point {} reaches it (covered, off screen "
-                                    "or off its draggable collider)",
-                                    radius, name, Point(cc.GrabPoint())));
+        const auto p = WaitPressPoint(cc, radius);
+        if (!p) return false;
         Pointer("down", *p);
         Pointer("up", *p);
     }
@@ -302,8 +331,8 @@ bool Autoplay::PoseTo(CharController& cc, bool winning) {
 bool Autoplay::DragTo(CharController& cc, Vec2 target) {
     const std::string name = cc.Owner().Name();
     if (!WaitReady(cc)) return false;
-    const auto p0 = PressPoint(cc, GrabAndMove::GRAB_RADIUS - RADIUS_MARGIN);
-    if (!p0) return Fail(fmt::format("{} cannot be pressed near its grab point {}", name, Point(cc.GrabPoint())));
+    const auto p0 = WaitPressPoint(cc, GrabAndMove::GRAB_RADIUS - RADIUS_MARGIN);
+    if (!p0) return false;
     const Vec2 pointerTo = target + (*p0 - cc.GetTransform().Position());
     const ObjectRef who = cc.Owner().Ref();
     Pointer("down", *p0);
@@ -406,9 +435,10 @@ bool Autoplay::WrongDrop(CharController& cc, Vec2 target) {
     return WaitReady(cc); // back home, input free again
 }
 
-Autoplay::LevelResult Autoplay::PlayLevel(int level) {
+Autoplay::LevelResult Autoplay::PlayLevel(int level, Variant variant) {
     LevelResult r;
     r.level = level;
+    r.variant = variant;
     stop = {};
     wrongDrops = 0;
     levelStart = Now();
@@ -419,7 +449,7 @@ Autoplay::LevelResult Autoplay::PlayLevel(int level) {
         r.won = r.reason.empty();
         return r;
     };
-    if (!Open(level)) return finish();
+    if (!Open(level, variant)) return finish();
 
     Level* lv = CurrentLevel();
     const ComponentRef<Level> levelRef(lv);
@@ -478,8 +508,9 @@ Autoplay::LevelResult Autoplay::PlayLevel(int level) {
         WIN_SCREEN_SECONDS, "the win screen");
     if (stop.reason.empty()) {
         const Level* l = levelRef.Get();
-        if (!l) Fail("the level went away before its win screen");
-        else if (l->isLose) Fail("the level was lost");
+        // an advertisement variant of the frontier level hands over to the normal level instead
+        if (!l && variant != Variant::Ads) Fail("the level went away before its win screen");
+        else if (l && l->isLose) Fail("the level was lost");
     }
     return finish();
 }
@@ -487,8 +518,19 @@ Autoplay::LevelResult Autoplay::PlayLevel(int level) {
 std::string Autoplay::Describe(const LevelResult& r) {
     const std::string drops =
         r.wrongDrops == 0 ? "" : fmt::format(", {} wrong drop{}", r.wrongDrops, r.wrongDrops == 1 ? "" : "s");
-    if (r.won) return fmt::format("level {}: won in {:.1f} s (game time){}", r.level, r.seconds, drops);
-    return fmt::format("level {}: NOT won after {:.1f} s (game time){}: {}", r.level, r.seconds, drops, r.reason);
+    const char* variant = r.variant == Variant::Ads ? " (ads)" : r.variant == Variant::NoIntro ? " (no intro)" : "";
+    if (r.won) return fmt::format("level {}{}: won in {:.1f} s (game time){}", r.level, variant, r.seconds, drops);
+    return fmt::format("level {}{}: NOT won after {:.1f} s (game time){}: {}", r.level, variant, r.seconds, drops,
+                       r.reason);
+}
+
+std::string Autoplay::ResourceName(int level, Variant variant) {
+    switch (variant) {
+    case Variant::Ads: return fmt::format("Levels/LevelAds/Level_{}_Ads", level);
+    case Variant::NoIntro: return fmt::format("Levels/NonIntro/Level_{}_NoIntro", level);
+    case Variant::Level: break;
+    }
+    return fmt::format("Levels/Level_{}", level);
 }
 
 int Autoplay::Run(const std::vector<int>& levels, std::FILE* out) {

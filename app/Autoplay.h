@@ -23,8 +23,12 @@ class Level;
 /// components at run time. Frames go through the automation driver (fixed steps headless). Main thread only.
 class Autoplay {
   public:
+    /// Which resource of a level number is played.
+    enum class Variant { Level, Ads, NoIntro };
+
     struct LevelResult {
         int level = 0;
+        Variant variant = Variant::Level;
         bool won = false;
         /// Game seconds from the load to the win screen, or to giving up.
         double seconds = 0.0;
@@ -47,13 +51,17 @@ class Autoplay {
     /// `app` must have booted; it must outlive this.
     explicit Autoplay(GameApp& app);
 
-    /// Opens the level through the game's own path, plays it and waits for the win screen.
-    LevelResult PlayLevel(int level);
+    /// Opens the level through the game's own path, plays it and waits for the win screen. The advertisement
+    /// and no-intro variants are entered from the normal level, as the game does; one whose win leads
+    /// straight back into the normal level (no win screen) counts as won when it does.
+    LevelResult PlayLevel(int level, Variant variant = Variant::Level);
     /// Plays the levels in order, one line each on `out`, then a total line. Returns 0 when all were won.
     int Run(const std::vector<int>& levels, std::FILE* out);
 
     /// One line of the report, without its newline.
     static std::string Describe(const LevelResult& r);
+    /// "Levels/Level_12", "Levels/LevelAds/Level_12_Ads", "Levels/NonIntro/Level_31_NoIntro".
+    static std::string ResourceName(int level, Variant variant);
 
   private:
     /// Why the current level stopped; set by the steps below when they return false.
@@ -66,13 +74,15 @@ class Autoplay {
     /// Steps until `done` holds; false (and a reason naming `what`) when `seconds` or the level's budget run out.
     bool WaitUntil(const std::function<bool()>& done, double seconds, std::string_view what);
     void Pointer(const char* action, engine::Vec2 world);
-    bool Open(int level);
+    bool Open(int level, Variant variant);
     [[nodiscard]] Level* CurrentLevel() const;
     /// The drag input idle and the character at rest.
     bool WaitReady(CharController& cc);
     /// A point within `radius` of the character's grab point where a press reaches it (not over the
     /// interface, on screen, picked by the drag input's own choice rules); nearest the grab point first.
     [[nodiscard]] std::optional<engine::Vec2> PressPoint(CharController& cc, float radius);
+    /// PressPoint once one is free, waiting (bounded) for what covers the character to go.
+    std::optional<engine::Vec2> WaitPressPoint(CharController& cc, float radius);
     [[nodiscard]] bool PressReaches(CharController& cc, engine::Vec2 world);
     [[nodiscard]] bool IsWinning(const CharController& cc) const;
     [[nodiscard]] bool HasWinningPose(const CharController& cc) const;

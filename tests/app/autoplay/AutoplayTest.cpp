@@ -138,6 +138,46 @@ TEST_F(AutoplayGame, ReportsUnwinnableLevelsWithoutHanging) {
     EXPECT_TRUE(after.won) << Autoplay::Describe(after);
 }
 
+// The variants are entered from their normal level: the advertisement variant of the frontier level hands
+// over to the normal level without a win screen, that of an older level ends on the win screen.
+TEST_F(AutoplayGame, WinsAdvertisementAndNoIntroVariants) {
+    GameFixture::Options o;
+    o.dataDir = content;
+    GameFixture game(o);
+    Autoplay player(game.App());
+    game.Frames(1);
+    const Autoplay::LevelResult frontier = player.PlayLevel(2, Autoplay::Variant::Ads);
+    EXPECT_TRUE(frontier.won) << Autoplay::Describe(frontier);
+    EXPECT_EQ(SectionSettings::BiggestPlayLevel(), 2) << "the variant of the frontier level does not advance it";
+    const Autoplay::LevelResult plain = player.PlayLevel(2);
+    EXPECT_TRUE(plain.won) << Autoplay::Describe(plain);
+    const Autoplay::LevelResult older = player.PlayLevel(2, Autoplay::Variant::Ads);
+    EXPECT_TRUE(older.won) << Autoplay::Describe(older);
+    EXPECT_EQ(Autoplay::Describe(older).rfind("level 2 (ads): won in ", 0), 0u) << Autoplay::Describe(older);
+    const Autoplay::LevelResult noIntro = player.PlayLevel(1, Autoplay::Variant::NoIntro);
+    EXPECT_TRUE(noIntro.won) << Autoplay::Describe(noIntro);
+    const Autoplay::LevelResult missing = player.PlayLevel(5, Autoplay::Variant::Ads);
+    EXPECT_NE(missing.reason.find("Levels/LevelAds/Level_5_Ads did not load"), std::string::npos)
+        << Autoplay::Describe(missing);
+}
+
+// Every advertisement and no-intro variant the build baked is won the same way.
+TEST(AutoplayBaked, WinsEveryBakedVariant) {
+    const fs::path data = FIGURA_DATA_DIR;
+    std::vector<std::pair<int, Autoplay::Variant>> variants;
+    for (int n = 1; n <= SectionSettings::TotalLevel; ++n)
+        for (const auto v : {Autoplay::Variant::Ads, Autoplay::Variant::NoIntro})
+            if (fs::exists(data / (Autoplay::ResourceName(n, v) + ".json"))) variants.emplace_back(n, v);
+    if (variants.empty() || !fs::exists(data / "Scenes/Main.json")) GTEST_SKIP() << "no baked variants in " << data;
+    GameFixture game;
+    Autoplay player(game.App());
+    game.Frames(1);
+    for (const auto& [n, v] : variants) {
+        const Autoplay::LevelResult r = player.PlayLevel(n, v);
+        EXPECT_TRUE(r.won) << Autoplay::Describe(r);
+    }
+}
+
 fs::path FiguraExe() { return fs::path(FIGURA_BINARY_DIR) / "app" / "figura"; }
 
 int RunFigura(const std::string& args, const fs::path& dir) {
