@@ -1,6 +1,8 @@
 // The level list in the real scene: what each button shows for a prepared store, where the list opens, and
 // what a tap on a button starts or unlocks, driven with pointer taps and the local advertisement stage.
 #include "engine/assets/Assets.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SilentBackend.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/ui/Image.h"
@@ -264,4 +266,18 @@ TEST_F(LevelList, ALockedLevelOpensAndStaysUnlockedOnlyWhenTheRewardedAdIsWatche
         game.reset();
         std::filesystem::remove_all(saveDir);
     }
+}
+
+TEST_F(LevelList, DraggingTheListScrollsItAndTurnsThePage) {
+    Start({{"BiggestPlayLevelKey", 1}});
+    OpenAt(1);
+    SilentBackend& silent = *game->Scene().GetSystem<AudioSystem>()->Silent();
+    silent.ClearLog();
+    const float before = Scroller().ScrollPosition();
+    game->Drag({270.0f, 760.0f}, {270.0f, 360.0f}, 0.3f);
+    game->Seconds(1.0f);
+    EXPECT_GT(Scroller().ScrollPosition(), before + 300.0f) << "the finger moved up: the list moved on";
+    const auto played = silent.PlayedClips();
+    EXPECT_EQ(std::count(played.begin(), played.end(), "Sounds/Ui/page"), 1);
+    EXPECT_NE(CellOf(10), nullptr) << "later rows came into sight";
 }

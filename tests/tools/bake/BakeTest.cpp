@@ -19,9 +19,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 namespace figura::test {
@@ -184,6 +188,56 @@ TEST_F(BakedScene, MenuButtonsDriveTheScreens) {
     game.Seconds(1.2f);
     EXPECT_TRUE(menu->ActiveSelf());
     EXPECT_FALSE(list->ActiveSelf());
+}
+
+/// 16-bit mono PCM samples of a baked WAV; empty when the file is not that format.
+std::vector<int16_t> ReadPcm(const fs::path& file, int& rate) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u16 = [&](size_t at) { return static_cast<uint16_t>(static_cast<uint8_t>(d[at]) | static_cast<uint8_t>(d[at + 1]) << 8); };
+    auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at)) | static_cast<uint32_t>(u16(at + 2)) << 16; };
+    if (d.size() < 44 || std::string(d.data(), 4) != "RIFF" || std::string(d.data() + 8, 4) != "WAVE") return {};
+    if (u16(20) != 1 || u16(22) != 1 || u16(34) != 16 || std::string(d.data() + 36, 4) != "data") return {};
+    rate = static_cast<int>(u32(24));
+    std::vector<int16_t> pcm(u32(40) / 2);
+    for (size_t i = 0; i < pcm.size() && 44 + 2 * i + 1 < d.size(); ++i) pcm[i] = static_cast<int16_t>(u16(44 + 2 * i));
+    return pcm;
+}
+
+// Every clip of the sound source is baked as 16-bit PCM; loops are exactly their bars long and join without a
+// step; one-shots start and end on silence.
+TEST_F(BakedScene, SoundsAreSixteenBitLoopsAreSampleExactAndSeamless) {
+    nlohmann::json src;
+    {
+        std::ifstream in(CONTENT / "sounds/Sounds.json");
+        src = nlohmann::json::parse(in);
+    }
+    ASSERT_GE(src["clips"].size(), 40u);
+    for (const auto& clip : src["clips"]) {
+        const std::string name = clip["name"];
+        SCOPED_TRACE(name);
+        int rate = 0;
+        const auto pcm = ReadPcm(*dataDir / "Sounds" / (name + ".wav"), rate);
+        ASSERT_FALSE(pcm.empty());
+        EXPECT_EQ(rate, 44100);
+        int peak = 0;
+        for (int16_t v : pcm) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        EXPECT_GT(peak, 3000) << "audible";
+        EXPECT_LT(peak, 32767) << "not clipped";
+        if (clip.value("loop", false)) {
+            const double seconds = clip["bars"].get<double>() * 4 * 60.0 / clip["bpm"].get<double>();
+            EXPECT_EQ(pcm.size(), static_cast<size_t>(std::lround(seconds * rate)));
+            EXPECT_EQ(pcm.front(), 0);
+            // the join from the last sample back to the first is no bigger than an ordinary step of the clip
+            int biggestStep = 0;
+            for (size_t i = 1; i < pcm.size(); ++i) biggestStep = std::max(biggestStep, std::abs(pcm[i] - pcm[i - 1]));
+            EXPECT_LE(std::abs(pcm.back() - pcm.front()), biggestStep);
+            EXPECT_LT(std::abs(pcm.back()), peak / 8) << "ends near a zero crossing";
+        } else {
+            EXPECT_EQ(pcm.front(), 0);
+            EXPECT_EQ(pcm.back(), 0);
+        }
+    }
 }
 
 // Bad source data: one line naming the file and the field, and a non-zero exit.
