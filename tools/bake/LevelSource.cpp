@@ -166,7 +166,33 @@ LevelSet ReadLevelSources(const BakeContext& ctx) {
     const Json variants = ctx.ReadJson(VARIANTS_FILE);
     SourceReader r(VARIANTS_FILE);
     r.RequireVersion(variants);
-    set.ads = LevelList(r, variants, "ads");
+    const Json& ads = r.Require(variants, "ads", "");
+    if (!ads.is_array()) r.Fail("ads", "expected a list of {\"level\", \"win\": {character: pose}}");
+    for (size_t i = 0; i < ads.size(); ++i) {
+        const std::string at = fmt::format("ads[{}]", i);
+        const Json& level = r.Require(ads[i], "level", at);
+        if (!level.is_number_integer() || level.get<int>() < 1 || level.get<int>() > TOTAL_LEVELS)
+            r.Fail(FieldPath(at, "level"), "expected a level number 1..70");
+        AdsVariantSource v;
+        v.level = level.get<int>();
+        v.source = set.levels[static_cast<size_t>(v.level - 1)];
+        if (ads[i].contains("win")) {
+            const Json& win = ads[i]["win"];
+            if (!win.is_object()) r.Fail(FieldPath(at, "win"), "expected {character: pose}");
+            for (const auto& [name, pose] : win.items()) {
+                const std::string field = FieldPath(FieldPath(at, "win"), name);
+                auto c = std::find_if(v.source.chars.begin(), v.source.chars.end(),
+                                      [&](const LevelCharSource& ch) { return ch.name == name; });
+                if (c == v.source.chars.end()) r.Fail(field, fmt::format("level {} has no \"{}\"", v.level, name));
+                if (!pose.is_string()) r.Fail(field, "expected a pose name");
+                auto p = std::find(c->poses.begin(), c->poses.end(), pose.get<std::string>());
+                if (p == c->poses.end()) r.Fail(field, fmt::format("\"{}\" is not one of its poses", pose.get<std::string>()));
+                if (p == c->poses.begin()) r.Fail(field, "the starting pose cannot win");
+                c->win = {pose.get<std::string>()};
+            }
+        }
+        set.ads.push_back(std::move(v));
+    }
     set.noIntro = LevelList(r, variants, "noIntro");
     return set;
 }

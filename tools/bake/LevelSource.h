@@ -39,10 +39,16 @@ struct LevelSource {
     std::vector<LevelProp> props;
 };
 
+/// The bonus variant of a level: the same scene with other winning poses.
+struct AdsVariantSource {
+    int level = 0;
+    LevelSource source; ///< the level with the variant's winning poses
+};
+
 /// Every level the game loads: the 70 levels plus their variants.
 struct LevelSet {
     std::vector<LevelSource> levels; ///< index n - 1
-    std::vector<int> ads;            ///< levels with a "Levels/LevelAds/Level_<n>_Ads" variant
+    std::vector<AdsVariantSource> ads; ///< levels with a "Levels/LevelAds/Level_<n>_Ads" variant
     std::vector<int> noIntro;        ///< levels with a "Levels/NonIntro/Level_<n>_NoIntro" variant
     std::string winSound, loseSound; ///< the levels' own clips (names under Sounds/), empty: none
 };

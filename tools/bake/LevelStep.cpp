@@ -154,7 +154,9 @@ const Rig& CachedRig(const BakeContext& ctx, std::map<std::string, Rig>& rigs, c
     return it->second;
 }
 
-LevelLayout Layout(BakeContext& ctx, const LevelSource& lv, std::map<std::string, Rig>& rigs, bool hand) {
+/// `tag` names the variant ("" or "_Ads"): its silhouette has its own atlas.
+LevelLayout Layout(BakeContext& ctx, const LevelSource& lv, std::map<std::string, Rig>& rigs, bool hand,
+                   const std::string& tag = "") {
     SourceReader r(lv.file);
     LevelLayout L;
     L.src = &lv;
@@ -180,11 +182,9 @@ LevelLayout Layout(BakeContext& ctx, const LevelSource& lv, std::map<std::string
             cl.anims.push_back(name);
             requests.push_back({name, c.poses[i], AnimRequest::Kind::Pose});
             requests.push_back({name + "-lose", c.poses[i], AnimRequest::Kind::Lose});
-            const bool wins = std::find(c.win.begin(), c.win.end(), c.poses[i]) != c.win.end();
-            if (wins) {
-                cl.winAnims.push_back(name);
-                requests.push_back({name + "-win", c.poses[i], AnimRequest::Kind::Win});
-            }
+            // every pose gets its celebration: the bonus variant of a level may win with another pose
+            requests.push_back({name + "-win", c.poses[i], AnimRequest::Kind::Win});
+            if (std::find(c.win.begin(), c.win.end(), c.poses[i]) != c.win.end()) cl.winAnims.push_back(name);
             const PoseBox pb = PoseBounds(*cl.rig, pose);
             cl.body.minX = std::min(cl.body.minX, pb.minX);
             cl.body.minY = std::min(cl.body.minY, pb.minY);
@@ -244,7 +244,7 @@ LevelLayout Layout(BakeContext& ctx, const LevelSource& lv, std::map<std::string
         }
 
     L.shapeBox = {sb.minX - SHAPE_MARGIN, sb.minY - SHAPE_MARGIN, sb.maxX + SHAPE_MARGIN, sb.maxY + SHAPE_MARGIN};
-    L.shapeAtlas = fmt::format("Atlases/Shape_{}", lv.level);
+    L.shapeAtlas = fmt::format("Atlases/Shape_{}{}", lv.level, tag);
     return L;
 }
 
@@ -550,9 +550,12 @@ void BakeLevels(BakeContext& ctx) {
         const int n = lv.level;
         const Variant normal{fmt::format("Level_{}", n), "Levels/", "", lv.levelType};
         ctx.WriteJson(normal.folder + normal.resource + ".json", LevelJson(ctx, L, normal, ex));
-        if (std::find(set.ads.begin(), set.ads.end(), n) != set.ads.end()) {
+        for (const AdsVariantSource& v : set.ads) {
+            if (v.level != n) continue;
+            const LevelLayout A = Layout(ctx, v.source, rigs, hand, "_Ads");
+            WriteShapeAtlas(ctx, A);
             const Variant ads{fmt::format("Level_{}_Ads", n), "Levels/LevelAds/", "_Ads", 1};
-            ctx.WriteJson(ads.folder + ads.resource + ".json", LevelJson(ctx, L, ads, ex));
+            ctx.WriteJson(ads.folder + ads.resource + ".json", LevelJson(ctx, A, ads, ex));
         }
         if (std::find(set.noIntro.begin(), set.noIntro.end(), n) != set.noIntro.end()) {
             const Variant plain{fmt::format("Level_{}_NoIntro", n), "Levels/NonIntro/", "_NoIntro", lv.levelType};

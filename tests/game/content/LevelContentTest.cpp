@@ -9,6 +9,8 @@
 #include "game/flow/LosePopup.h"
 #include "game/flow/UIController.h"
 #include "game/flow/WinPopup.h"
+#include "engine/prefs/PrefsStore.h"
+#include "game/flow/LevelType.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/CharController.h"
 #include "game/puzzle/GrabAndMove.h"
@@ -109,23 +111,11 @@ TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit)
     }
 }
 
-/// Wins a level as a player does: for each character, taps its grab point until it shows a winning pose,
-/// drags it from there to the same point over its settle spot and lets go.
-class LevelWin : public testing::TestWithParam<int> {};
-
-TEST_P(LevelWin, TapsToTheWinningPoseAndDragsOntoTheSilhouette) {
-    const int n = GetParam();
-    test::GameFixture game; // first launch: straight into level 1
-    game.Frames(5);
-    GameController& gc = *GameController::instance;
-    if (n != 1) gc.LoadLevel(n);
-    game.Seconds(0.5f);
-    Level* level = gc.CurrentLevel();
-    ASSERT_NE(level, nullptr);
-    ASSERT_EQ(gc.currentLevelID, n);
-    const TargetShape& shape = *level->targetShapeHolderScript.Get();
-
-    for (const ObjectRef& ref : level->charList) {
+/// Wins the loaded level as a player does: for each character, taps its grab point until it shows a winning
+/// pose, drags it from there to the same point over its settle spot and lets go.
+void PlaceEveryCharacter(test::GameFixture& game, Level& level) {
+    const TargetShape& shape = *level.targetShapeHolderScript.Get();
+    for (const ObjectRef& ref : level.charList) {
         GameObject* obj = ref.Get();
         ASSERT_NE(obj, nullptr);
         SCOPED_TRACE(obj->Name());
@@ -143,12 +133,58 @@ TEST_P(LevelWin, TapsToTheWinningPoseAndDragsOntoTheSilhouette) {
         game.Seconds(0.6f);
         EXPECT_FALSE(cc.isActive) << "not placed";
     }
-    EXPECT_EQ(level->currentCharToBePoseCount, level->charToBePoseCount);
-    EXPECT_EQ(level->currentWrongAnswer, 0);
+    EXPECT_EQ(level.currentCharToBePoseCount, level.charToBePoseCount);
+    EXPECT_EQ(level.currentWrongAnswer, 0);
+}
+
+class LevelWin : public testing::TestWithParam<int> {};
+
+TEST_P(LevelWin, TapsToTheWinningPoseAndDragsOntoTheSilhouette) {
+    const int n = GetParam();
+    test::GameFixture game; // first launch: straight into level 1
+    game.Frames(5);
+    GameController& gc = *GameController::instance;
+    if (n != 1) gc.LoadLevel(n);
+    game.Seconds(0.5f);
+    Level* level = gc.CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(gc.currentLevelID, n);
+    PlaceEveryCharacter(game, *level);
     for (int i = 0; i < 60 * 10 && !WinPopupShown(); ++i) game.Frames(1);
     EXPECT_TRUE(level->isWin);
     EXPECT_TRUE(WinPopupShown());
 }
+
+/// The bonus variant of the frontier level wins with its own poses and leads back into the normal level.
+class AdsVariantWin : public testing::TestWithParam<int> {};
+
+TEST_P(AdsVariantWin, WinsWithItsOwnPosesAndGoesBackToTheNormalLevel) {
+    const int n = GetParam();
+    const auto saves = test::FreshFolder("content-saves");
+    {
+        PrefsStore store(saves);
+        store.SetInt("BiggestPlayLevelKey", n);
+        store.SetInt("CurrentLevelKey", n);
+    }
+    test::GameFixture::Options o;
+    o.saveDir = saves;
+    test::GameFixture game(o); // a first launch goes straight into the stored level, with the HUD
+    game.Frames(5);
+    GameController& gc = *GameController::instance;
+    gc.LoadLevelAds(n);
+    game.Seconds(0.5f);
+    Level* level = gc.CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->levelType, LevelType::AdsLevel);
+    PlaceEveryCharacter(game, *level);
+    const std::string normal = "Level_" + std::to_string(n) + "(Clone)";
+    for (int i = 0; i < 60 * 6 && gc.currentLevelObject.Get()->Name() != normal; ++i) game.Frames(1);
+    EXPECT_EQ(gc.currentLevelObject.Get()->Name(), normal);
+    std::filesystem::remove_all(saves);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, AdsVariantWin, testing::Values(12, 31, 51, 63),
+                         [](const testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Sample, LevelWin, testing::Values(1, 11, 31, 51, 55, 61, 70),
                          [](const testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
