@@ -201,7 +201,7 @@ std::vector<Polygon> PoseSilhouette(const Rig& rig, const RigPose& pose, double 
 
     // the ink is stroked on the outline's middle, so half of it lies outside the fill
     const double delta = (rig.outlineWidth / 2 + grow) * CLIP_SCALE;
-    ClipperLib::ClipperOffset offset(2.0, 0.002 * CLIP_SCALE);
+    ClipperLib::ClipperOffset offset(2.0, 0.004 * CLIP_SCALE);
     offset.AddPaths(merged, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     ClipperLib::PolyTree tree;
     offset.Execute(tree, delta);
@@ -211,7 +211,8 @@ std::vector<Polygon> PoseSilhouette(const Rig& rig, const RigPose& pose, double 
     for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
         if (node->IsHole()) continue;
         ClipperLib::Path path;
-        ClipperLib::CleanPolygon(node->Contour, path, 1.415);
+        // within a pixel of the drawing, far fewer corners for the colliders built from it
+        ClipperLib::CleanPolygon(node->Contour, path, 0.002 * CLIP_SCALE);
         if (path.size() < 3) continue;
         if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
         Polygon poly;
