@@ -122,6 +122,25 @@ Surface Zone() {
     return img;
 }
 
+/// A soft oval shadow, 1.4 x 0.35 units at 100 px a unit.
+Surface Shadow() {
+    const int w = 140, h = 36;
+    Surface img = NewSurface(w, h);
+    cairo_t* cr = cairo_create(img.get());
+    cairo_translate(cr, w / 2.0, h / 2.0);
+    cairo_scale(cr, w / 2.0, h / 2.0);
+    cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(p, 0, 0.1, 0.08, 0.15, 0.35);
+    cairo_pattern_add_color_stop_rgba(p, 0.7, 0.1, 0.08, 0.15, 0.2);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0.1, 0.08, 0.15, 0);
+    cairo_set_source(cr, p);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * PI);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+    cairo_destroy(cr);
+    return img;
+}
+
 } // namespace
 
 namespace LevelArt {
@@ -159,6 +178,7 @@ void BakeLevelFx(BakeContext& ctx) {
     packer.Add("effect", Star(), {0.5, 0.5}, 100);
     packer.Add("grab", Ring(), {0.5, 0.5}, 110);
     packer.Add("zone", Zone(), {0.5, 0.5}, 50);
+    packer.Add("shadow", Shadow(), {0.5, 0.5}, 100);
     packer.Write(ctx, "Atlases/LevelFx", "levels/Chapters.json");
 }
 

@@ -22,7 +22,8 @@ constexpr double SHAPE_PIXELS_PER_UNIT = 100;
 Surface Silhouette(const std::vector<Polygon>& polys, const LevelBox& box, Rgba fill, Rgba rim);
 
 /// The shared level effects atlas "Atlases/LevelFx": "mark" (a scuff where a wrong drop touched), "effect" (a
-/// bump star), "grab" (the ring over a character's grab point) and "zone" (the mat where poses change).
+/// bump star), "grab" (the ring over a character's grab point), "shadow" (under its feet) and "zone" (the mat where poses
+/// change).
 void BakeLevelFx(BakeContext& ctx);
 
 /// What a level preview shows.

@@ -343,7 +343,11 @@ Json CharacterNode(BakeContext& ctx, const LevelLayout& L, const CharLayout& c, 
         Comp("BoxCollider2D", {{"isTrigger", true}, {"size", Json::array({bw, bh})}}),
         Comp("ParentHolder", {{"parentTransformHolder", n}}),
     });
-    node["children"] = Json::array({marker, sensor, pick});
+    Json shadow = Node("Shadow", {bodyCentre[0], 0.02});
+    shadow["scale"] = Json::array({std::clamp(bw / 1.4, 0.6, 1.1), 1.0});
+    shadow["components"] = Json::array(
+        {Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#shadow"}, {"sortingOrder", CHAR_ORDER - 5}})});
+    node["children"] = Json::array({marker, sensor, pick, shadow});
     return node;
 }
 
