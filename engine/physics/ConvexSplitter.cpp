@@ -88,9 +88,10 @@ bool ConvexSplitter::Split(const std::vector<Vec2>& outline, ColliderGeometry& o
     for (Vec2 p : outline)
         if (!IsFinite(p)) return why = "a point is not finite", false;
     size_t distinct = 0;
+    const float weld = 1e-5f * ScaleOf(outline); // once: inside the pair loop it made long outlines cubic
     for (size_t i = 0; i < outline.size(); ++i) {
         bool seen = false;
-        for (size_t j = 0; j < i && !seen; ++j) seen = Distance(outline[i], outline[j]) <= 1e-5f * ScaleOf(outline);
+        for (size_t j = 0; j < i && !seen; ++j) seen = Distance(outline[i], outline[j]) <= weld;
         distinct += seen ? 0 : 1;
     }
     if (distinct < 3) return why = "fewer than 3 distinct points", false;
