@@ -31,11 +31,10 @@ void BakeCharacters(BakeContext& ctx) {
 
 void PreviewCharacters(const BakeContext& ctx, const std::string& pngFile, const std::vector<std::string>& poseNames) {
     std::vector<Rig> rigs;
-    for (const std::string& name : RigNames(ctx)) {
-        Rig rig = LoadRig(ctx, name);
-        if (rig.usesPoseLibrary) rigs.push_back(std::move(rig));
-    }
-    if (rigs.empty()) throw BakeError("characters", "", "no character uses the pose library");
+    for (const std::string& name : RigNames(ctx)) rigs.push_back(LoadRig(ctx, name));
+    // figures first; the hand (its own poses only) last
+    std::stable_partition(rigs.begin(), rigs.end(), [](const Rig& r) { return r.usesPoseLibrary; });
+    if (rigs.empty() || !rigs.front().usesPoseLibrary) throw BakeError("characters", "", "no character uses the pose library");
     std::vector<std::string> poses = poseNames;
     if (poses.empty())
         for (const auto& [name, pose] : rigs.front().poses) poses.push_back(name);
@@ -56,12 +55,18 @@ void PreviewCharacters(const BakeContext& ctx, const std::string& pngFile, const
     }
     for (int r = 0; r < rows; ++r) {
         const Rig& rig = rigs[static_cast<size_t>(r)];
+        std::vector<std::string> own;
+        if (!rig.usesPoseLibrary)
+            for (const auto& [name, pose] : rig.poses) own.push_back(name);
         for (int c = 0; c < cols; ++c) {
             const double x0 = c * CELL_W * PPU, y0 = 30 + r * CELL_H * PPU;
-            auto it = rig.poses.find(poses[static_cast<size_t>(c)]);
+            const size_t k = static_cast<size_t>(c);
+            if (!rig.usesPoseLibrary && k >= own.size()) break;
+            auto it = rig.poses.find(rig.usesPoseLibrary ? poses[k] : own[k]);
             if (it == rig.poses.end()) continue;
+            // a figure stands on the cell's floor; the hand hangs from its fingertip in the upper half
+            const double rootX = x0 + CELL_W * PPU / 2, rootY = y0 + (rig.groundPoses ? CELL_H - 0.5 : CELL_H * 0.4) * PPU;
             // the silhouette behind the figure shows where the two would drift apart
-            const double rootX = x0 + CELL_W * PPU / 2, rootY = y0 + (CELL_H - 0.5) * PPU;
             cairo_set_source_rgba(cr, 0.35, 0.3, 0.55, 0.35);
             for (const Polygon& poly : PoseSilhouette(rig, it->second, 0.04)) {
                 for (size_t i = 0; i < poly.size(); ++i) {
