@@ -1,6 +1,6 @@
 // Character skeletons: one slot per drawn part on the rig's bones, one atlas per rig shared by every
-// skeleton made from it. Every animation keys every bone (rotation) and the hip (translation), so switching
-// animations never leaves a limb where the previous one put it.
+// skeleton made from it. Every animation keys every bone's rotation and the hip's and head's translation,
+// so switching animations never leaves a limb where the previous one put it.
 #include "tools/bake/CharacterBake.h"
 
 #include "tools/bake/AtlasPacker.h"
@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace figura::bake {
 
