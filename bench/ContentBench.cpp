@@ -151,6 +151,34 @@ void BM_LoadHeaviestLevelFromAnother(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadHeaviestLevelFromAnother)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+/// The frame after that load: the level's objects wake and start, and the physics world builds its
+/// colliders (the silhouette's outline split into convex pieces).
+void BM_FirstFrameOfHeaviestLevel(benchmark::State& state) {
+    const auto level = HeaviestLevel();
+    if (!level) {
+        state.SkipWithError("no baked levels");
+        return;
+    }
+    const fs::path save = FreshDir("first-frame");
+    auto app = BootGame(save);
+    GameController* gc = app ? GameController::instance : nullptr;
+    if (!gc) {
+        state.SkipWithError("the game did not boot");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        gc->LoadLevel(*level);
+        state.ResumeTiming();
+        app->Frame(1.0f / 60.0f);
+    }
+    state.SetLabel(fmt::format("Level_{}", *level));
+    app.reset();
+    std::error_code ec;
+    fs::remove_all(save, ec);
+}
+BENCHMARK(BM_FirstFrameOfHeaviestLevel)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 /// The same load as the first one of a run: every skeleton, atlas and data asset read from the disk.
 void BM_LoadHeaviestLevelCold(benchmark::State& state) {
     const auto level = HeaviestLevel();
