@@ -120,7 +120,14 @@ std::vector<Key> Motion(const Rig& rig, const RigPose& p, AnimRequest::Kind kind
                 {0.8, p}};
     case AnimRequest::Kind::BeforeLose: {
         // slumped: head hung to one side, arms heavy, rocking slowly
-        const RigPose slump = With(rig, p, {{"head", -12}, {"torso", -3}, {"armR", -10}, {"armL", -10}});
+        // slumped: the arms fall most of the way, the head hangs to one side, the legs stay as they stand
+        RigPose slump = p;
+        for (const char* arm : {"armR", "armL", "forearmR", "forearmL"}) {
+            if (rig.BoneIndex(arm) < 0) continue;
+            const double now = p.rotate.contains(arm) ? p.rotate.at(arm) : 0.0;
+            slump.rotate[arm] = now * 0.08 + Rig::Mirrored(arm, arm[0] == 'a' ? 4 : 0);
+        }
+        slump = With(rig, slump, {{"head", -14}, {"torso", -3}});
         return {{0, slump, 0.06}, {1.1, With(rig, slump, {{"head", -5}, {"torso", -2}}), 0.035}, {2.2, slump, 0.06}};
     }
     case AnimRequest::Kind::Raw: break;
@@ -191,6 +198,29 @@ ClipperLib::Paths PartPaths(const Rig& rig, const RigPose& pose) {
 }
 
 } // namespace
+
+AnimSample SampleAnimation(const Rig& rig, const RigPose& pose, AnimRequest::Kind kind, double time) {
+    const std::vector<Key> keys = Motion(rig, pose, kind);
+    AnimSample out{keys.front().pose, FaceOf(kind), keys.back().time};
+    if (kind == AnimRequest::Kind::Lose && time >= out.duration - 0.15) out.face = PartArt::Face::Smile;
+    size_t i = 0;
+    while (i + 1 < keys.size() && keys[i + 1].time <= time) ++i;
+    if (i + 1 >= keys.size()) {
+        out.pose = keys.back().pose;
+        return out;
+    }
+    const Key &a = keys[i], &b = keys[i + 1];
+    const double t = std::clamp((time - a.time) / (b.time - a.time), 0.0, 1.0);
+    out.pose = a.pose;
+    for (const auto& [bone, deg] : b.pose.rotate) {
+        auto it = a.pose.rotate.find(bone);
+        const double from = it == a.pose.rotate.end() ? 0 : it->second;
+        out.pose.rotate[bone] = from + (deg - from) * t;
+    }
+    out.pose.hipX = a.pose.hipX + (b.pose.hipX - a.pose.hipX) * t;
+    out.pose.hipY = a.pose.hipY + (b.pose.hipY - a.pose.hipY) * t;
+    return out;
+}
 
 std::vector<Polygon> PoseSilhouette(const Rig& rig, const RigPose& pose, double grow) {
     ClipperLib::Clipper clip;

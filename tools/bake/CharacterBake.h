@@ -32,6 +32,14 @@ std::vector<Polygon> PoseSilhouette(const Rig& rig, const RigPose& pose, double 
 struct PoseBox { double minX = 0, minY = 0, maxX = 0, maxY = 0; };
 PoseBox PoseBounds(const Rig& rig, const RigPose& pose);
 
+/// The bones of an animation of `kind` in `pose` at `time` seconds (eases left out), its face, and its length.
+struct AnimSample {
+    RigPose pose;
+    PartArt::Face face = PartArt::Face::Smile;
+    double duration = 0;
+};
+AnimSample SampleAnimation(const Rig& rig, const RigPose& pose, AnimRequest::Kind kind, double time);
+
 /// Writes the rig's atlas (Skeletons/<RigName>.atlas.json + png) unless this bake has written it already.
 void BakeRigAtlas(BakeContext& ctx, const Rig& rig);
 

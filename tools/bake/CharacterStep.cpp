@@ -89,4 +89,42 @@ void PreviewCharacters(const BakeContext& ctx, const std::string& pngFile, const
         throw BakeError("characters", "", fmt::format("cannot write {}", pngFile));
 }
 
+void PreviewMotion(const BakeContext& ctx, const std::string& pngFile, const std::string& rigName, const std::string& poseName) {
+    const Rig rig = LoadRig(ctx, rigName);
+    const RigPose& pose = rig.FindPose(poseName, "--preview-poses", rig.file);
+    constexpr int FRAMES = 8;
+    constexpr double PPU = 70, CELL_W = 3.0, CELL_H = 3.9;
+    const std::pair<const char*, AnimRequest::Kind> kinds[] = {{"idle", AnimRequest::Kind::Pose},
+                                                               {"wrong pose", AnimRequest::Kind::Lose},
+                                                               {"win", AnimRequest::Kind::Win},
+                                                               {"before lose", AnimRequest::Kind::BeforeLose}};
+    const int w = static_cast<int>(FRAMES * CELL_W * PPU), h = static_cast<int>(4 * CELL_H * PPU);
+    Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    cairo_t* cr = cairo_create(s.get());
+    cairo_set_source_rgb(cr, 0.93, 0.95, 0.9);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 16);
+    for (int r = 0; r < 4; ++r) {
+        const double y0 = r * CELL_H * PPU;
+        cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+        cairo_move_to(cr, 10, y0 + 20);
+        cairo_show_text(cr, kinds[r].first);
+        const double duration = SampleAnimation(rig, pose, kinds[r].second, 0).duration;
+        for (int c = 0; c < FRAMES; ++c) {
+            const AnimSample a = SampleAnimation(rig, pose, kinds[r].second, duration * c / (FRAMES - 1));
+            const double rootX = (c + 0.5) * CELL_W * PPU, rootY = y0 + (CELL_H - 0.4) * PPU;
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
+            cairo_move_to(cr, c * CELL_W * PPU + 8, rootY);
+            cairo_line_to(cr, (c + 1) * CELL_W * PPU - 8, rootY);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
+            PartArt::DrawPose(cr, rig, a.pose, PPU, rootX, rootY, 1.0, a.face);
+        }
+    }
+    cairo_destroy(cr);
+    if (cairo_surface_write_to_png(s.get(), pngFile.c_str()) != CAIRO_STATUS_SUCCESS)
+        throw BakeError("characters", "", fmt::format("cannot write {}", pngFile));
+}
+
 } // namespace figura::bake

@@ -473,10 +473,10 @@ Surface PartArt::Draw(const Rig& rig, const RigPart& part, Face face) {
 }
 
 void PartArt::DrawPose(cairo_t* cr, const Rig& rig, const RigPose& pose, double ppu, double rootX, double rootY,
-                       double alpha) {
+                       double alpha, Face face) {
     const std::vector<Affine> world = rig.Pose(pose);
     for (const RigPart& part : rig.parts) {
-        Surface pic = Draw(rig, part);
+        Surface pic = Draw(rig, part, face);
         const Affine m = world[static_cast<size_t>(rig.BoneIndex(part.bone))] *
                          Affine::FromTRS(part.cx, part.cy, part.rotation, 1, 1);
         const int pw = cairo_image_surface_get_width(pic.get()), ph = cairo_image_surface_get_height(pic.get());

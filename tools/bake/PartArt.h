@@ -26,7 +26,7 @@ std::array<double, 2> PictureSize(const Rig& rig, const RigPart& part);
 /// The whole character in a pose: a picture of `w` x `h` pixels, `pixelsPerUnit` a unit, the skeleton's
 /// root drawn at pixel (`rootX`, `rootY`). Used for hints and level previews.
 void DrawPose(cairo_t* cr, const Rig& rig, const RigPose& pose, double pixelsPerUnit, double rootX, double rootY,
-              double alpha = 1.0);
+              double alpha = 1.0, Face face = Face::Smile);
 
 } // namespace PartArt
 

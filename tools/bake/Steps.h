@@ -19,5 +19,7 @@ void BakeLevels(BakeContext& ctx);     ///< content/levels/*.json -> Levels/, Ch
 
 /// Developer view: every character in each of `poses` (all library poses when empty) in one PNG.
 void PreviewCharacters(const BakeContext& ctx, const std::string& pngFile, const std::vector<std::string>& poses);
+/// Developer view: one figure's animations in `pose` (idle, wrong-pose reaction, win, before-lose) frame by frame.
+void PreviewMotion(const BakeContext& ctx, const std::string& pngFile, const std::string& rigName, const std::string& pose);
 
 } // namespace figura::bake

@@ -56,11 +56,13 @@ int main(int argc, char** argv) {
     CLI::App app{"figura content baker"};
     std::string content, out, only, preview;
     std::vector<std::string> previewPoses;
+    std::string previewMotion;
     app.add_option("--content", content, "the content source folder")->required();
     app.add_option("--out", out, "the data folder to write");
     app.add_option("--only", only, "run one step (by name) and keep the rest of the folder");
     app.add_option("--preview-characters", preview, "draw every character in every pose into this PNG and stop");
     app.add_option("--preview-poses", previewPoses, "the poses to preview (default: all)")->delimiter(',');
+    app.add_option("--preview-motion", previewMotion, "instead, this character's animations in the first preview pose");
     std::string scenerySheet;
     app.add_option("--scenery-sheet", scenerySheet, "after the bake, draw every backdrop and prop into this PNG");
     CLI11_PARSE(app, argc, argv);
@@ -74,7 +76,8 @@ int main(int argc, char** argv) {
     }
     if (!preview.empty()) {
         try {
-            PreviewCharacters(ctx, preview, previewPoses);
+            if (previewMotion.empty()) PreviewCharacters(ctx, preview, previewPoses);
+            else PreviewMotion(ctx, preview, previewMotion, previewPoses.empty() ? "stand" : previewPoses.front());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "bake: %s\n", e.what());
             return 1;
