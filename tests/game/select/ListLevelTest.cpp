@@ -59,6 +59,13 @@ protected:
         game = std::make_unique<test::GameFixture>(o);
         game->Frames(30); // the stand-in ads load
     }
+    /// Replaces the progress of the running game: `keys` over a fresh game's values of `reset`.
+    static void SetProgress(const Keys& keys, const Keys& reset) {
+        PrefsStore& store = *PrefsStore::Active();
+        store.SetInt(SectionSettings::BiggestPlayLevelKey, 1);
+        for (const auto& [k, v] : reset) store.SetInt(k, 0);
+        for (const auto& [k, v] : keys) store.SetInt(k, v);
+    }
     /// Opens the list as the in-level button does, positioned on the row of `level`.
     void OpenAt(int level) {
         GameController::instance->currentLevelID = level;
@@ -139,9 +146,14 @@ TEST_F(LevelList, EachButtonShowsItsStateFromTheStore) {
         {"every level won and the last won as unlocked", {{"BiggestPlayLevelKey", 70}, {"WinAllKey", 1}, {"Level_70_WinStatus", 1}},
          70, LevelCellLook::Won},
     };
+    // one game: each case rewrites the keys the buttons read, and opening the list refills them
+    Keys every;
+    for (const Case& c : cases)
+        for (const auto& [k, v] : c.keys) every[k] = 0;
+    Start({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Start(c.keys);
+        SetProgress(c.keys, every);
         OpenAt(c.level);
         LevelCellView* cell = CellOf(c.level);
         ASSERT_NE(cell, nullptr);
@@ -166,8 +178,6 @@ TEST_F(LevelList, EachButtonShowsItsStateFromTheStore) {
         const bool hasIcon = game->Scene().GetSystem<Assets>()->Exists("Level_Icon/" + std::to_string(c.level), {".png"});
         EXPECT_EQ(pre->sprite != nullptr, hasIcon);
         EXPECT_EQ(pre->Enabled(), hasIcon);
-        game.reset();
-        std::filesystem::remove_all(saveDir);
     }
 }
 
@@ -187,9 +197,10 @@ TEST_F(LevelList, OpensOnTheRowItWasAskedFor) {
         {"from a level: its row", 40, 12, false, false, 3, 0.5f},
         {"from level 70: the list's end", 70, 70, false, false, 23, 1.0f},
     };
+    Start({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Start({{"BiggestPlayLevelKey", c.biggest}, {"CurrentLevelKey", std::min(c.current, 69)}});
+        SetProgress({{"BiggestPlayLevelKey", c.biggest}}, {});
         GameController::instance->currentLevelID = c.current;
         List().OnOpen(c.scrollToFirst, c.firstOpen);
         game->Frames(2);
@@ -202,8 +213,6 @@ TEST_F(LevelList, OpensOnTheRowItWasAskedFor) {
             EXPECT_NEAR(Scroller().ScrollPosition(), Scroller().CellPosition(24) - Scroller().ViewportSize(), 1.0f)
                 << "the last row ends at the viewport's far edge";
         }
-        game.reset();
-        std::filesystem::remove_all(saveDir);
     }
 }
 
