@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
         o.drawEveryFrame = false; // a screenshot still draws its frame
     }
 
-    o.saveDir = saveDir.empty() ? DefaultSaveDir() : std::filesystem::path(saveDir);
+    // a replay without --save-dir gets a folder of its own below, never the player's
+    o.saveDir = saveDir.empty() && replay.empty() ? DefaultSaveDir() : std::filesystem::path(saveDir);
     o.dataDir = dataDir.empty() ? DefaultDataDir(argv[0]) : std::filesystem::path(dataDir);
     o.settingsFile = settings;
     o.screenshot = screenshot;
