@@ -371,8 +371,11 @@ struct Reader {
         const Json& chordsJ = src.Require(song, "chords", where);
         if (!chordsJ.is_array() || chordsJ.empty()) src.Fail(FieldPath(where, "chords"), "expected one chord per bar");
         std::vector<std::vector<int>> chords;
-        for (size_t i = 0; i < chordsJ.size(); ++i)
-            chords.push_back(Chord(chordsJ[i].get<std::string>(), fmt::format("{}.chords[{}]", where, i)));
+        for (size_t i = 0; i < chordsJ.size(); ++i) {
+            const std::string field = fmt::format("{}.chords[{}]", where, i);
+            if (!chordsJ[i].is_string()) src.Fail(field, "expected a chord name such as \"Am\"");
+            chords.push_back(Chord(chordsJ[i].get<std::string>(), field));
+        }
         const auto keyRoot = Midi(src.String(song, "key", where, "C") + "4");
         if (!keyRoot) src.Fail(FieldPath(where, "key"), "expected a note letter");
         const bool minorKey = src.String(song, "scale", where, "major") == "minor";
@@ -405,7 +408,9 @@ struct Reader {
                 if (!lines.is_array() || lines.empty()) src.Fail(FieldPath(w, "bars"), "expected one line of eighths per bar");
                 for (int b = 0; b < bars; ++b) {
                     const std::string lw = fmt::format("{}.bars[{}]", w, b % lines.size());
-                    const std::string line = lines[static_cast<size_t>(b) % lines.size()].get<std::string>();
+                    const Json& lineJ = lines[static_cast<size_t>(b) % lines.size()];
+                    if (!lineJ.is_string()) src.Fail(lw, "expected a line of eighths such as \"1 - 3 5 . . 2 -\"");
+                    const std::string line = lineJ.get<std::string>();
                     // tokens of one eighth each: degree 1..7 with ' (up) or , (down), "-" holds, "." rests
                     std::vector<std::string> tokens;
                     for (size_t i = 0; i < line.size();) {
@@ -561,6 +566,7 @@ void BakeSounds(BakeContext& ctx) {
         std::mt19937 rng(static_cast<uint32_t>(std::hash<std::string>{}(name)));
 
         Buffer buf;
+        if (clip.contains("loop") && !clip["loop"].is_boolean()) r.src.Fail(FieldPath(where, "loop"), "expected true or false");
         buf.loop = clip.value("loop", false);
         double seconds = 0;
         int bars = 0;

@@ -258,6 +258,17 @@ TEST(Baker, BadSourceGivesOneLineNamingFileAndField) {
         {"unknown glyph", "ui/UiArt.json", [](nlohmann::json& j) { j["sprites"][10]["glyph"] = "teapot"; }, "sprites[10].glyph"},
         {"bad colour", "ui/UiArt.json", [](nlohmann::json& j) { j["palette"]["coral"] = "#12"; }, "palette.coral"},
         {"no version", "scene/Main.json", [](nlohmann::json& j) { j.erase("version"); }, "version"},
+        {"unknown instrument", "sounds/Sounds.json", [](nlohmann::json& j) { j["clips"][0]["tones"][0]["inst"] = "kazoo"; },
+         "clips[0].tones[0].inst"},
+        {"bad chord", "sounds/Sounds.json",
+         [](nlohmann::json& j) {
+             for (auto& c : j["clips"])
+                 if (c.contains("song")) c["song"]["chords"][1] = "H7";
+         },
+         "song.chords[1]"},
+        {"sound not baked", "scene/Main.json",
+         [](nlohmann::json& j) { j["root"]["children"][4]["components"][0]["fields"]["mainButton"] = "Sounds/Ui/nope"; },
+         "root.children[4].components[0].fields.mainButton"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
