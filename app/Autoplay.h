@@ -19,8 +19,10 @@ class Level;
 /// `figura --autoplay LEVELS`: plays levels the way a player does, through pointer events only: press near a
 /// character's grab point, tap it in its change zone until it shows a winning pose, drag it in small steps
 /// to its settle point and release. Every level whose number is a multiple of WRONG_DROP_EVERY first gets
-/// one deliberate wrong drop that costs a life (the next level of the run when that one has no place for it). Everything it needs comes from the loaded level's
-/// components at run time. Frames go through the automation driver (fixed steps headless). Main thread only.
+/// one deliberate wrong drop that costs a life (the next level of the run when that one has no place for
+/// it). Everything it needs comes from the loaded level's components at run time. Frames and pointer events
+/// go through the automation driver (fixed steps headless); the stand-in ad stage is told to have no ads,
+/// so no full-screen advertisement swallows the presses. Main thread only.
 class Autoplay {
   public:
     /// Which resource of a level number is played.
