@@ -34,6 +34,8 @@ class LevelSource : public testing::TestWithParam<BadSource> {};
 
 TEST_P(LevelSource, StopsTheBakeWithOneLineNamingFileAndField) {
     const BadSource& c = GetParam();
+    const auto baker = std::filesystem::path(FIGURA_BINARY_DIR) / "tools/figura_bake";
+    if (!std::filesystem::exists(baker)) GTEST_SKIP() << "build the figura_bake target first";
     const auto dir = figura::test::FreshFolder("level-sources");
     const auto content = dir / "content";
     std::filesystem::copy(std::filesystem::path(FIGURA_SOURCE_DIR) / "content", content,
@@ -51,7 +53,7 @@ TEST_P(LevelSource, StopsTheBakeWithOneLineNamingFileAndField) {
     std::ofstream(out / "Sounds/Level/lose.wav") << "";
 
     const auto err = dir / "stderr.txt";
-    const std::string cmd = "\"" + (std::filesystem::path(FIGURA_BINARY_DIR) / "tools/figura_bake").string() +
+    const std::string cmd = "\"" + baker.string() +
                             "\" --content \"" + content.string() + "\" --out \"" + out.string() +
                             "\" --only levels 2> \"" + err.string() + "\"";
     const int rc = std::system(cmd.c_str());
