@@ -1,8 +1,9 @@
 // The level list opened with a jump to level 70 (target: under 5 ms), in the real scene on the baked content:
 // the reload, the jump, the row views filled from the store (every button reads its keys and preview), and the
-// frame that wakes and lays out the views in sight. "First" opens it on the first frame after start-up (the
-// preview pictures of the rows it jumps to are decoded in the open); "AfterStartUp" two seconds later, when
-// the closed list has decoded them; "Again" opens it once more from the other end, reusing its views.
+// frame that wakes and lays out the views in sight. "First" opens it on the first frame after start-up: two
+// preview pictures are decoded in the open and the rest on the next frames, under the screen fade;
+// "AfterStartUp" two seconds later, when the closed list has decoded them all; "Again" opens it once more
+// from the other end, reusing its views.
 #include "app/GameApp.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"

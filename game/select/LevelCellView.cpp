@@ -174,8 +174,10 @@ void LevelCellView::SetLevelSlotPreImg(int32_t levelID) {
     Image* pre = levelPreImg.Get();
     if (!pre) return;
     ListLevel* list = ListLevel::instance;
-    pre->sprite = list ? list->LevelIcon(levelID) : nullptr;
-    // no picture: an empty frame, not a flat white box
+    std::shared_ptr<const Sprite> icon;
+    previewPending = list && !list->TryLevelIcon(levelID, icon);
+    pre->sprite = std::move(icon);
+    // no picture (or not yet): an empty frame, not a flat white box
     pre->SetEnabled(pre->sprite != nullptr);
 }
 

@@ -63,6 +63,8 @@ public:
     void SetLevelSlotPreImg(int32_t levelID);
     /// The look applied by the last SetData or unlock.
     [[nodiscard]] LevelCellLook Look() const { return look; }
+    /// The preview picture waits for a later frame's decode (the list fills it in).
+    [[nodiscard]] bool PreviewPending() const { return previewPending; }
 
     /// Starts level `id` from the list: effect, interstitial request, load, list closed, HUD and music.
     static void StartLevel(int32_t id);
@@ -75,6 +77,7 @@ public:
 private:
     void ApplyLook(LevelCellLook l);
     LevelCellLook look = LevelCellLook::Locked;
+    bool previewPending = false;
 };
 
 } // namespace figura

@@ -15,6 +15,7 @@
 #include "game/flow/SectionSettings.h"
 #include "game/flow/UIController.h"
 #include "game/select/CrossAdsCellView.h"
+#include "game/select/LevelCellView.h"
 #include "game/select/LevelData.h"
 #include "game/show/SoundManager.h"
 
@@ -31,8 +32,31 @@ void ListLevel::Awake() { ClaimInstance(instance, *this); }
 void ListLevel::Start() { EnsureLoaded(); }
 
 void ListLevel::Update() {
-    if (showing || prefetchNext > SectionSettings::TotalLevel) return;
-    (void)LevelIcon(prefetchNext++);
+    decodeBudget = ICON_DECODES_PER_FRAME;
+    if (!showing) {
+        if (prefetchNext <= SectionSettings::TotalLevel) (void)LevelIcon(prefetchNext++);
+        return;
+    }
+    RecyclingScroller* s = scroller.Get();
+    if (!iconsPending || !s) return;
+    iconsPending = false;
+    for (int c = s->FirstVisibleCell(); c >= 0 && c <= s->LastVisibleCell(); ++c)
+        if (auto* row = dynamic_cast<LevelRowCellView*>(s->ActiveView(c)))
+            for (const auto& ref : row->rowCellViews)
+                if (LevelCellView* cell = ref.Get(); cell && cell->PreviewPending()) cell->SetLevelSlotPreImg(cell->ID);
+}
+
+bool ListLevel::TryLevelIcon(int32_t id, std::shared_ptr<const Sprite>& icon) {
+    const bool cached = id >= 1 && static_cast<size_t>(id) <= iconTried.size() && iconTried[static_cast<size_t>(id - 1)];
+    if (!cached) {
+        if (decodeBudget <= 0) {
+            iconsPending = true;
+            return false;
+        }
+        --decodeBudget;
+    }
+    icon = LevelIcon(id);
+    return true;
 }
 
 void ListLevel::OnDestroy() {

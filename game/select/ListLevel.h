@@ -26,6 +26,9 @@ public:
     static inline ListLevel* instance = nullptr; ///< non-owning
 
     static constexpr float CELL_SIZE = 275.0f;
+    /// Preview pictures decoded per frame while the list shows; the rest of the buttons get theirs on the
+    /// next frames (an open happens under the screen fade, which hides the wait).
+    static constexpr int ICON_DECODES_PER_FRAME = 2;
 
     /// Root of the screen; shown by OnOpen, hidden by OnClose. Unset: this object.
     engine::ObjectRef container;
@@ -42,7 +45,8 @@ public:
     void Awake() override;
     void Start() override;
     /// While the list is closed, decodes one missing preview picture per frame, so opening it later does
-    /// not wait for the pictures of the rows it jumps to.
+    /// not wait for the pictures of the rows it jumps to; while it shows, fills the buttons whose picture
+    /// was deferred.
     void Update() override;
     void OnDestroy() override;
 
@@ -62,6 +66,9 @@ public:
     /// The preview picture "Level_Icon/" + id, loaded once per run; null when it is missing (one log line
     /// for the first missing picture of the run) or there is no asset system.
     [[nodiscard]] std::shared_ptr<const engine::Sprite> LevelIcon(int32_t id);
+    /// LevelIcon when it is decoded already or this frame may still decode one; false (and `icon` untouched)
+    /// when the decode waits for a later frame.
+    [[nodiscard]] bool TryLevelIcon(int32_t id, std::shared_ptr<const engine::Sprite>& icon);
     /// The row the last OnOpen jumped to and its offsets (for tests and tools).
     [[nodiscard]] int32_t JumpRow() const { return jumpRow; }
     [[nodiscard]] float JumpOffset() const { return jumpOffset; }
@@ -81,6 +88,8 @@ private:
     std::vector<bool> iconTried;
     bool reportedMissingIcon = false;
     int32_t prefetchNext = 1;
+    int decodeBudget = ICON_DECODES_PER_FRAME;
+    bool iconsPending = false;
 };
 
 } // namespace figura

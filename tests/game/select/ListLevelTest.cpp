@@ -70,7 +70,7 @@ protected:
     void OpenAt(int level) {
         GameController::instance->currentLevelID = level;
         List().OnOpen(false, false);
-        game->Frames(2);
+        game->Frames(12); // preview pictures not decoded yet arrive a couple per frame
     }
 
     ListLevel& List() { return *ListLevel::instance; }
@@ -289,4 +289,25 @@ TEST_F(LevelList, DraggingTheListScrollsItAndTurnsThePage) {
     const auto played = silent.PlayedClips();
     EXPECT_EQ(std::count(played.begin(), played.end(), "Sounds/Ui/page"), 1);
     EXPECT_NE(CellOf(10), nullptr) << "later rows came into sight";
+}
+
+TEST_F(LevelList, PreviewPicturesNotYetDecodedArriveWithinAFewFramesOfTheOpen) {
+    Start({{"BiggestPlayLevelKey", 70}});
+    GameController::instance->currentLevelID = 70;
+    List().OnOpen(false, false); // right after start-up: the far end's pictures are not decoded yet
+    Assets& assets = *game->Scene().GetSystem<Assets>();
+    auto missing = [&] {
+        int n = 0;
+        for (int id = 61; id <= 70; ++id)
+            if (LevelCellView* cell = CellOf(id); cell && assets.Exists("Level_Icon/" + std::to_string(id), {".png"}))
+                n += cell->levelPreImg.Get()->sprite == nullptr;
+        return n;
+    };
+    int frames = 0;
+    while (missing() > 0 && frames < 30) {
+        game->Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(missing(), 0);
+    EXPECT_LE(frames, 8) << "well inside the 0.45 s fade-out that follows an open";
 }
