@@ -125,6 +125,7 @@ void SkeletonAnimation::RegisterBindings(ComponentBindings<SkeletonAnimation>& b
         .Field<&SkeletonAnimation::color>("color")
         .Field<&SkeletonAnimation::sortingLayer>("sortingLayer")
         .Field<&SkeletonAnimation::sortingOrder>("sortingOrder")
+        .Field<&SkeletonAnimation::outline>("outline") // its width is in world units: a level sets it to its figures
         .Operation<&SkeletonAnimation::SetOutlineEnabled>("SetOutlineEnabled")
         .Operation<&SkeletonAnimation::SetSortingOrder>("SetSortingOrder")
         .Operation<&SkeletonAnimation::SetAlpha>("SetAlpha");
