@@ -39,6 +39,7 @@ constexpr int LAYER_PICK = 2;            ///< a character's whole-figure area: n
 /// across the outline of a multi-character silhouette is caught
 constexpr int OUTLINE_LAYER_MASK = (1 << 0) | (1 << LAYER_PICK);
 constexpr int CHAR_ORDER = 100;
+constexpr double OUTLINE_WIDTH = 0.06;   ///< the highlight around a selected character, world units
 
 using Vec = std::array<double, 2>;
 
@@ -319,6 +320,7 @@ Json CharacterNode(BakeContext& ctx, const LevelLayout& L, const CharLayout& c, 
         Comp("SkeletonAnimation", {{"skeletonData", c.skeleton},
                                    {"initialAnimation", c.anims.front()},
                                    {"loop", true},
+                                   {"outline", {{"color", "#fff6c8"}, {"width", OUTLINE_WIDTH}}},
                                    {"sortingOrder", CHAR_ORDER + static_cast<int>(index) * 10}}),
         Comp("CharController", std::move(cc)),
     });

@@ -10,6 +10,7 @@
 #include "game/flow/UIController.h"
 #include "game/flow/WinPopup.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/skeleton/SkeletonAnimation.h"
 #include "game/flow/LevelType.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/CharController.h"
@@ -101,6 +102,10 @@ TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit)
             const CharController* cc = ref.Get() ? ref.Get()->GetComponent<CharController>() : nullptr;
             ASSERT_NE(cc, nullptr);
             EXPECT_TRUE(cc->canChange) << ref.Get()->Name();
+            // the highlight of a selected character hugs the figure
+            const auto* skeleton = ref.Get()->GetComponent<SkeletonAnimation>();
+            ASSERT_NE(skeleton, nullptr);
+            EXPECT_LT(skeleton->outline.width, 0.2f);
             EXPECT_FALSE(cc->posAnimNameHolderList.empty());
             EXPECT_TRUE(std::any_of(cc->posAnimNameHolderList.begin(), cc->posAnimNameHolderList.end(),
                                     [&](const std::string& p) {
