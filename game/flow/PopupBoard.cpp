@@ -2,7 +2,9 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiLayout.h"
 #include "engine/tween/TweenSystem.h"
 #include "game/flow/GameController.h"
 #include "game/flow/TaskUtil.h"
@@ -20,8 +22,11 @@ void PopupBoard::ShowLevel(GameObject* board, Vec2 offset, std::function<void()>
     if (!level || !board || !tweens) return;
     // a board on the canvas is placed in screen pixels; the level lives in the world
     Vec2 boardWorld = board->transform.Position();
-    if (const auto* rect = board->GetComponent<RectTransform>())
+    if (auto* rect = board->GetComponent<RectTransform>()) {
+        // the popup has just been shown: its board has not been through a layout pass yet
+        if (const auto* es = level->GetScene().GetSystem<EventSystem>()) UiLayout::LayoutChain(*rect, es->ScreenSize());
         if (const Camera* cam = Camera::Main(level->GetScene())) boardWorld = cam->ScreenToWorldPoint(rect->ScreenRect().Center());
+    }
     const Vec2 target = boardWorld - offset * 0.9f;
     tweens->Move(level->Ref(), target, 0.5f).SetEase(Ease::Linear);
     auto scale = tweens->Scale(level->Ref(), 0.9f, 0.5f).SetEase(Ease::Linear);
