@@ -435,7 +435,8 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
                {"grabAndMoveScript", "."},
                {"hintManagerScript", "."},
                {"charList", charNames},
-               {"winLosecharList", charNames},
+               // the placed characters stay to be seen on the win board (their win loops play there)
+               {"winLosecharList", Json::array()},
                {"OnWinEvent", onWin},
                {"OnLoseEvent", onLose},
                {"requiredHandTap", 1}};

@@ -10,6 +10,8 @@
 #include "game/flow/UIController.h"
 #include "game/flow/WinPopup.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/flow/LevelType.h"
 #include "game/puzzle/BaseCharDataHolder.h"
@@ -157,7 +159,18 @@ TEST_P(LevelWin, TapsToTheWinningPoseAndDragsOntoTheSilhouette) {
     PlaceEveryCharacter(game, *level);
     for (int i = 0; i < 60 * 10 && !WinPopupShown(); ++i) game.Frames(1);
     EXPECT_TRUE(level->isWin);
-    EXPECT_TRUE(WinPopupShown());
+    ASSERT_TRUE(WinPopupShown());
+    // the solved level slides under the board: its focus (the silhouette's middle) ends just above the
+    // board's centre, and the characters are still drawn
+    game.Seconds(0.7f);
+    const WinPopup& popup = *UIController::instance->winPopup.Get();
+    const auto* board = popup.boardShowLevel.Get()->GetComponent<RectTransform>();
+    ASSERT_NE(board, nullptr);
+    const Vec2 boardWorld = Camera::Main(game.Scene())->ScreenToWorldPoint(board->ScreenRect().Center());
+    const Vec2 focus = level->focus.Get()->transform.Position();
+    EXPECT_NEAR(focus.x, boardWorld.x, 0.05f);
+    EXPECT_NEAR(focus.y, boardWorld.y + 0.9f, 0.05f);
+    for (const ObjectRef& ref : level->charList) EXPECT_TRUE(ref.Get()->GetComponent<SkeletonAnimation>()->Enabled());
 }
 
 /// The bonus variant of the frontier level wins with its own poses and leads back into the normal level.
