@@ -54,8 +54,22 @@ void Assets::ReleaseUnused() {
         auto rel = releasers.find(it->first.first);
         // a cached miss (null) is kept so it stays logged once
         const bool unused = rel != releasers.end() && rel->second(it->second) == 1;
-        it = unused ? cache.erase(it) : std::next(it);
+        if (!unused) {
+            idle.erase(it->first);
+            ++it;
+        } else if (idle.erase(it->first) > 0) {
+            it = cache.erase(it);
+        } else {
+            idle.insert(it->first);
+            ++it;
+        }
     }
+}
+
+void Assets::ClearCache() {
+    cache.clear();
+    idle.clear();
+    jsonCache.clear();
 }
 
 void Assets::MissingLoader(std::string_view path) const {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -33,7 +34,8 @@ public:
     /// Instantiates the description at `path` under `parent` with the "(Clone)" name (see Prefab);
     /// null with one log line when it is missing or there is no registry.
     GameObject* Instantiate(Scene& scene, std::string_view path, GameObject* parent);
-    /// Drops cached assets that nothing outside the cache holds any more.
+    /// Drops cached assets that nothing outside the cache has held at this call and the one before, so what
+    /// the next level loads again (a shared atlas, a character) is not decoded twice on a level change.
     void ReleaseUnused();
 
     [[nodiscard]] const std::filesystem::path& Root() const { return root; }
@@ -69,10 +71,7 @@ public:
         cache[std::make_pair(std::type_index(typeid(T)), std::string(path))] = std::move(asset);
         releasers[std::type_index(typeid(T))] = &UseCountOf<T>;
     }
-    void ClearCache() {
-        cache.clear();
-        jsonCache.clear();
-    }
+    void ClearCache();
 
 private:
     void MissingLoader(std::string_view path) const;
@@ -85,6 +84,8 @@ private:
     const ComponentRegistry* registry = nullptr;
     std::map<std::type_index, std::any> loaders;
     std::map<std::pair<std::type_index, std::string>, std::any> cache;
+    /// Entries found unused by the last ReleaseUnused; dropped if still unused at the next.
+    std::set<std::pair<std::type_index, std::string>> idle;
     std::map<std::string, std::optional<nlohmann::json>, std::less<>> jsonCache;
 };
 
