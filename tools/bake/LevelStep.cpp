@@ -18,8 +18,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
+#include <set>
+#include <string_view>
 
 namespace figura::bake {
 
@@ -525,6 +528,23 @@ std::string BakedSound(const BakeContext& ctx, const std::string& name, const ch
     return "Sounds/" + name;
 }
 
+/// Region names of the scenery atlas: made by this bake, or by an earlier one when only the levels are baked.
+std::set<std::string> SceneryRegions(const BakeContext& ctx) {
+    constexpr std::string_view PREFIX = "Atlases/Scenery#";
+    std::set<std::string> out;
+    for (const auto& [path, size] : ctx.sprites)
+        if (path.starts_with(PREFIX)) out.insert(path.substr(PREFIX.size()));
+    std::error_code ec;
+    const auto file = ctx.outDir / "Atlases/Scenery.json";
+    if (out.empty() && std::filesystem::exists(file, ec)) {
+        std::ifstream in(file);
+        const Json atlas = Json::parse(in, nullptr, false);
+        if (atlas.is_object() && atlas.contains("regions") && atlas["regions"].is_object())
+            for (const auto& [name, region] : atlas["regions"].items()) out.insert(name);
+    }
+    return out;
+}
+
 } // namespace
 
 void BakeLevels(BakeContext& ctx) {
@@ -537,15 +557,16 @@ void BakeLevels(BakeContext& ctx) {
     LevelArt::BakeLevelFx(ctx);
     const bool hand = std::filesystem::exists(ctx.outDir / "Skeletons/Hand.json", ec);
     Extras ex;
-    ex.scenery = ctx.sprites.contains("Atlases/Scenery#ch1-backdrop");
+    const std::set<std::string> scenery = SceneryRegions(ctx);
+    ex.scenery = scenery.contains("ch1-backdrop");
     ex.winSound = BakedSound(ctx, set.winSound, "levelSound.win");
     ex.loseSound = BakedSound(ctx, set.loseSound, "levelSound.lose");
     if (ex.scenery)
         for (const LevelSource& lv : set.levels) {
-            if (!ctx.sprites.contains(fmt::format("Atlases/Scenery#ch{}-backdrop", lv.chapter)))
+            if (!scenery.contains(fmt::format("ch{}-backdrop", lv.chapter)))
                 throw BakeError(lv.file, "chapter", fmt::format("the scenery has no backdrop for chapter {}", lv.chapter));
             for (size_t i = 0; i < lv.props.size(); ++i)
-                if (!ctx.sprites.contains("Atlases/Scenery#" + lv.props[i].prop))
+                if (!scenery.contains(lv.props[i].prop))
                     throw BakeError(lv.file, fmt::format("props[{}].prop", i),
                                     fmt::format("the scenery has no prop \"{}\"", lv.props[i].prop));
         }
