@@ -56,9 +56,14 @@ std::optional<double> OggLength(const std::vector<unsigned char>& d) {
 } // namespace
 
 std::optional<double> AudioClip::ProbeLength(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return std::nullopt;
+    // one read: a byte-wise copy of a music loop costs more than the level load it is part of
+    std::vector<unsigned char> d(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(d.data()), size)) return std::nullopt;
     if (d.size() >= 12 && std::memcmp(d.data(), "RIFF", 4) == 0 && std::memcmp(&d[8], "WAVE", 4) == 0)
         return WavLength(d);
     if (d.size() >= 4 && std::memcmp(d.data(), "OggS", 4) == 0) return OggLength(d);
