@@ -9,6 +9,7 @@
 #include "app/GameApp.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/EdgeCollider2D.h"
@@ -462,6 +463,10 @@ Autoplay::LevelResult Autoplay::PlayLevel(int level, Variant variant) {
         return finish();
     }
 
+    if (onOpened) {
+        if (!WaitReady(*chars.front().Get())) return finish();
+        onOpened();
+    }
     if (level % WRONG_DROP_EVERY == 0) wrongDropOwed = true;
     if (wrongDropOwed && lv->maxWrongAnswer - lv->currentWrongAnswer > 1) {
         CharController* first = chars.front().Get();
@@ -493,6 +498,7 @@ Autoplay::LevelResult Autoplay::PlayLevel(int level, Variant variant) {
         if (!Place(*cc)) return finish();
     }
     lv = levelRef.Get();
+    if (onPlaced && lv && lv->currentCharToBePoseCount >= lv->charToBePoseCount) onPlaced();
     if (lv && lv->currentCharToBePoseCount < lv->charToBePoseCount) {
         Fail(fmt::format("placed {} of the {} characters the level needs{}", lv->currentCharToBePoseCount,
                          lv->charToBePoseCount, unposable.empty() ? "; no other character to place" : unposable));
@@ -513,6 +519,43 @@ Autoplay::LevelResult Autoplay::PlayLevel(int level, Variant variant) {
         else if (l && l->isLose) Fail("the level was lost");
     }
     return finish();
+}
+
+bool Autoplay::LoseLevel(int level) {
+    stop = {};
+    wrongDrops = 0;
+    levelStart = Now();
+    if (!Open(level, Variant::Level)) {
+        Log::Error("autoplay: level {} could not be opened to lose it: {}", level, stop.reason);
+        return false;
+    }
+    Level* lv = CurrentLevel();
+    const ComponentRef<Level> levelRef(lv);
+    ComponentRef<CharController> who;
+    for (const ObjectRef& ref : lv->charList)
+        if (GameObject* o = ref.Get())
+            if (auto* cc = o->GetComponent<CharController>(); cc && cc->isActive && HasWinningPose(*cc)) {
+                who = cc;
+                break;
+            }
+    for (int i = 0; i < lv->maxWrongAnswer; ++i) {
+        CharController* cc = who.Get();
+        const Level* l = levelRef.Get();
+        if (!cc || !l || l->isLose) break;
+        const auto target = WrongDropPoint(*cc);
+        if (!target || !WaitReady(*cc)) break;
+        WrongDrop(*cc, *target); // the last one ends with the input frozen for the lose sequence
+        stop = {};
+    }
+    const bool shown = WaitUntil(
+        [] {
+            const UIController* ui = UIController::instance;
+            const LosePopup* p = ui ? ui->losePopup.Get() : nullptr;
+            return p && p->Owner().ActiveInHierarchy();
+        },
+        WIN_SCREEN_SECONDS, "the lose screen");
+    if (!shown) Log::Error("autoplay: level {} was not lost: {}", level, stop.reason);
+    return shown;
 }
 
 std::string Autoplay::Describe(const LevelResult& r) {

@@ -57,6 +57,14 @@ class Autoplay {
     /// and no-intro variants are entered from the normal level, as the game does; one whose win leads
     /// straight back into the normal level (no win screen) counts as won when it does.
     LevelResult PlayLevel(int level, Variant variant = Variant::Level);
+    /// Opens the level and drops a wrong pose on the silhouette until the lives run out and the lose screen
+    /// shows. False (with a log line) when it could not.
+    bool LoseLevel(int level);
+
+    /// For screenshots (the tour): called once the opened level's characters are ready, and once the last
+    /// one is placed. They may step frames.
+    std::function<void()> onOpened;
+    std::function<void()> onPlaced;
     /// Plays the levels in order, one line each on `out`, then a total line. Returns 0 when all were won.
     int Run(const std::vector<int>& levels, std::FILE* out);
 

@@ -4,6 +4,7 @@
 #include "app/GameApp.h"
 #include "app/SessionRecorder.h"
 #include "app/SessionReplay.h"
+#include "app/Tour.h"
 #include "engine/core/Log.h"
 
 #include <CLI/CLI.hpp>
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
     auto* play = cli.add_option("--autoplay", autoplay, "play and win these levels through pointer events (\"1-70\", "
                                                         "\"5\", \"1,3,10-12\"), one line each, then a total");
     play->excludes(drive)->excludes(rep);
+    std::string tour;
+    auto* tourOpt = cli.add_option("--tour", tour, "play through every screen on a save folder of its own and save a "
+                                                   "screenshot of each into this folder, then stop");
+    tourOpt->excludes(drive)->excludes(rep)->excludes(play);
     CLI11_PARSE(cli, argc, argv);
 
     std::optional<std::vector<int>> autoplayLevels;
@@ -89,6 +94,13 @@ int main(int argc, char** argv) {
     }
 
     // a replay without --save-dir gets a folder of its own below, never the player's
+    if (!tour.empty()) {
+        o.drawEveryFrame = false;
+        // a first launch, and nobody's progress: always a fresh folder of its own
+        saveDir = (std::filesystem::temp_directory_path() /
+                   fmt::format("figura-tour-{}-{}", getpid(), std::chrono::steady_clock::now().time_since_epoch().count()))
+                      .string();
+    }
     o.saveDir = saveDir.empty() && replay.empty() ? DefaultSaveDir() : std::filesystem::path(saveDir);
     o.dataDir = dataDir.empty() ? DefaultDataDir(argv[0]) : std::filesystem::path(dataDir);
     o.settingsFile = settings;
@@ -128,6 +140,7 @@ int main(int argc, char** argv) {
         if (!screenshot.empty() && !app.SaveScreenshot(screenshot)) return 1;
         return 0;
     }
+    if (!tour.empty()) return figura::Tour(app, tour).Run();
     if (autoplayLevels) {
         figura::Autoplay player(app);
         const int code = player.Run(*autoplayLevels, stdout);

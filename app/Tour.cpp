@@ -1,0 +1,138 @@
+#include "app/Tour.h"
+
+#include "app/Autoplay.h"
+#include "app/Driver.h"
+#include "app/GameApp.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/RecyclingScroller.h"
+#include "game/flow/GameController.h"
+#include "game/flow/UIController.h"
+#include "game/select/ListLevel.h"
+
+#include <fmt/format.h>
+
+#include <system_error>
+
+namespace figura {
+
+using namespace engine;
+using Json = nlohmann::json;
+
+namespace {
+
+constexpr int CHAPTERS = 7;
+
+Json Command(Driver& d, const Json& c) {
+    Json a = d.Execute(c);
+    if (a.value("ok", false) != true) Log::Warn("tour: {} answered {}", c.dump(), a.dump());
+    return a;
+}
+
+void Wait(Driver& d, double seconds) { Command(d, Json{{"cmd", "wait"}, {"seconds", seconds}}); }
+
+void Tap(Driver& d, const char* bound) { Command(d, Json{{"cmd", "tap"}, {"bound", bound}}); }
+
+void TapCharacter(Driver& d) {
+    const Json found = Command(d, Json{{"cmd", "find"}, {"component", "CharController"}});
+    for (const Json& o : found.value("objects", Json::array()))
+        if (o.value("active", false)) {
+            Command(d, Json{{"cmd", "tap"}, {"path", o["path"]}});
+            return;
+        }
+}
+
+} // namespace
+
+Tour::Tour(GameApp& app, std::filesystem::path dir) : app(app), dir(std::move(dir)) {}
+
+void Tour::Shot(const std::string& name) {
+    const auto file = dir / (name + ".png");
+    if (app.SaveScreenshot(file)) {
+        Log::Info("tour: {}", file.string());
+    } else {
+        ++missed;
+        Log::Error("tour: could not save {}", file.string());
+    }
+}
+
+int Tour::Run() {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    Driver d(app);
+    Autoplay player(app);
+    // the very first launch opens level 1 with the HUD and the tutorial hand
+    Wait(d, 1.2);
+    Shot("hud-level-01");
+    for (int level = 1; level <= 3; ++level) {
+        if (level > 1) {
+            Tap(d, "WinPopup.OnClickNextLevel");
+            Wait(d, 1.4);
+        }
+        // the hand taps the character; once the player has tapped it too, it shows the way to the silhouette
+        for (int i = 0; i < 8; ++i) {
+            if (i == 3) TapCharacter(d);
+            Shot(fmt::format("tutorial-{}-{}", level, i));
+            Wait(d, 0.4);
+        }
+        player.onPlaced = [&, level] {
+            if (level != 1) return;
+            Wait(d, 0.6);
+            Shot("level-01-placed");
+        };
+        if (!player.PlayLevel(level).won) ++missed;
+        player.onPlaced = nullptr;
+        Wait(d, 1.8); // the popup's buttons pop in one after another
+        if (level == 1) Shot("win-popup");
+    }
+    // three wrong drops on level 4
+    Tap(d, "WinPopup.OnClickNextLevel");
+    Wait(d, 1.4);
+    Shot("hud-level-04");
+    if (!player.LoseLevel(4)) ++missed;
+    Wait(d, 1.8);
+    Shot("lose-popup");
+
+    // the level list from the lose popup, then back to the menu
+    Tap(d, "LosePopup.OnClickSelectLevel");
+    Wait(d, 1.4);
+    Shot("level-list-top");
+    if (ListLevel* list = ListLevel::instance) {
+        if (RecyclingScroller* s = list->scroller.Get()) {
+            s->SetNormalizedPosition(0.5f);
+            Wait(d, 0.3);
+            Shot("level-list-middle");
+            s->SetNormalizedPosition(1.0f);
+            Wait(d, 0.3);
+            Shot("level-list-footer");
+        }
+    }
+    Tap(d, "ListLevel.OnClickBackToMainMenu");
+    Wait(d, 1.4);
+    Shot("main-menu");
+
+    // one level of every chapter at its start and with its characters placed
+    for (int chapter = 1; chapter <= CHAPTERS; ++chapter) {
+        const int level = chapter * 10 - 5;
+        player.onOpened = [&, chapter] {
+            Wait(d, 0.6);
+            Shot(fmt::format("chapter-{}-start", chapter));
+        };
+        player.onPlaced = [&, chapter] {
+            Wait(d, 0.6); // the last one glides into place
+            Shot(fmt::format("chapter-{}-placed", chapter));
+        };
+        if (!player.PlayLevel(level).won) ++missed;
+    }
+    player.onOpened = nullptr;
+    player.onPlaced = nullptr;
+    Wait(d, 1.8);
+    // the list again, now with won levels, scrolled to the current one
+    Tap(d, "WinPopup.OnClickSelectLevel");
+    Wait(d, 1.4);
+    Shot("level-list-progress");
+    Log::Info("tour: screenshots in {}{}", dir.string(), missed ? fmt::format(" ({} missed)", missed) : "");
+    return missed == 0 ? 0 : 1;
+}
+
+} // namespace figura
