@@ -74,9 +74,10 @@ TEST(DriverGame, WinsLevelOneAndMovesOnWithDriverCommandsOnly) {
     const json prefs = Answer(d, R"({"cmd": "prefs"})")["prefs"];
     EXPECT_TRUE(prefs.value("CurrentLevelKey", 0) >= 2 || prefs.value("BiggestPlayLevelKey", 0) >= 2) << prefs.dump();
     std::vector<std::string> names;
-    for (const json& e : Answer(d, R"({"cmd": "events"})")["events"]) names.push_back(e["name"]);
+    const json events = Answer(d, R"({"cmd": "events"})"); // kept: a range over a temporary's member dangles
+    for (const json& e : events["events"]) names.push_back(e["name"]);
     const auto one = std::find(names.begin(), names.end(), "LevelLoaded_01");
-    ASSERT_NE(one, names.end()) << fmt::format("{}", fmt::join(names, ", "));
+    ASSERT_NE(one, names.end()) << fmt::format("{}", fmt::join(names, ", ")) << events.dump();
     EXPECT_NE(std::find(one, names.end(), "LevelLoaded_02"), names.end()) << "level 2 loads after level 1";
 }
 
