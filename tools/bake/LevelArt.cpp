@@ -1,6 +1,7 @@
 // Level pictures drawn with Cairo: the silhouette (a dark flat cut-out with a soft edge), the small effect
 // pictures shared by every level, and the level-list previews.
 #include "tools/bake/LevelArt.h"
+#include "tools/bake/Paint.h"
 
 #include "tools/bake/AtlasPacker.h"
 #include "tools/bake/Scenery.h"
@@ -18,10 +19,6 @@ constexpr double PI = 3.14159265358979323846;
 
 void Set(cairo_t* cr, Rgba c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
-Surface NewSurface(int w, int h) {
-    return Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, w), std::max(1, h)));
-}
-
 /// Polygons in level units as a path; (ox, oy) is the pixel of the level origin, y flipped.
 void PolyPath(cairo_t* cr, const std::vector<Polygon>& polys, double ppu, double ox, double oy) {
     for (const Polygon& p : polys) {
@@ -30,16 +27,6 @@ void PolyPath(cairo_t* cr, const std::vector<Polygon>& polys, double ppu, double
         for (size_t i = 1; i < p.size(); ++i) cairo_line_to(cr, ox + p[i][0] * ppu, oy - p[i][1] * ppu);
         cairo_close_path(cr);
     }
-}
-
-void RoundRectPath(cairo_t* cr, double x, double y, double w, double h, double r) {
-    r = std::min({r, w / 2, h / 2});
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, PI / 2, PI);
-    cairo_arc(cr, x + r, y + r, r, PI, 3 * PI / 2);
-    cairo_close_path(cr);
 }
 
 Surface Mark() {

@@ -2,6 +2,7 @@
 // the same polygons give the silhouette, so what is drawn and what the silhouette covers never drift apart.
 // A piece is filled, shaded (the fill again, darker, outside a copy nudged up-left) and inked.
 #include "tools/bake/PartArt.h"
+#include "tools/bake/Paint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,8 +142,6 @@ void PathPoly(cairo_t* cr, const Polygon& p) {
     for (size_t i = 1; i < p.size(); ++i) cairo_line_to(cr, p[i][0], p[i][1]);
     cairo_close_path(cr);
 }
-
-void SetColor(cairo_t* cr, Rgba c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
 void FillShaded(cairo_t* cr, const Rig& rig, const Piece& piece, double shadeShift) {
     cairo_save(cr);

@@ -2,6 +2,7 @@
 // front (sky, wall, ground, hills, skyline, sea ...), and the props levels place. Everything is drawn in world
 // units with Cairo so the baked atlas and the level previews share one picture.
 #include "tools/bake/Scenery.h"
+#include "tools/bake/Paint.h"
 
 #include "tools/bake/BakeContext.h"
 #include "tools/bake/SceneryPaint.h"
@@ -26,8 +27,6 @@ Rgba Hex(const char* hex) {
 Rgba Mix(Rgba a, Rgba b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-
-void SetColor(cairo_t* cr, Rgba c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
 void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::max(0.0, std::min({r, w / 2, h / 2}));

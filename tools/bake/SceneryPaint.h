@@ -1,6 +1,7 @@
 #pragma once
 
 // Drawing helpers shared by the backdrop and prop art. Coordinates are world units, y up.
+#include "tools/bake/Paint.h"
 #include "tools/bake/UiPainter.h"
 
 #include <cairo.h>
@@ -15,7 +16,7 @@ namespace figura::bake::scenery {
 
 Rgba Hex(const char* hex);
 Rgba Mix(Rgba a, Rgba b, double t);
-void SetColor(cairo_t* cr, Rgba c);
+using bake::SetColor;
 void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 void Poly(cairo_t* cr, std::initializer_list<std::pair<double, double>> pts);

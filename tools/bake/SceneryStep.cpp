@@ -5,6 +5,7 @@
 #include "tools/bake/Scenery.h"
 #include "tools/bake/SceneryPaint.h"
 #include "tools/bake/Steps.h"
+#include "tools/bake/Paint.h"
 
 #include <cairo-ft.h>
 #include <fmt/format.h>
@@ -19,8 +20,6 @@ namespace figura::bake {
 namespace {
 
 constexpr const char* SOURCE = "scenery/Scenery.json";
-
-Surface NewSurface(int w, int h) { return Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)); }
 
 /// A stand-in figure for the contact sheet: a dark silhouette or an inked, coloured character.
 void Figure(cairo_t* cr, double x, double y, bool silhouette, const SceneryData& data) {

@@ -2,6 +2,7 @@
 // blurring the shape's own alpha, and a face with its darker rim. Glyphs are drawn in a unit box and
 // scaled, white, so one set of icons sits on buttons of any colour.
 #include "tools/bake/UiPainter.h"
+#include "tools/bake/Paint.h"
 
 #include <cairo-ft.h>
 #include <ft2build.h>
@@ -20,20 +21,6 @@ constexpr double PI = 3.14159265358979323846;
 constexpr int SHADOW_BLUR = 5;
 constexpr int SHADOW_DROP = 4;
 constexpr int MARGIN = SHADOW_BLUR * 2 + SHADOW_DROP; // room for the shadow around a shape
-
-Surface NewSurface(int w, int h) { return Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)); }
-
-void SetColor(cairo_t* cr, Rgba c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
-
-void RoundRectPath(cairo_t* cr, double x, double y, double w, double h, double r) {
-    r = std::min({r, w / 2, h / 2});
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, PI / 2, PI);
-    cairo_arc(cr, x + r, y + r, r, PI, 3 * PI / 2);
-    cairo_close_path(cr);
-}
 
 /// Three box passes over the premultiplied pixels: close to a gaussian, cheap, deterministic.
 void Blur(cairo_surface_t* s, int radius) {

@@ -3,6 +3,7 @@
 #include "game/flow/Level.h"
 #include "game/flow/SectionSettings.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -27,20 +28,6 @@ fs::path MakeAutoplayContent() {
     fs::copy_file(src / "game/flow/fixtures/FlowScene.json", dir / "Scenes/Main.json");
     fs::copy(src / "app/autoplay/fixtures", dir, fs::copy_options::recursive);
     return dir;
-}
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
 }
 
 TEST(AutoplayLevels, ParsesListsAndRefusesBadText) {

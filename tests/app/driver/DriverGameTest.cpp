@@ -2,6 +2,7 @@
 #include "engine/assets/Assets.h"
 #include "tests/app/driver/DriverTestScene.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/TextFiles.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -79,20 +80,6 @@ TEST(DriverGame, WinsLevelOneAndMovesOnWithDriverCommandsOnly) {
     const auto one = std::find(names.begin(), names.end(), "LevelLoaded_01");
     ASSERT_NE(one, names.end()) << fmt::format("{}", fmt::join(names, ", ")) << events.dump();
     EXPECT_NE(std::find(one, names.end(), "LevelLoaded_02"), names.end()) << "level 2 loads after level 1";
-}
-
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
 }
 
 std::filesystem::path FiguraExe() { return std::filesystem::path(FIGURA_BINARY_DIR) / "app" / "figura"; }

@@ -14,6 +14,7 @@
 #include "game/flow/GameController.h"
 #include "game/flow/SectionSettings.h"
 #include "game/flow/UIController.h"
+#include "tests/support/Baker.h"
 #include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
@@ -35,24 +36,6 @@ using namespace engine;
 namespace fs = std::filesystem;
 
 const fs::path CONTENT = fs::path(FIGURA_SOURCE_DIR) / "content";
-
-struct BakeResult {
-    int exitCode = -1;
-    std::vector<std::string> errorLines;
-};
-
-BakeResult RunBaker(const fs::path& content, const fs::path& out) {
-    const fs::path err = out.parent_path() / (out.filename().string() + ".stderr");
-    const std::string cmd = "\"" + (fs::path(FIGURA_BINARY_DIR) / "tools" / "figura_bake").string() + "\" --content \"" +
-                            content.string() + "\" --out \"" + out.string() + "\" 2> \"" + err.string() + "\"";
-    BakeResult r;
-    const int status = std::system(cmd.c_str());
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) r.errorLines.push_back(line);
-    return r;
-}
 
 /// Warning and error lines the game wrote to its log file (captures carry no level).
 std::vector<std::string> WarningLines(const fs::path& saveDir) {

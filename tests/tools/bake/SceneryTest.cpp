@@ -3,6 +3,7 @@
 #include "engine/render/RenderModule.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureAtlas.h"
+#include "tests/support/Baker.h"
 #include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,26 +21,11 @@ namespace fs = std::filesystem;
 
 const fs::path SOURCE = fs::path(FIGURA_SOURCE_DIR) / "content" / "scenery" / "Scenery.json";
 
-struct Bake {
-    int exitCode = -1;
-    std::vector<std::string> errorLines;
-};
-
 /// Runs only the scenery step on a content folder holding `source` as scenery/Scenery.json.
-Bake BakeScenery(const fs::path& dir, const nlohmann::json& source, const std::string& extra = "") {
+BakeResult BakeScenery(const fs::path& dir, const nlohmann::json& source, const std::string& extra = "") {
     fs::create_directories(dir / "content" / "scenery");
     std::ofstream(dir / "content" / "scenery" / "Scenery.json") << source.dump(1);
-    const fs::path err = dir / "stderr.txt";
-    const std::string cmd = "\"" + (fs::path(FIGURA_BINARY_DIR) / "tools" / "figura_bake").string() + "\" --content \"" +
-                            (dir / "content").string() + "\" --out \"" + (dir / "data").string() +
-                            "\" --only scenery " + extra + " 2> \"" + err.string() + "\"";
-    Bake r;
-    const int status = std::system(cmd.c_str());
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) r.errorLines.push_back(line);
-    return r;
+    return RunBaker(dir / "content", dir / "data", "--only scenery " + extra);
 }
 
 nlohmann::json Source() {
@@ -57,7 +43,7 @@ TEST(SceneryBake, AtlasLoadsWithEveryRegionAtItsWorldSize) {
     const fs::path dir = FreshFolder("scenery");
     const nlohmann::json source = Source();
     // the contact sheet is a by-product worth keeping next to the test output
-    const Bake r = BakeScenery(dir, source, "--scenery-sheet \"" + (dir / "sheet.png").string() + "\"");
+    const BakeResult r = BakeScenery(dir, source, "--scenery-sheet \"" + (dir / "sheet.png").string() + "\"");
     ASSERT_EQ(r.exitCode, 0) << (r.errorLines.empty() ? "" : r.errorLines.front());
     EXPECT_TRUE(r.errorLines.empty());
     EXPECT_TRUE(fs::exists(dir / "sheet.png"));
@@ -135,7 +121,7 @@ TEST(SceneryBake, BadSourceGivesOneLineNamingFileAndField) {
         nlohmann::json j = Source();
         c.spoil(j);
         const fs::path dir = FreshFolder("scenery-bad");
-        const Bake r = BakeScenery(dir, j);
+        const BakeResult r = BakeScenery(dir, j);
         EXPECT_NE(r.exitCode, 0);
         ASSERT_EQ(r.errorLines.size(), 1u);
         EXPECT_NE(r.errorLines[0].find("scenery/Scenery.json"), std::string::npos) << r.errorLines[0];
