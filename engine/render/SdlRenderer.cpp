@@ -13,12 +13,31 @@ namespace figura::engine {
 void SdlRenderer::RendererDeleter::operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 void SdlRenderer::TextureDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 
+namespace {
+
+// Pre-scaled sprite copies kept at most: enough for every sprite size of a busy screen.
+constexpr long MAX_SCALED_PIXELS = 4L * 1024 * 1024;
+constexpr size_t MAX_SCALED_ENTRIES = 4096;
+
+} // namespace
+
 SdlRenderer::SdlRenderer(SDL_Renderer* r) : renderer(r) {
-    if (renderer) SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+    if (!renderer) return;
+    SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    softwareScaling = SDL_GetRendererInfo(renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {
-    textures.clear(); // textures go before their renderer
+    scaled.clear(); // textures go before their renderer
+    textures.clear();
+}
+
+size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    uint64_t h = k.texture * 0x9E3779B97F4A7C15ull;
+    for (int v : {k.srcX, k.srcY, k.srcW, k.srcH, k.dstW, k.dstH, static_cast<int>(k.tint)})
+        h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
+    return static_cast<size_t>(h ^ (h >> 29));
 }
 
 PixelSize SdlRenderer::OutputSize() const {
@@ -81,6 +100,83 @@ SDL_Texture* SdlRenderer::UploadTinted(const Texture& t) {
     Fill(e.tinted.get(), t);
     e.tintedVersion = t.Version();
     return e.tinted.get();
+}
+
+// The software renderer scales a blended copy into a scratch surface and blits that, every frame; doing the
+// same scaling once and keeping the result gives the same pixels. A size is kept from its second use on, so
+// sprites that change size every frame (tweens) do not churn the cache.
+SDL_Texture* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key) {
+    auto [it, fresh] = scaled.try_emplace(key);
+    Scaled& s = it->second;
+    s.lastUsed = frame;
+    if (fresh) {
+        scaledOrder.push_front(key);
+        s.lru = scaledOrder.begin();
+        s.version = t.Version();
+        EvictScaled();
+        return nullptr;
+    }
+    scaledOrder.splice(scaledOrder.begin(), scaledOrder, s.lru);
+    if (s.version != t.Version()) {
+        // new pixels count as a first use: a picture redrawn every frame is not scaled twice per frame
+        if (s.texture) scaledPixels -= static_cast<long>(key.dstW) * key.dstH;
+        s.texture.reset();
+        s.version = t.Version();
+        return nullptr;
+    }
+    if (s.texture) return s.texture.get();
+    using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+    // linear scaling treats the four channels alike, so the RGBA pixels scale as the ARGB upload would
+    SurfacePtr src(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(t.Pixels().data()), t.Width(), t.Height(),
+                                                      32, t.Width() * 4, SDL_PIXELFORMAT_RGBA32),
+                   &SDL_FreeSurface);
+    SurfacePtr dst(SDL_CreateRGBSurfaceWithFormat(0, key.dstW, key.dstH, 32, SDL_PIXELFORMAT_RGBA32), &SDL_FreeSurface);
+    if (!src || !dst) return nullptr;
+    SDL_Rect area{key.srcX, key.srcY, key.srcW, key.srcH};
+    if (SDL_SoftStretchLinear(src.get(), &area, dst.get(), nullptr) != 0) return nullptr;
+    if (key.tint != 0xFFFFFFFFu) {
+        // the tint as SDL's modulating blitter applies it; a plain blend of the result is then within a level
+        // or two of the modulated one, and runs on SDL's fast path
+        const uint32_t mr = key.tint >> 24, mg = (key.tint >> 16) & 0xFFu, mb = (key.tint >> 8) & 0xFFu,
+                       ma = key.tint & 0xFFu;
+        for (int y = 0; y < key.dstH; ++y) {
+            uint8_t* p = static_cast<uint8_t*>(dst->pixels) + static_cast<ptrdiff_t>(y) * dst->pitch;
+            for (int x = 0; x < key.dstW; ++x, p += 4) {
+                p[0] = static_cast<uint8_t>(p[0] * mr / 255);
+                p[1] = static_cast<uint8_t>(p[1] * mg / 255);
+                p[2] = static_cast<uint8_t>(p[2] * mb / 255);
+                p[3] = static_cast<uint8_t>(p[3] * ma / 255);
+            }
+        }
+    }
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, key.dstW, key.dstH);
+    if (!tex) return nullptr;
+    s.texture.reset(tex);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    scaledScratch.resize(static_cast<size_t>(key.dstW) * key.dstH * 4);
+    SDL_ConvertPixels(key.dstW, key.dstH, SDL_PIXELFORMAT_RGBA32, dst->pixels, dst->pitch, SDL_PIXELFORMAT_ARGB8888,
+                      scaledScratch.data(), key.dstW * 4);
+    if (SDL_UpdateTexture(tex, nullptr, scaledScratch.data(), key.dstW * 4) != 0) {
+        s.texture.reset();
+        return nullptr;
+    }
+    scaledPixels += static_cast<long>(key.dstW) * key.dstH;
+    EvictScaled();
+    return s.texture ? s.texture.get() : nullptr;
+}
+
+void SdlRenderer::EvictScaled() {
+    // the front entry is the one in use: never dropped here
+    while (scaledOrder.size() > 1 && (scaledPixels > MAX_SCALED_PIXELS || scaledOrder.size() > MAX_SCALED_ENTRIES)) {
+        auto it = scaled.find(scaledOrder.back());
+        if (it != scaled.end()) {
+            if (it->second.texture) scaledPixels -= static_cast<long>(it->first.dstW) * it->first.dstH;
+            scaled.erase(it);
+        }
+        scaledOrder.pop_back();
+    }
 }
 
 namespace {
@@ -154,6 +250,9 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
             fail();
     };
     const bool canCopy = tex != nullptr;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    if (canCopy && softwareScaling) SDL_RenderGetScale(renderer.get(), &scaleX, &scaleY);
+    const bool canPreScale = canCopy && softwareScaling && !texture->nearestFilter && scaleX == 1.0f && scaleY == 1.0f;
     size_t i = 0;
     while (i + 3 <= indices.size()) {
         SDL_FRect dst;
@@ -166,10 +265,29 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
             const SDL_Rect src{static_cast<int>(uv[0] * tw + 0.5f), static_cast<int>(uv[1] * th + 0.5f),
                                static_cast<int>((uv[2] - uv[0]) * tw + 0.5f), static_cast<int>((uv[3] - uv[1]) * th + 0.5f)};
             const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+            const int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
+            // the software renderer truncates the destination to whole pixels
+            const SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                                 static_cast<int>(dst.h)};
+            const SDL_Rect bounds{0, 0, texture->Width(), texture->Height()};
+            SDL_Rect area;
+            SDL_Texture* pre = nullptr;
+            if (canPreScale && !flip && whole.w > 0 && whole.h > 0 && SDL_IntersectRect(&src, &bounds, &area) &&
+                (area.w != whole.w || area.h != whole.h)) {
+                const uint32_t tint = uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a;
+                pre = ScaledCopy(*texture,
+                                 ScaledKey{texture->Id(), area.x, area.y, area.w, area.h, whole.w, whole.h, tint});
+            }
+            if (pre) {
+                const SDL_Rect all{0, 0, whole.w, whole.h};
+                if (SDL_RenderCopy(renderer.get(), pre, &all, &whole) < 0) fail();
+                i += 6;
+                runStart = i;
+                continue;
+            }
             SDL_Texture* copyTex = plain ? tex : UploadTinted(*texture);
             SDL_SetTextureColorMod(copyTex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(copyTex, c.a);
-            const int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
             const int rc = flip ? SDL_RenderCopyExF(renderer.get(), copyTex, &src, &dst, 0.0, nullptr,
                                                     static_cast<SDL_RendererFlip>(flip))
                                 : SDL_RenderCopyF(renderer.get(), copyTex, &src, &dst);
@@ -203,6 +321,18 @@ void SdlRenderer::EndFrame() {
     const long keepFrames = 600;
     if (frame % 120 != 0) return;
     std::erase_if(textures, [this, keepFrames](const auto& kv) { return frame - kv.second.lastUsed > keepFrames; });
+    for (auto it = scaledOrder.begin(); it != scaledOrder.end();) {
+        auto entry = scaled.find(*it);
+        if (entry == scaled.end() || frame - entry->second.lastUsed > keepFrames) {
+            if (entry != scaled.end()) {
+                if (entry->second.texture) scaledPixels -= static_cast<long>(it->dstW) * it->dstH;
+                scaled.erase(entry);
+            }
+            it = scaledOrder.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool WritePng(const std::filesystem::path& path, std::span<const uint8_t> rgba, PixelSize size) {

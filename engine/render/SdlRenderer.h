@@ -3,6 +3,7 @@
 #include "engine/render/IRenderBackend.h"
 
 #include <filesystem>
+#include <list>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -47,14 +48,37 @@ private:
         uint64_t version = 0;
         long lastUsed = 0;
     };
+    /// A sprite region scaled once to its on-screen size, so drawing it is a plain 1:1 blit.
+    struct ScaledKey {
+        uint64_t texture = 0;
+        int srcX = 0, srcY = 0, srcW = 0, srcH = 0, dstW = 0, dstH = 0;
+        uint32_t tint = 0xFFFFFFFFu; // RGBA, baked into the copy
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        size_t operator()(const ScaledKey& k) const;
+    };
+    struct Scaled {
+        std::unique_ptr<SDL_Texture, TextureDeleter> texture; // null until the size is seen a second time
+        uint64_t version = 0;
+        long lastUsed = 0;
+        std::list<ScaledKey>::iterator lru;
+    };
     SDL_Texture* Upload(const Texture& texture);
+    SDL_Texture* ScaledCopy(const Texture& t, const ScaledKey& key);
+    void EvictScaled();
     SDL_Texture* UploadTinted(const Texture& texture);
     SDL_Texture* MakeTexture(const Texture& t);
     bool Fill(SDL_Texture* target, const Texture& t);
 
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
     std::unordered_map<uint64_t, Entry> textures; // looked up only, never iterated into output
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled; // looked up only, never iterated into output
+    std::list<ScaledKey> scaledOrder;                            // most recently used first
+    long scaledPixels = 0;
+    bool softwareScaling = false; // pre-scaled copies match the software renderer's own scaling exactly
     std::vector<SDL_Vertex> vertexScratch;
+    std::vector<uint8_t> scaledScratch;
     std::vector<uint8_t> uploadScratch;
     long frame = 0;
     bool drawErrorLogged = false;

@@ -1,0 +1,103 @@
+#include "engine/render/HeadlessBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+namespace figura::engine::test {
+namespace {
+
+struct Quad {
+    float x, y, w, h;
+    uint8_t r, g, b, a;
+};
+
+std::shared_ptr<Texture> Gradient() {
+    std::vector<uint8_t> px(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* p = px.data() + (y * 64 + x) * 4;
+            p[0] = static_cast<uint8_t>(x * 4);
+            p[1] = static_cast<uint8_t>(y * 4);
+            p[2] = 90;
+            p[3] = (x + y) % 16 < 3 ? 0 : 255;
+        }
+    return Texture::FromPixels(64, 64, px, "gradient"); // smooth filtering: drawn scaled
+}
+
+// Draws the quads (each the texture's left half) `times` times over a grey clear and reads the result.
+std::vector<uint8_t> Draw(const Texture& tex, const std::vector<Quad>& quads, int times) {
+    HeadlessBackend backend(120, 80);
+    std::vector<uint8_t> px;
+    for (int n = 0; n < times; ++n) {
+        backend.Clear({0.3f, 0.3f, 0.3f, 1.0f});
+        for (const Quad& q : quads) {
+            const std::array<ScreenVertex, 4> v{ScreenVertex{q.x, q.y, q.r, q.g, q.b, q.a, 0.0f, 0.0f},
+                                                ScreenVertex{q.x + q.w, q.y, q.r, q.g, q.b, q.a, 0.5f, 0.0f},
+                                                ScreenVertex{q.x + q.w, q.y + q.h, q.r, q.g, q.b, q.a, 0.5f, 1.0f},
+                                                ScreenVertex{q.x, q.y + q.h, q.r, q.g, q.b, q.a, 0.0f, 1.0f}};
+            const std::array<int, 6> idx{0, 1, 2, 0, 2, 3};
+            EXPECT_TRUE(backend.DrawTriangles(&tex, v, idx));
+        }
+        PixelSize size;
+        EXPECT_TRUE(backend.ReadPixels(px, size));
+        backend.Present();
+    }
+    return px;
+}
+
+int WorstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    int worst = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    return worst;
+}
+
+TEST(SdlRenderer, ScaledCopiesDrawnAgainMatchTheFirstDraw) {
+    // the first draw scales as it goes; later ones blit a copy scaled once, which must show the same picture:
+    // shrunk, enlarged, at fractional positions and hanging over the edge
+    auto tex = Gradient();
+    ASSERT_TRUE(tex);
+    const std::vector<Quad> plain{{3.6f, 2.4f, 20.7f, 41.2f, 255, 255, 255, 255},
+                                  {30.2f, 10.9f, 55.5f, 60.0f, 255, 255, 255, 255},
+                                  {-7.5f, 50.3f, 25.0f, 40.0f, 255, 255, 255, 255}};
+    EXPECT_EQ(WorstDifference(Draw(*tex, plain, 1), Draw(*tex, plain, 3)), 0);
+    // a tint or fade is baked into the kept copy: within the render tests' tolerance
+    const std::vector<Quad> tinted{{3.6f, 2.4f, 20.7f, 41.2f, 255, 150, 150, 128},
+                                   {90.1f, 40.0f, 40.0f, 50.0f, 255, 255, 255, 200}};
+    EXPECT_LE(WorstDifference(Draw(*tex, tinted, 1), Draw(*tex, tinted, 3)), 2);
+}
+
+TEST(SdlRenderer, ScaledCopiesFollowNewPixels) {
+    auto tex = Gradient();
+    ASSERT_TRUE(tex);
+    HeadlessBackend backend(40, 40);
+    const std::array<ScreenVertex, 4> v{ScreenVertex{0, 0, 255, 255, 255, 255, 0, 0},
+                                        ScreenVertex{30, 0, 255, 255, 255, 255, 1, 0},
+                                        ScreenVertex{30, 30, 255, 255, 255, 255, 1, 1},
+                                        ScreenVertex{0, 30, 255, 255, 255, 255, 0, 1}};
+    const std::array<int, 6> idx{0, 1, 2, 0, 2, 3};
+    std::vector<uint8_t> px;
+    PixelSize size;
+    for (int f = 0; f < 6; ++f) {
+        if (f == 3) {
+            ASSERT_TRUE(tex->SetPixels(std::vector<uint8_t>(64 * 64 * 4, 255)));
+        }
+        backend.Clear({0, 0, 0, 1});
+        ASSERT_TRUE(backend.DrawTriangles(tex.get(), v, idx));
+        ASSERT_TRUE(backend.ReadPixels(px, size));
+        backend.Present();
+        const uint8_t* centre = px.data() + (15 * 40 + 15) * 4;
+        if (f >= 3) {
+            EXPECT_EQ(centre[0] + centre[1] + centre[2], 3 * 255) << f;
+        } else {
+            EXPECT_LT(centre[0] + centre[1] + centre[2], 3 * 255) << f;
+        }
+    }
+}
+
+} // namespace
+} // namespace figura::engine::test
