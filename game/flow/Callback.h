@@ -48,7 +48,7 @@ template <class... Args> class Callback {
     requires(!std::is_same_v<std::remove_cvref_t<F>, Callback> && std::is_invocable_v<std::decay_t<F>&, Args...>)
         Callback(F&& f) { // NOLINT: implicit, so a lambda can be passed where a Callback is taken
         using D = std::decay_t<F>;
-        detail::CallbackIdentity id;
+        ::figura::detail::CallbackIdentity id;
         if constexpr (std::is_pointer_v<D> && std::is_function_v<std::remove_pointer_t<D>>) {
             if (f == nullptr) return;
             id.object = reinterpret_cast<const void*>(f);
@@ -62,10 +62,10 @@ template <class... Args> class Callback {
 
     /// A bound member function; equal to every other binding of the same object and method.
     template <class T, class M> static Callback Bind(T* object, M T::*method) {
-        static_assert(sizeof(M T::*) <= sizeof(detail::CallbackIdentity::methodBits), "member pointer too large");
+        static_assert(sizeof(M T::*) <= sizeof(::figura::detail::CallbackIdentity::methodBits), "member pointer too large");
         Callback c;
         if (!object || !method) return c;
-        detail::CallbackIdentity id;
+        ::figura::detail::CallbackIdentity id;
         id.object = object;
         id.method = &typeid(M T::*);
         std::memcpy(id.methodBits.data(), &method, sizeof method);
@@ -128,7 +128,7 @@ template <class... Args> class Callback {
   private:
     struct Target {
         std::shared_ptr<const Function> fn;
-        detail::CallbackIdentity id;
+        ::figura::detail::CallbackIdentity id;
     };
     using Chain = std::vector<Target>;
 

@@ -35,10 +35,6 @@ namespace {
 
 int ClampLevel(int v) { return std::clamp(v, 0, SectionSettings::TotalLevel); }
 
-void PlayMusic(std::vector<AudioClipPtr> SoundManager::* list) {
-    if (SoundManager* sm = SoundManager::instance) sm->PlayBackgroundSound(sm->*list);
-}
-
 } // namespace
 
 void GameController::Awake() {
@@ -166,7 +162,7 @@ void GameController::OnSkipLevelButtonClick() {
 
 void GameController::OpenLevelListAtTop() {
     if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
-    PlayMusic(&SoundManager::listMusicSelectLevel);
+    SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
 }
 
 void GameController::SkipNewLevel() {
@@ -274,7 +270,7 @@ void GameController::OnClickShopUIBttn() {
             if (UIController* u = uiRef.Get()) u->ShowShopUI();
         });
     }
-    PlayMusic(&SoundManager::listMusicSelectLevel);
+    SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
 }
 
 void GameController::RegisterBindings(ComponentBindings<GameController>& b) {

@@ -26,10 +26,6 @@ using namespace engine;
 
 namespace {
 
-void PlayMusic(std::vector<AudioClipPtr> SoundManager::* list) {
-    if (SoundManager* sm = SoundManager::instance) sm->PlayBackgroundSound(sm->*list);
-}
-
 void BackToFrontierInMemory(GameController& gc) {
     const int frontier = SectionSettings::BiggestPlayLevel();
     SectionSettings::SetCurrentLevel(frontier);
@@ -119,7 +115,7 @@ void LosePopup::OnClickSelectLevel() {
         if (g) g->DestroyLevel();
     });
     if (CrossAdsEvent* ads = crossAds.Get()) ads->HideCrossAds();
-    PlayMusic(&SoundManager::listMusicSelectLevel);
+    SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
 }
 
 void LosePopup::OnClickSkipLevel() {
@@ -134,7 +130,7 @@ void LosePopup::OnClickSkipLevel() {
             GameController* g = GameController::instance;
             if (!g) return;
             g->LoadLevel(SectionSettings::BiggestPlayLevel());
-            PlayMusic(&SoundManager::listMusicGamePlay);
+            SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
             g->isAdUnlockedLevel = false;
         });
         return;
@@ -166,7 +162,7 @@ void LosePopup::SkipLevel() {
     if (!gc) return;
     if (gc->currentLevelID != SectionSettings::TotalLevel || gc->playBeforeLastLevel) {
         gc->LoadLevel(gc->currentLevelID);
-        PlayMusic(&SoundManager::listMusicGamePlay);
+        SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
         if (UIController* ui = UIController::instance)
             if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
     } else {

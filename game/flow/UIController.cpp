@@ -29,10 +29,6 @@ namespace {
 
 constexpr float FADE_TIME = 0.45f;
 
-void PlayMusic(std::vector<AudioClipPtr> SoundManager::* list) {
-    if (SoundManager* sm = SoundManager::instance) sm->PlayBackgroundSound(sm->*list);
-}
-
 void PlayClip(AudioClipPtr SoundManager::* clip) {
     if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->*clip);
 }
@@ -54,14 +50,14 @@ void UIController::Start() {
         SectionSettings::SetFirstOpen(false);
         HideMainMenu();
         if (GamePlay* hud = gamePlay.Get()) hud->OnOpen();
-        PlayMusic(&SoundManager::listMusicGamePlay);
+        SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
         if (gc) gc->LoadLevel(gc->currentLevelID);
     } else if (gc && gc->currentLevelID == SectionSettings::TotalLevel) {
         if (ListLevel* list = listLevel.Get()) list->OnOpen(true, false);
-        PlayMusic(&SoundManager::listMusicSelectLevel);
+        SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
         HideMainMenu();
     } else {
-        PlayMusic(&SoundManager::listMusicMainMenu);
+        SoundManager::PlayMusicList(&SoundManager::listMusicMainMenu);
     }
     ComponentRef<UIController> self(this);
     TaskUtil::Delay(*this, [self] {
@@ -113,7 +109,7 @@ void UIController::ShowShopUI() {
     GameController* gc = GameController::instance;
     if (gc && gc->currentState == State::UI && gc->CurrentLevel()) HideMainMenu();
     MoveShopContainer({0.0f, 0.0f});
-    PlayMusic(&SoundManager::listMusicSelectLevel);
+    SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
     if (CrossAdsEvent* ads = crossAds.Get()) ads->HideCrossAds();
 }
 
@@ -124,14 +120,14 @@ void UIController::HideShopUI() {
         if (GamePlay* hud = gamePlay.Get()) hud->OnOpen();
         HideMainMenu();
         MoveShopContainer({2000.0f, -2000.0f});
-        PlayMusic(&SoundManager::listMusicGamePlay);
+        SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
         if (CrossAdsEvent* ads = crossAds.Get()) ads->HideCrossAds();
     };
     if (gc->currentState == State::Play && gc->CurrentLevel()) backToLevel();
     if (gc->currentState == State::UI && gc->CurrentLevel()) backToLevel();
     if (gc->currentState == State::UI && !gc->CurrentLevel()) {
         MoveShopContainer({2000.0f, -2000.0f});
-        PlayMusic(&SoundManager::listMusicMainMenu);
+        SoundManager::PlayMusicList(&SoundManager::listMusicMainMenu);
         if (CrossAdsEvent* ads = crossAds.Get()) ads->HideCrossAds();
     }
 }
@@ -157,7 +153,7 @@ void UIController::OnPlayButtonClick() {
         ui->HideMainMenu();
         if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
     });
-    PlayMusic(&SoundManager::listMusicGamePlay);
+    SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
     if (CrossAdsEvent* ads = crossAds.Get()) ads->HideCrossAds();
 }
 
@@ -169,7 +165,7 @@ void UIController::OnClickSelectLevel() {
         ui->HideMainMenu();
         if (ListLevel* list = ui->listLevel.Get()) list->OnOpen(false, true);
     });
-    PlayMusic(&SoundManager::listMusicSelectLevel);
+    SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
     if (CrossAdsEvent* ads = crossAds.Get()) ads->HideCrossAds();
 }
 

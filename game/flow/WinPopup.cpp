@@ -30,10 +30,6 @@ using namespace engine;
 
 namespace {
 
-void PlayMusic(std::vector<AudioClipPtr> SoundManager::* list) {
-    if (SoundManager* sm = SoundManager::instance) sm->PlayBackgroundSound(sm->*list);
-}
-
 void Interstitial() {
     WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
 }
@@ -135,7 +131,7 @@ void WinPopup::OnClickNextLevel() {
                 OpenHud();
             } else {
                 if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
-                PlayMusic(&SoundManager::listMusicSelectLevel);
+                SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
             }
             if (WinPopup* p = self.Get()) p->OnClose();
         };
@@ -157,7 +153,7 @@ void WinPopup::OnClickNextLevel() {
                 OpenHud();
             } else {
                 if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
-                PlayMusic(&SoundManager::listMusicSelectLevel);
+                SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
             }
             if (WinPopup* p = self.Get()) p->OnClose();
         };
@@ -215,7 +211,7 @@ void WinPopup::OnClickSelectLevel() {
     if (ui) ui->StartFadeScreen(continuation);
     else continuation();
     if (CrossAdsEvent* ads = crossAds.Get()) ads->HideCrossAds();
-    PlayMusic(&SoundManager::listMusicSelectLevel);
+    SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
 }
 
 void WinPopup::RegisterBindings(ComponentBindings<WinPopup>& b) {

@@ -92,6 +92,10 @@ void SoundManager::PlayLose() {
     PlayRandomAudioClip(listDialogLose);
 }
 
+void SoundManager::PlayMusicList(std::vector<AudioClipPtr> SoundManager::* list) {
+    if (SoundManager* sm = instance) sm->PlayBackgroundSound(sm->*list);
+}
+
 void SoundManager::PlayBackgroundSound(const std::vector<AudioClipPtr>& listBg) {
     if (!haveSound || !musicEnable) return;
     AudioSource* music = backgroundSound.Get();

@@ -15,7 +15,6 @@ namespace figura::bake {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 
 void Set(cairo_t* cr, Rgba c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 

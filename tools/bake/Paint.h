@@ -11,6 +11,8 @@
 
 namespace figura::bake {
 
+inline constexpr double PI = std::numbers::pi;
+
 /// A cleared ARGB picture; at least one pixel each way.
 inline Surface NewSurface(int w, int h) {
     return Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, w), std::max(1, h)));
@@ -20,7 +22,6 @@ inline void SetColor(cairo_t* cr, Rgba c) { cairo_set_source_rgba(cr, c.r, c.g, 
 
 /// A rounded rectangle as a new sub-path; the radius shrinks to fit.
 inline void RoundRectPath(cairo_t* cr, double x, double y, double w, double h, double r) {
-    constexpr double PI = std::numbers::pi;
     r = std::min({r, w / 2, h / 2});
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + w - r, y + r, r, -PI / 2, 0);

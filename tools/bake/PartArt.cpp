@@ -12,7 +12,6 @@ namespace figura::bake {
 
 namespace {
 
-constexpr double PI = std::numbers::pi;
 constexpr int ROUND_STEPS = 56;
 
 struct Piece {

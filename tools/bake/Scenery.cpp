@@ -142,7 +142,6 @@ std::string SceneryElement::Text(std::string_view key, const std::string& def) c
 namespace {
 
 constexpr const char* SOURCE = "scenery/Scenery.json";
-constexpr double PI = std::numbers::pi;
 
 // ---- reading ----
 

@@ -1,5 +1,6 @@
 // The props levels place in front of a backdrop: trees, furniture, street things, beach and party things,
 // space things. Each is a few filled, shaded and inked shapes in a w x h box, bottom centre at the origin.
+#include "tools/bake/Paint.h"
 #include "tools/bake/SceneryPaint.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@ namespace figura::bake::scenery {
 
 namespace {
 
-constexpr double PI = std::numbers::pi;
 
 void Circle(cairo_t* cr, double x, double y, double r) {
     cairo_new_sub_path(cr);

@@ -17,7 +17,6 @@ namespace figura::bake {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr int SHADOW_BLUR = 5;
 constexpr int SHADOW_DROP = 4;
 constexpr int MARGIN = SHADOW_BLUR * 2 + SHADOW_DROP; // room for the shadow around a shape
