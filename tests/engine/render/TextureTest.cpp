@@ -1,0 +1,69 @@
+#include "engine/core/Log.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+#include <vector>
+
+namespace figura::engine::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path TempDir() {
+    const fs::path dir = fs::temp_directory_path() / ("figura-texture-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+TEST(Texture, LoadsWhatWasWrittenToTheExactByte) {
+    // smooth ramps, noise, flat runs and clear areas, so the writer picks every kind of row filter
+    const int w = 67, h = 41;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = px.data() + (static_cast<size_t>(y) * w + x) * 4;
+            seed = seed * 1664525u + 1013904223u;
+            const int band = y / 10;
+            p[0] = static_cast<uint8_t>(band == 0 ? x * 3 : band == 1 ? seed >> 24 : 200);
+            p[1] = static_cast<uint8_t>(band == 2 ? (x * y) & 0xFF : y * 6);
+            p[2] = static_cast<uint8_t>(band == 3 ? (x + y) * 5 : 40);
+            p[3] = static_cast<uint8_t>(x % 9 == 0 ? 0 : band == 1 ? 128 + (seed >> 25) : 255);
+        }
+    const fs::path file = TempDir() / "rows.png";
+    ASSERT_TRUE(WritePng(file, px, {w, h}));
+    auto t = Texture::LoadFile(file);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Width(), w);
+    EXPECT_EQ(t->Height(), h);
+    EXPECT_TRUE(t->Pixels().size() == px.size() && std::equal(px.begin(), px.end(), t->Pixels().begin()));
+    fs::remove_all(file.parent_path());
+}
+
+TEST(Texture, BrokenPicturesFailWithALogLine) {
+    std::vector<uint8_t> px(16 * 16 * 4, 200);
+    const fs::path dir = TempDir();
+    ASSERT_TRUE(WritePng(dir / "whole.png", px, {16, 16}));
+    std::ifstream in(dir / "whole.png", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    // cut inside the pixel data, and a header claiming more rows than the data holds
+    std::ofstream(dir / "cut.png", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+    std::vector<char> tall = bytes;
+    tall[8 + 8 + 7] = 64; // IHDR height, low byte
+    std::ofstream(dir / "tall.png", std::ios::binary).write(tall.data(), static_cast<std::streamsize>(tall.size()));
+    for (const char* name : {"cut.png", "tall.png"}) {
+        LogCapture log;
+        EXPECT_FALSE(Texture::LoadFile(dir / name)) << name;
+        EXPECT_TRUE(log.Contains("cannot read image")) << name;
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace figura::engine::test
