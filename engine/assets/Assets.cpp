@@ -28,8 +28,17 @@ const nlohmann::json* Assets::Json(std::string_view path) {
     if (auto it = jsonCache.find(path); it != jsonCache.end()) return it->second ? &*it->second : nullptr;
     std::optional<nlohmann::json> parsed;
     if (auto file = Resolve(path, {".json"})) {
-        std::ifstream in(*file, std::ios::binary);
-        parsed = nlohmann::json::parse(in, nullptr, false);
+        // parsing from memory is several times faster than from a stream
+        std::ifstream in(*file, std::ios::binary | std::ios::ate);
+        std::string text;
+        if (in) {
+            const std::streamoff size = in.tellg();
+            text.resize(size > 0 ? static_cast<size_t>(size) : 0);
+            in.seekg(0);
+            in.read(text.data(), static_cast<std::streamsize>(text.size()));
+            text.resize(static_cast<size_t>(in.gcount()));
+        }
+        parsed = nlohmann::json::parse(text, nullptr, false);
         if (parsed->is_discarded()) {
             Log::Warn("{}: not valid JSON; skipped", path);
             parsed.reset();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace figura::engine {
 
@@ -50,6 +51,20 @@ float Curve::Ease(float t) const {
 }
 
 Curve Curve::MakeBezier(float x1, float y1, float x2, float y2) {
+    // a skeleton repeats a handful of easings over thousands of keys: the last few tables are kept
+    struct Kept {
+        std::array<uint32_t, 4> key{};
+        bool used = false;
+        Curve curve;
+    };
+    thread_local std::array<Kept, 32> kept;
+    std::array<uint32_t, 4> key;
+    const std::array<float, 4> in{x1, y1, x2, y2};
+    std::memcpy(key.data(), in.data(), sizeof key);
+    const uint32_t slot =
+        (key[0] * 0x9E3779B1u ^ key[1] * 0x85EBCA77u ^ key[2] * 0xC2B2AE3Du ^ key[3] * 0x27D4EB2Fu) >> 27;
+    Kept& k = kept[slot];
+    if (k.used && k.key == key) return k.curve;
     Curve c;
     c.kind = Kind::Bezier;
     x1 = Clamp01(x1);
@@ -64,6 +79,7 @@ Curve Curve::MakeBezier(float x1, float y1, float x2, float y2) {
         }
         c.samples[static_cast<size_t>(i)] = BezierCoord(0.5f * (lo + hi), y1, y2);
     }
+    k = {key, true, c};
     return c;
 }
 

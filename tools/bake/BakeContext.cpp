@@ -34,10 +34,10 @@ std::filesystem::path BakeContext::OutPath(const std::string& relPath) const {
     return file;
 }
 
-void BakeContext::WriteJson(const std::string& relPath, const Json& j) const {
+void BakeContext::WriteJson(const std::string& relPath, const Json& j, bool compact) const {
     const auto file = OutPath(relPath);
     std::ofstream out(file, std::ios::trunc);
-    out << j.dump(1, '\t') << '\n';
+    out << (compact ? j.dump() : j.dump(1, '\t')) << '\n';
     if (!out) throw BakeError(relPath, "", fmt::format("cannot write {}", file.string()));
 }
 

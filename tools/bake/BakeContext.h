@@ -36,7 +36,8 @@ struct BakeContext {
     /// Parses a source file (path relative to content/); a missing or malformed file is a BakeError.
     [[nodiscard]] Json ReadJson(const std::string& relPath) const;
     /// Writes a baked JSON file (path relative to the data folder), creating folders.
-    void WriteJson(const std::string& relPath, const Json& j) const;
+    /// Tab-indented for reading; `compact` for the big files the game parses on a level change.
+    void WriteJson(const std::string& relPath, const Json& j, bool compact = false) const;
     /// Output path for a baked file, its folder created.
     [[nodiscard]] std::filesystem::path OutPath(const std::string& relPath) const;
 };

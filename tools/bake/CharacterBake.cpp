@@ -330,7 +330,7 @@ std::string BakeSkeleton(BakeContext& ctx, const Rig& rig, const std::string& re
               {"slots", std::move(slots)},
               {"skins", std::move(skins)},
               {"animations", std::move(animations)}};
-    ctx.WriteJson(path + ".json", root);
+    ctx.WriteJson(path + ".json", root, true); // read on every level change: no layout to parse
     return path;
 }
 
