@@ -3,6 +3,7 @@
 #include "engine/assets/LoadContext.h"
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -19,20 +20,25 @@ uint64_t ReadU64(const unsigned char* p) {
     return uint64_t(ReadU32(p)) | uint64_t(ReadU32(p + 4)) << 32;
 }
 
-std::optional<double> WavLength(const std::vector<unsigned char>& d) {
-    // RIFF chunks are word aligned; we need fmt's byte rate and the data size
+std::optional<double> WavLength(std::ifstream& in, uint64_t fileSize) {
+    // RIFF chunks are word aligned; we need fmt's byte rate and the data size, so only chunk headers are read
     uint32_t byteRate = 0;
-    size_t pos = 12;
-    while (pos + 8 <= d.size()) {
-        const uint32_t size = ReadU32(&d[pos + 4]);
-        if (std::memcmp(&d[pos], "fmt ", 4) == 0 && size >= 16 && pos + 8 + 16 <= d.size())
-            byteRate = ReadU32(&d[pos + 8 + 8]);
-        if (std::memcmp(&d[pos], "data", 4) == 0) {
+    uint64_t pos = 12;
+    while (pos + 8 <= fileSize) {
+        unsigned char h[8 + 16];
+        in.seekg(static_cast<std::streamoff>(pos));
+        if (!in.read(reinterpret_cast<char*>(h), 8)) return std::nullopt;
+        const uint32_t size = ReadU32(&h[4]);
+        if (std::memcmp(h, "fmt ", 4) == 0 && size >= 16 && pos + 8 + 16 <= fileSize) {
+            if (!in.read(reinterpret_cast<char*>(h + 8), 16)) return std::nullopt;
+            byteRate = ReadU32(&h[8 + 8]);
+        }
+        if (std::memcmp(h, "data", 4) == 0) {
             if (byteRate == 0) return std::nullopt;
-            const uint64_t avail = d.size() - (pos + 8);
+            const uint64_t avail = fileSize - (pos + 8);
             return double(std::min<uint64_t>(size, avail)) / byteRate;
         }
-        pos += 8 + size + (size & 1u);
+        pos += 8 + uint64_t(size) + (size & 1u);
     }
     return std::nullopt;
 }
@@ -60,12 +66,16 @@ std::optional<double> AudioClip::ProbeLength(const std::filesystem::path& file) 
     if (!in) return std::nullopt;
     const std::streamoff size = in.tellg();
     if (size <= 0) return std::nullopt;
-    // one read: a byte-wise copy of a music loop costs more than the level load it is part of
+    unsigned char head[12] = {};
+    in.seekg(0);
+    const bool haveHead = static_cast<bool>(in.read(reinterpret_cast<char*>(head), std::min<std::streamoff>(size, 12)));
+    if (haveHead && size >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(&head[8], "WAVE", 4) == 0)
+        return WavLength(in, static_cast<uint64_t>(size));
+    // Ogg needs its last page: one read of the whole file (a byte-wise copy costs more than the level load)
     std::vector<unsigned char> d(static_cast<size_t>(size));
+    in.clear();
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(d.data()), size)) return std::nullopt;
-    if (d.size() >= 12 && std::memcmp(d.data(), "RIFF", 4) == 0 && std::memcmp(&d[8], "WAVE", 4) == 0)
-        return WavLength(d);
     if (d.size() >= 4 && std::memcmp(d.data(), "OggS", 4) == 0) return OggLength(d);
     return std::nullopt;
 }

@@ -117,6 +117,45 @@ TEST_F(AudioSystemTest, BrokenSoundFileLogsOneLine) {
     EXPECT_EQ(logs.Count("Sounds/junk"), 1u);
 }
 
+TEST_F(AudioSystemTest, WavLengthComesFromTheHeadersPastOtherChunksAndCutData) {
+    // 8000 bytes a second; a padded odd-sized chunk before the data, and data cut short of its stated size
+    auto wav = [](uint32_t listSize, uint32_t statedData, uint32_t realData) {
+        std::vector<unsigned char> d{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+        PutLE(d, 16, 4);
+        PutLE(d, 1, 2);
+        PutLE(d, 1, 2);
+        PutLE(d, 8000, 4);
+        PutLE(d, 8000, 4);
+        PutLE(d, 1, 2);
+        PutLE(d, 8, 2);
+        if (listSize > 0) {
+            d.insert(d.end(), {'L', 'I', 'S', 'T'});
+            PutLE(d, listSize, 4);
+            d.insert(d.end(), listSize + (listSize & 1u), 'x');
+        }
+        d.insert(d.end(), {'d', 'a', 't', 'a'});
+        PutLE(d, statedData, 4);
+        d.insert(d.end(), realData, 0x80);
+        return d;
+    };
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        double seconds;
+    };
+    const std::vector<Case> cases{{"plain", wav(0, 4000, 4000), 0.5},
+                                  {"odd chunk before data", wav(4097, 8000, 8000), 1.0},
+                                  {"data cut short", wav(0, 16000, 2000), 0.25}};
+    for (const Case& c : cases) {
+        const auto file = root / "Sounds" / "probe.wav";
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        const auto length = AudioClip::ProbeLength(file);
+        ASSERT_TRUE(length.has_value()) << c.name;
+        EXPECT_NEAR(*length, c.seconds, 1e-9) << c.name;
+    }
+}
+
 TEST_F(AudioSystemTest, LoaderKeepsTheClipLength) {
     WriteOggHeaderOnly(root / "Sounds" / "theme.ogg", 44100, 44100 * 3 / 2);
     const AudioClipPtr wav = Clip("win", 0.25);
