@@ -73,6 +73,8 @@ void Assets::ReleaseUnused() {
             ++it;
         }
     }
+    // parsed files are only a step on the way to the assets above; keeping them would grow with every level
+    jsonCache.clear();
 }
 
 void Assets::ClearCache() {

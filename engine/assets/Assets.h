@@ -36,6 +36,7 @@ public:
     GameObject* Instantiate(Scene& scene, std::string_view path, GameObject* parent);
     /// Drops cached assets that nothing outside the cache has held at this call and the one before, so what
     /// the next level loads again (a shared atlas, a character) is not decoded twice on a level change.
+    /// Parsed JSON files are all dropped (pointers from Json() end here).
     void ReleaseUnused();
 
     [[nodiscard]] const std::filesystem::path& Root() const { return root; }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 namespace figura::engine {
 namespace {
 
@@ -30,6 +35,21 @@ TEST(Assets, ReleaseUnusedKeepsWhatWasIdleOnlyOnce) {
     EXPECT_EQ(assets.Load<Picture>("Atlases/Scenery")->serial, 1) << "still held";
     EXPECT_EQ(assets.Load<Picture>("Skeletons/Level_50_Boy")->serial, 3) << "idle at two changes: dropped";
     EXPECT_EQ(loads, 3);
+}
+
+// Parsed files are not kept past a level change: a long playthrough must not hold every level's JSON.
+TEST(Assets, ReleaseUnusedDropsParsedFiles) {
+    const auto dir = std::filesystem::temp_directory_path() / ("figura-assets-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Level.json") << R"({"version": 1, "n": 1})";
+    Assets assets(dir);
+    ASSERT_NE(assets.Json("Level"), nullptr);
+    EXPECT_EQ((*assets.Json("Level"))["n"], 1);
+    std::ofstream(dir / "Level.json", std::ios::trunc) << R"({"version": 1, "n": 2})";
+    EXPECT_EQ((*assets.Json("Level"))["n"], 1) << "cached until the next level change";
+    assets.ReleaseUnused();
+    EXPECT_EQ((*assets.Json("Level"))["n"], 2);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
