@@ -94,13 +94,17 @@ int main(int argc, char** argv) {
     }
 
     // a replay without --save-dir gets a folder of its own below, never the player's
+    const auto ownFolder = [](const char* what) {
+        return (std::filesystem::temp_directory_path() /
+                fmt::format("figura-{}-{}-{}", what, getpid(), std::chrono::steady_clock::now().time_since_epoch().count()))
+            .string();
+    };
     if (!tour.empty()) {
         o.drawEveryFrame = false;
-        // a first launch, and nobody's progress: always a fresh folder of its own
-        saveDir = (std::filesystem::temp_directory_path() /
-                   fmt::format("figura-tour-{}-{}", getpid(), std::chrono::steady_clock::now().time_since_epoch().count()))
-                      .string();
+        saveDir = ownFolder("tour"); // a first launch, and nobody's progress
     }
+    // the autoplayer opens levels by rewriting the progress: not the player's unless asked
+    if (autoplayLevels && saveDir.empty()) saveDir = ownFolder("autoplay");
     o.saveDir = saveDir.empty() && replay.empty() ? DefaultSaveDir() : std::filesystem::path(saveDir);
     o.dataDir = dataDir.empty() ? DefaultDataDir(argv[0]) : std::filesystem::path(dataDir);
     o.settingsFile = settings;
