@@ -4,6 +4,8 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/EventList.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/ConvexSplitter.h"
+#include "engine/physics/PolygonCollider2D.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/flow/LosePopup.h"
@@ -72,6 +74,54 @@ bool WinPopupShown() {
     return popup && popup->Owner().ActiveInHierarchy();
 }
 
+/// Every animation the level's components name is in their skeletons: the poses with their "-lose" and "-win"
+/// forms, the chapter's defeat loop, the tutorial hand's two, every initial animation.
+std::vector<std::string> MissingAnimations(GameObject& root, int levelId) {
+    std::vector<std::string> missing;
+    auto need = [&](const SkeletonAnimation& s, const std::string& anim) {
+        const SkeletonData* data = s.Data();
+        if (!data || !data->HasAnimation(anim)) missing.push_back(s.Owner().Name() + ": " + anim);
+    };
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        for (GameObject* c : o->Children()) stack.push_back(c);
+        const auto* s = o->GetComponent<SkeletonAnimation>();
+        if (!s) continue;
+        if (!s->initialAnimation.empty()) need(*s, s->initialAnimation);
+        if (s->skeletonData == "Skeletons/Hand") {
+            need(*s, "anim-Tap");
+            need(*s, "anim-move");
+        }
+        const auto* cc = o->GetComponent<CharController>();
+        if (!cc) continue;
+        for (const std::string& pose : cc->posAnimNameHolderList) {
+            need(*s, pose);
+            if (pose != "z-s1-01-1-be-lose") need(*s, pose + "-lose");
+            need(*s, pose + "-win");
+        }
+        if (const std::string defeat = Level::PreLoseAnimation(levelId, o->Name()); !defeat.empty()) need(*s, defeat);
+    }
+    return missing;
+}
+
+/// The silhouette's outlines are simple polygons with an area.
+bool SilhouetteIsValid(const TargetShape& shape, std::string& why) {
+    const auto* poly = shape.Owner().GetComponent<PolygonCollider2D>();
+    if (!poly || poly->paths.empty()) return why = "no polygon collider", false;
+    for (const auto& ring : poly->paths) {
+        double area = 0;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+            area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+        }
+        if (ring.size() < 3 || std::abs(area) < 1e-3) return why = "a degenerate outline", false;
+        if (!ConvexSplitter::IsSimple(ring)) return why = "a self-crossing outline", false;
+    }
+    return true;
+}
+
 } // namespace
 
 TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit) {
@@ -95,11 +145,14 @@ TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit)
         EXPECT_EQ(gc.currentLevelObject.Get()->Name(), name);
         EXPECT_EQ(ProblemsSince(log, before), std::vector<std::string>{});
         EXPECT_TRUE(BindsLoseGameInit(*level));
+        EXPECT_EQ(MissingAnimations(level->Owner(), l.level), std::vector<std::string>{});
         EXPECT_EQ(level->charToBePoseCount, static_cast<int>(level->charList.size()));
         EXPECT_EQ(level->grabAndMoveScript.Get()->isMultiCharLevel, level->charList.size() > 1);
         // every character starts in its change zone, in its first pose, and can be placed
         const TargetShape* shape = level->targetShapeHolderScript.Get();
         ASSERT_NE(shape, nullptr);
+        std::string why;
+        EXPECT_TRUE(SilhouetteIsValid(*shape, why)) << why;
         for (const ObjectRef& ref : level->charList) {
             const CharController* cc = ref.Get() ? ref.Get()->GetComponent<CharController>() : nullptr;
             ASSERT_NE(cc, nullptr);
