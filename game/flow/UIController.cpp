@@ -149,8 +149,11 @@ void UIController::OnPlayButtonClick() {
     StartFadeScreen([self] {
         UIController* ui = self.Get();
         if (!ui) return;
-        if (GameController* gc = GameController::instance) gc->LoadLevel(gc->currentLevelID);
+        GameController* gc = GameController::instance;
+        if (gc) gc->LoadLevel(gc->currentLevelID);
         ui->HideMainMenu();
+        // a level that could not be loaded has opened the level list instead: no HUD over it
+        if (gc && !gc->CurrentLevel()) return;
         if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
     });
     SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);

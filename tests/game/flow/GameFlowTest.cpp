@@ -331,3 +331,13 @@ TEST_F(GameFlow, AMissingLevelResourceOpensTheLevelListInsteadOfCrashing) {
     EXPECT_TRUE(Active("Scene/Canvas/LevelList"));
     EXPECT_TRUE(log.Contains("Levels/Level_3"));
 }
+
+TEST_F(GameFlow, PlayWithAMissingLevelShowsTheListWithoutTheHud) {
+    StartAt(3);
+    std::filesystem::remove(content / "Levels/Level_3.json");
+    PlayFromMenu();
+    EXPECT_EQ(LoadedName(), "");
+    EXPECT_TRUE(Active("Scene/Canvas/LevelList"));
+    EXPECT_FALSE(Active("Scene/Canvas/HUD"));
+    EXPECT_FALSE(Active("Scene/Canvas/Menu"));
+}
