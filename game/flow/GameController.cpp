@@ -35,6 +35,29 @@ namespace {
 
 int ClampLevel(int v) { return std::clamp(v, 0, SectionSettings::TotalLevel); }
 
+/// What follows a level's win or lose sequence: the interstitial moment at once, and `popupDelay` seconds later
+/// the HUD closes and the popup opens, unless another level has been loaded since.
+template <class Popup>
+auto AfterOutcome(GameController& owner, Level& level, ComponentRef<Popup> UIController::* popup, float popupDelay) {
+    return [self = ComponentRef<GameController>(&owner), forLevel = ComponentRef<Level>(&level), popup, popupDelay] {
+        GameController* gc = self.Get();
+        if (!gc) return;
+        TaskUtil::Delay(
+            *gc,
+            [self, forLevel, popup] {
+                GameController* g = self.Get();
+                // the popup belongs to the level it was scheduled for, not to one loaded since
+                if (!g || g->currentLevel != forLevel || !g->CurrentLevel()) return;
+                if (UIController* ui = UIController::instance) {
+                    if (GamePlay* hud = ui->gamePlay.Get()) hud->OnClose();
+                    if (Popup* p = (ui->*popup).Get()) p->OnOpen();
+                }
+            },
+            popupDelay);
+        if (gc->currentLevelID > 3) WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
+    };
+}
+
 } // namespace
 
 void GameController::Awake() {
@@ -218,49 +241,14 @@ void GameController::WatchHintVideo() {
 void GameController::DOWin() {
     Level* level = CurrentLevel();
     if (!level || level->isWin || level->isLose) return;
-    ComponentRef<GameController> self(this);
-    ComponentRef<Level> forLevel(level);
-    level->Win([self, forLevel] {
-        GameController* gc = self.Get();
-        if (!gc) return;
-        TaskUtil::Delay(
-            *gc,
-            [self, forLevel] {
-                GameController* g = self.Get();
-                // the popup belongs to the level it was scheduled for, not to one loaded since
-                if (!g || g->currentLevel != forLevel || !g->CurrentLevel()) return;
-                if (UIController* ui = UIController::instance) {
-                    if (GamePlay* hud = ui->gamePlay.Get()) hud->OnClose();
-                    if (WinPopup* popup = ui->winPopup.Get()) popup->OnOpen();
-                }
-            },
-            1.0f);
-        if (gc->currentLevelID > 3) WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
-    });
+    level->Win(AfterOutcome(*this, *level, &UIController::winPopup, 1.0f));
     NextLevelData();
 }
 
 void GameController::DOLose() {
     Level* level = CurrentLevel();
     if (!level || level->isWin || level->isLose) return;
-    ComponentRef<GameController> self(this);
-    ComponentRef<Level> forLevel(level);
-    level->Lose([self, forLevel] {
-        GameController* gc = self.Get();
-        if (!gc) return;
-        TaskUtil::Delay(
-            *gc,
-            [self, forLevel] {
-                GameController* g = self.Get();
-                if (!g || g->currentLevel != forLevel || !g->CurrentLevel()) return;
-                if (UIController* ui = UIController::instance) {
-                    if (GamePlay* hud = ui->gamePlay.Get()) hud->OnClose();
-                    if (LosePopup* popup = ui->losePopup.Get()) popup->OnOpen();
-                }
-            },
-            0.9f);
-        if (gc->currentLevelID > 3) WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
-    });
+    level->Lose(AfterOutcome(*this, *level, &UIController::losePopup, 0.9f));
 }
 
 void GameController::OnClickShopUIBttn() {

@@ -147,22 +147,22 @@ constexpr const char* SOURCE = "scenery/Scenery.json";
 
 enum class FieldType { Color, Number, Pair, Text, Colors, Prop };
 
-struct FieldSpec {
+struct FieldRule {
     const char* key;
     FieldType type;
     bool required;
     const char* choices = nullptr; ///< for text fields: the allowed words, space separated
 };
 
-struct KindSpec {
+struct KindRule {
     const char* kind;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldRule> fields;
 };
 
 using F = FieldType;
 
-const std::vector<KindSpec>& Kinds() {
-    static const std::vector<KindSpec> kinds = {
+const std::vector<KindRule>& Kinds() {
+    static const std::vector<KindRule> kinds = {
         {"sky", {{"top", F::Color, true}, {"bottom", F::Color, true}, {"to", F::Number, false}}},
         {"wall", {{"color", F::Color, true}, {"y", F::Number, false}, {"top", F::Number, false},
                   {"pattern", F::Text, false, "plain stripes dots tiles bricks"}, {"line", F::Color, false},
@@ -199,7 +199,7 @@ const std::vector<KindSpec>& Kinds() {
 
 std::string KindNames() {
     std::vector<std::string> names;
-    for (const KindSpec& k : Kinds()) names.emplace_back(k.kind);
+    for (const KindRule& k : Kinds()) names.emplace_back(k.kind);
     return fmt::format("{}", fmt::join(names, ", "));
 }
 
@@ -252,8 +252,8 @@ SceneryElement ReadElement(const Reader& r, const Json& e, const std::string& wh
     if (!e.is_object()) r.src.Fail(where, "expected an object with a kind");
     SceneryElement out;
     out.kind = r.src.String(e, "kind", where);
-    const auto spec = std::find_if(Kinds().begin(), Kinds().end(), [&](const KindSpec& k) { return out.kind == k.kind; });
-    if (spec == Kinds().end())
+    const auto rule = std::find_if(Kinds().begin(), Kinds().end(), [&](const KindRule& k) { return out.kind == k.kind; });
+    if (rule == Kinds().end())
         r.src.Fail(FieldPath(where, "kind"), fmt::format("\"{}\" is not one of {}", out.kind, KindNames()));
     for (auto it = e.begin(); it != e.end(); ++it) {
         if (it.key() == "kind") continue;
@@ -264,8 +264,8 @@ SceneryElement ReadElement(const Reader& r, const Json& e, const std::string& wh
             out.numbers["ink"] = it.value().get<double>();
             continue;
         }
-        const auto f = std::find_if(spec->fields.begin(), spec->fields.end(), [&](const FieldSpec& s) { return it.key() == s.key; });
-        if (f == spec->fields.end()) r.src.Fail(field, fmt::format("a {} has no field \"{}\"", out.kind, it.key()));
+        const auto f = std::find_if(rule->fields.begin(), rule->fields.end(), [&](const FieldRule& s) { return it.key() == s.key; });
+        if (f == rule->fields.end()) r.src.Fail(field, fmt::format("a {} has no field \"{}\"", out.kind, it.key()));
         switch (f->type) {
         case F::Color: out.colors[f->key] = r.Color(it.value(), field, &palette); break;
         case F::Number:
@@ -304,7 +304,7 @@ SceneryElement ReadElement(const Reader& r, const Json& e, const std::string& wh
             break;
         }
     }
-    for (const FieldSpec& f : spec->fields)
+    for (const FieldRule& f : rule->fields)
         if (f.required && !e.contains(f.key)) r.src.Fail(FieldPath(where, f.key), "missing");
     return out;
 }
