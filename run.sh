@@ -26,7 +26,7 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-JOBS=$(nproc 2>/dev/null || echo 2)
+JOBS=${FIGURA_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 build() { # build <dir> [cmake args...]
     local dir=$1
