@@ -8,6 +8,9 @@ namespace figura::engine {
 int Clock::BeginFrame(float dt) {
     if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
     dt = std::min(dt, MAX_FRAME);
+    unscaledTime += unscaledDeltaTime;
+    unscaledDeltaTime = dt;
+    if (IsPaused()) dt = 0.0f;
     time += deltaTime; // time is the start of this frame
     deltaTime = dt;
     ++frameCount;

@@ -1,6 +1,14 @@
 #pragma once
 
+#include <cstdint>
+
 namespace figura::engine {
+
+/// Why the game clock stands still; each reason is set and cleared on its own.
+enum class PauseReason : std::uint8_t {
+    Focus = 1,         ///< the window lost focus or was minimised
+    Advertisement = 2, ///< a full-screen advertisement covers the game
+};
 
 /// The engine's clock. Real frame times in a window, a fixed frame step in headless runs; physics
 /// always advances in fixed steps of fixedDeltaTime seconds.
@@ -24,11 +32,28 @@ public:
     [[nodiscard]] float TargetFrameRate() const { return targetFrameRate; }
     void SetTargetFrameRate(float fps) { targetFrameRate = fps > 0.0f ? fps : FRAME_RATE; }
 
+    /// While any reason holds, frames run with a zero delta: no game time, no fixed steps.
+    void SetPaused(PauseReason reason, bool paused) {
+        const auto bit = static_cast<std::uint8_t>(reason);
+        pauseMask = paused ? static_cast<std::uint8_t>(pauseMask | bit) : static_cast<std::uint8_t>(pauseMask & ~bit);
+    }
+    [[nodiscard]] bool IsPaused() const { return pauseMask != 0; }
+    [[nodiscard]] bool IsPausedFor(PauseReason reason) const {
+        return (pauseMask & static_cast<std::uint8_t>(reason)) != 0;
+    }
+    /// This frame's length before any pause (seconds): for what runs over a paused game, such as an ad overlay.
+    [[nodiscard]] float UnscaledDeltaTime() const { return unscaledDeltaTime; }
+    /// Seconds of frame time since start, paused frames included.
+    [[nodiscard]] double UnscaledTime() const { return unscaledTime; }
+
     /// Called by the scene around each fixed step.
     void AdvanceFixed() { fixedTime += fixedDeltaTime; }
 
 private:
     float deltaTime = 0.0f;
+    float unscaledDeltaTime = 0.0f;
+    double unscaledTime = 0.0;
+    std::uint8_t pauseMask = 0;
     float fixedDeltaTime = FIXED_STEP;
     float targetFrameRate = FRAME_RATE;
     double time = 0.0;
