@@ -3,6 +3,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/AppState.h"
 #include "engine/core/Random.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/SceneSystem.h"
@@ -78,6 +79,8 @@ public:
 
     Clock clock;
     Random random;
+    /// Foreground and background moves of the application (window focus, or a stand-in's simulated switch).
+    AppStateNotifier appState;
     RoutineScheduler routines;
 
 private:

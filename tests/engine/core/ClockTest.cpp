@@ -1,3 +1,4 @@
+#include "engine/core/AppState.h"
 #include "engine/core/Clock.h"
 #include "engine/core/MainThreadQueue.h"
 
@@ -52,4 +53,17 @@ TEST(MainThreadQueue, AnActionPostedWhileDrainingRunsAtTheNextDrain) {
     EXPECT_EQ(second, 0);
     EXPECT_EQ(queue.Drain(), 1u);
     EXPECT_EQ(second, 1);
+}
+
+TEST(AppStateNotifier, ListenersHearEachChangeOnceInOrder) {
+    AppStateNotifier notifier;
+    std::vector<int> heard;
+    notifier.Subscribe([&](AppState s) { heard.push_back(s == AppState::Background ? 1 : 0); });
+    const auto second = notifier.Subscribe([&](AppState s) { heard.push_back(s == AppState::Background ? 11 : 10); });
+    notifier.Raise(AppState::Foreground); // already there
+    notifier.Raise(AppState::Background);
+    notifier.Raise(AppState::Background);
+    notifier.Unsubscribe(second);
+    notifier.Raise(AppState::Foreground);
+    EXPECT_EQ(heard, (std::vector<int>{1, 11, 0}));
 }
