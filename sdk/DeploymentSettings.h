@@ -82,7 +82,8 @@ struct AnalyticsSettings {
 struct RemoteConfigSettings {
     std::vector<std::pair<std::string, std::string>> values; ///< in file order
     bool fetchFails = false;
-    std::string url; ///< optional local server; empty: values above
+    std::string url;         ///< optional server (https, or http to this machine only); empty: values above
+    int timeoutSeconds = 10; ///< whole fetch, 1 to 60; connecting gets at most 5 of them
 };
 
 /// Accepted ranges of remotely configured numbers.
