@@ -29,7 +29,7 @@ struct HttpTextResult {
 
 /// One GET of a small text document (configuration, lists) on a worker thread; the main thread polls
 /// Done() and then takes the result. TLS verification is never switched off; redirects stay on https.
-/// Destroying an unfinished request aborts the transfer (the worker stops within a fraction of a second).
+/// Destroying an unfinished request aborts the transfer (the worker stops within about a second).
 class HttpTextRequest {
   public:
     /// Null, with one log line, when the address is refused.
