@@ -82,6 +82,7 @@ std::vector<Entry> Entries(DeploymentSettings& s) {
         {"remoteBounds", "adDurationMax", &s.remoteBounds.adDurationMax},
         {"remoteBounds", "bannerRefreshMin", &s.remoteBounds.bannerRefreshMin},
         {"remoteBounds", "bannerRefreshMax", &s.remoteBounds.bannerRefreshMax},
+        {"network", "reachability", &s.network.reachability},
     };
 }
 

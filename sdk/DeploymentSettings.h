@@ -87,6 +87,12 @@ struct RemoteConfigSettings {
 };
 
 /// Accepted ranges of remotely configured numbers.
+/// The network as the game sees it.
+struct NetworkSettings {
+    /// "auto" reads the machine's interfaces; "reachable" or "unreachable" force the answer (demos, tests).
+    std::string reachability = "auto";
+};
+
 struct RemoteBoundsSettings {
     int adDurationMin = 0;
     int adDurationMax = 86400;
@@ -110,6 +116,7 @@ struct DeploymentSettings {
     AnalyticsSettings analytics;
     RemoteConfigSettings remoteConfig;
     RemoteBoundsSettings remoteBounds;
+    NetworkSettings network;
 
     /// The built-in deployment (local stand-in identifiers).
     static DeploymentSettings Defaults();

@@ -14,10 +14,19 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace figura::test {
 
 using namespace engine;
+
+void KeepPicture(GameApp& app, std::string_view name) {
+    const char* dir = std::getenv("FIGURA_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    EXPECT_TRUE(app.SaveScreenshot(std::filesystem::path(dir) / name)) << name;
+}
 
 std::filesystem::path FreshFolder(std::string_view name) {
     static std::atomic<int> counter{0}; // distinct folders within one test process
