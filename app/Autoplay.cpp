@@ -384,6 +384,15 @@ bool Autoplay::Place(CharController& cc) {
                             lv->charToBePoseCount));
 }
 
+bool Autoplay::PlaceCharacter(CharController& cc) {
+    stop = {};
+    levelStart = Now();
+    if (!CurrentLevel()) return Fail("no level is loaded");
+    if (Place(cc)) return true;
+    Log::Error("autoplay: {} could not be placed: {}", cc.Owner().Name(), stop.reason);
+    return false;
+}
+
 std::optional<Vec2> Autoplay::WrongDropPoint(CharController& cc) const {
     if (!cc.dataHolderScriptableObj) return std::nullopt;
     const Vec2 settle = cc.dataHolderScriptableObj->winSettelPosition;

@@ -60,6 +60,9 @@ class Autoplay {
     /// Opens the level and drops a wrong pose on the silhouette until the lives run out and the lose screen
     /// shows. False (with a log line) when it could not.
     bool LoseLevel(int level);
+    /// Places one character of the level now showing (pose taps, drag, release), as PlayLevel does for each;
+    /// false (with a log line) when the silhouette did not accept it.
+    bool PlaceCharacter(CharController& cc);
 
     /// For screenshots (the tour): called once the opened level's characters are ready, and once the last
     /// one is placed. They may step frames.

@@ -2,7 +2,9 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/audio/AudioSource.h"
+#include "game/show/Hint.h"
 #include "game/show/HintManager.h"
+#include "game/show/ImgActivator.h"
 #include "game/show/LevelSound.h"
 #include "game/show/PlaySingleWinPosAnim.h"
 #include "game/show/RandomSkinPopUpScreen.h"
@@ -16,6 +18,8 @@ void RegisterShowComponents(engine::ComponentRegistry& registry) {
     registry.Register<SoundManager>("SoundManager");
     registry.Register<LevelSound>("LevelSound");
     registry.Register<HintManager>("HintManager");
+    registry.Register<Hint>("Hint");
+    registry.Register<ImgActivator>("ImgActivator");
     registry.Register<PlaySingleWinPosAnim>("PlaySingleWinPosAnim");
     registry.Register<RandomSkinPopUpScreen>("RandomSkinPopUpScreen");
     registry.Register<StorySkip>("StorySkip");

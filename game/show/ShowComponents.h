@@ -6,7 +6,7 @@ class ComponentRegistry;
 
 namespace figura {
 
-/// SoundManager, LevelSound, HintManager, PlaySingleWinPosAnim, RandomSkinPopUpScreen, StorySkip, ShopContainer.
+/// SoundManager, LevelSound, HintManager, Hint, ImgActivator, PlaySingleWinPosAnim, RandomSkinPopUpScreen, StorySkip, ShopContainer.
 void RegisterShowComponents(engine::ComponentRegistry& registry);
 
 } // namespace figura

@@ -53,6 +53,7 @@ struct CharLayout {
     std::vector<std::string> winAnims; ///< the winning ones
     std::string skeleton;              ///< "Skeletons/L05_Boy"
     std::vector<Polygon> silhouette;   ///< winning pose at the settle point, level units
+    LevelBox winBox;                   ///< the winning pose's silhouette bounds, root space (unscaled)
     Vec grab{};                        ///< grab point, root space (unscaled)
     double sensorRadius = 0.3;         ///< root space
     LevelBox body;                     ///< every pose's bounds, root space
@@ -210,6 +211,7 @@ LevelLayout Layout(BakeContext& ctx, const LevelSource& lv, std::map<std::string
         cl.grab = grab;
         cl.sensorRadius = std::clamp(depth * 0.8, 0.1, 0.32);
         cl.silhouette = Place(local, c.scale, c.settle);
+        cl.winBox = Bounds(local);
 
         const double span = std::hypot(c.settle[0] - c.home[0], c.settle[1] - c.home[1]);
         if (span < MIN_SPAN)
@@ -252,6 +254,8 @@ LevelLayout Layout(BakeContext& ctx, const LevelSource& lv, std::map<std::string
     return L;
 }
 
+std::string HintRegion(const LevelCharSource& c) { return "hint-" + c.name; }
+
 void WriteShapeAtlas(BakeContext& ctx, const LevelLayout& L) {
     const LevelBox& b = L.shapeBox;
     AtlasPacker packer;
@@ -264,6 +268,13 @@ void WriteShapeAtlas(BakeContext& ctx, const LevelLayout& L) {
     add("shape", {0.12, 0.1, 0.22, 0.82}, {1, 1, 1, 0.35});
     add("shape-wrong", {0.72, 0.12, 0.16, 0.85}, {1, 0.8, 0.8, 0.6});
     add("shape-right", {0.16, 0.62, 0.3, 0.85}, {1, 1, 0.75, 0.8});
+    // each hint is drawn from the same winning pose that made its part of the silhouette
+    for (const CharLayout& c : L.chars) {
+        const LevelBox& wb = c.winBox;
+        const RigPose& pose = c.rig->FindPose(c.src->win.front(), FieldPath(c.src->field, "win[0]"), L.src->file);
+        packer.Add(HintRegion(*c.src), LevelArt::HintPicture(*c.rig, pose, wb),
+                   {-wb.minX / (wb.maxX - wb.minX), -wb.minY / (wb.maxY - wb.minY)}, LevelArt::SHAPE_PIXELS_PER_UNIT);
+    }
     packer.Write(ctx, L.shapeAtlas, L.src->file);
 }
 
@@ -412,6 +423,38 @@ Json ShapeNode(const LevelLayout& L, bool multi) {
     return shape;
 }
 
+constexpr int HINT_ORDER = 50; ///< above the silhouette, below every character
+
+/// The level's hints in the order they are offered, each hidden until earned, with the grab ring as a child
+/// picture that pulses with it.
+Json HintsNode(const LevelLayout& L, Json& hintPaths) {
+    Json hints = Node("Hints");
+    Json children = Json::array();
+    for (const std::string& name : L.src->hints) {
+        const auto c = std::find_if(L.chars.begin(), L.chars.end(), [&](const CharLayout& cl) { return cl.src->name == name; });
+        if (c == L.chars.end()) throw BakeError(L.src->file, "hints", fmt::format("the level has no character \"{}\"", name));
+        const LevelCharSource& s = *c->src;
+        Json hint = Node("Hint_" + name, s.settle);
+        hint["scale"] = Json::array({s.scale, s.scale});
+        hint["components"] = Json::array({
+            Json{{"type", "SpriteRenderer"},
+                 {"enabled", false},
+                 {"fields", {{"sprite", L.shapeAtlas + "#" + HintRegion(s)}, {"sortingOrder", HINT_ORDER}}}},
+            Comp("Hint", {{"relatedTargert", name}}),
+        });
+        Json ring = Node("Ring", c->grab);
+        ring["components"] = Json::array({
+            Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#grab"}, {"sortingOrder", HINT_ORDER + 1}}),
+            Comp("ImgActivator"),
+        });
+        hint["children"] = Json::array({ring});
+        hintPaths.push_back("Hints/Hint_" + name);
+        children.push_back(std::move(hint));
+    }
+    hints["children"] = std::move(children);
+    return hints;
+}
+
 struct Extras {
     bool scenery = false;                 ///< the scenery atlas exists
     std::string winSound, loseSound;      ///< resource paths, empty when the clip is not baked
@@ -448,8 +491,10 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
         level["tutorialTarget"] = "TutorialTarget";
     }
     Json root{{"name", var.resource}};
+    Json hintPaths = Json::array();
+    Json hintsNode = HintsNode(L, hintPaths);
     root["components"] = Json::array({Comp("Level", level), Comp("GrabAndMove", {{"isMultiCharLevel", multi}}),
-                                      Comp("HintManager", {{"hints", Json::array()}})});
+                                      Comp("HintManager", {{"hints", hintPaths}})});
     Json children = Json::array();
     if (ex.scenery) {
         Json back = Node("Backdrop");
@@ -477,6 +522,7 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
     zone["children"] = Json::array({mat});
     children.push_back(std::move(zone));
     children.push_back(ShapeNode(L, multi));
+    children.push_back(std::move(hintsNode));
     for (size_t i = 0; i < L.chars.size(); ++i) children.push_back(CharacterNode(ctx, L, L.chars[i], i, var, multi));
 
     const LevelBox& sb = L.shapeBox;

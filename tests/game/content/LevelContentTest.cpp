@@ -20,6 +20,9 @@
 #include "game/puzzle/CharController.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/TargetShape.h"
+#include "game/show/Hint.h"
+#include "game/show/HintManager.h"
+#include "engine/render/SpriteRenderer.h"
 #include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +125,37 @@ bool SilhouetteIsValid(const TargetShape& shape, std::string& why) {
     return true;
 }
 
+/// Every character to place has a hidden hint picture, drawn within the silhouette's bounds, above the
+/// silhouette and below the characters.
+void ExpectHintsForEveryCharacter(const Level& level) {
+    const HintManager* hints = level.hintManagerScript.Get();
+    ASSERT_NE(hints, nullptr);
+    const TargetShape& shape = *level.targetShapeHolderScript.Get();
+    const Rect sil = shape.Owner().GetComponent<PolygonCollider2D>()->Bounds();
+    const auto* silPicture = shape.Owner().GetComponent<SpriteRenderer>();
+    constexpr float SLACK = 0.02f; // pixel rounding of the picture
+    for (const ObjectRef& ref : level.charList) {
+        SCOPED_TRACE(ref.Get()->Name());
+        const Hint* hint = nullptr;
+        for (const auto& h : hints->hints)
+            if (h.Get() && h.Get()->relatedTargert == ref) hint = h.Get();
+        ASSERT_NE(hint, nullptr) << "no hint";
+        const auto* picture = hint->Owner().GetComponent<SpriteRenderer>();
+        ASSERT_TRUE(picture && picture->sprite);
+        EXPECT_FALSE(picture->Enabled()) << "shown before it is earned";
+        const Rect r = picture->WorldBounds();
+        EXPECT_GE(r.x, sil.x - SLACK);
+        EXPECT_GE(r.y, sil.y - SLACK);
+        EXPECT_LE(r.x + r.w, sil.x + sil.w + SLACK);
+        EXPECT_LE(r.y + r.h, sil.y + sil.h + SLACK);
+        EXPECT_GT(r.w * r.h, 0.25f * sil.w * sil.h / static_cast<float>(level.charList.size()));
+        if (silPicture) {
+            EXPECT_GT(picture->sortingOrder, silPicture->sortingOrder);
+        }
+        EXPECT_LT(picture->sortingOrder, ref.Get()->GetComponent<SkeletonAnimation>()->SortingOrder());
+    }
+}
+
 } // namespace
 
 TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit) {
@@ -153,6 +187,7 @@ TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit)
         ASSERT_NE(shape, nullptr);
         std::string why;
         EXPECT_TRUE(SilhouetteIsValid(*shape, why)) << why;
+        ExpectHintsForEveryCharacter(*level);
         for (const ObjectRef& ref : level->charList) {
             const CharController* cc = ref.Get() ? ref.Get()->GetComponent<CharController>() : nullptr;
             ASSERT_NE(cc, nullptr);
