@@ -80,6 +80,31 @@ std::string BeforeLoseAnim(int chapter, const std::string& code) {
     return fmt::format("z-s{}-{}-{}-before-lose", chapter, TwoDigits(ChapterFirstLevel(chapter)), code);
 }
 
+/// The boy-and-girl chapters end with a random pick of celebrations and defeats, each drawn from a pose of
+/// the library like every other animation.
+constexpr const char* BOY = "BaseChar";
+constexpr const char* GIRL = "BaseChar_Girl";
+struct EndingAnim {
+    const char* suffix;
+    const char* pose;
+    AnimRequest::Kind kind;
+};
+constexpr EndingAnim RANDOM_WINS[] = {{"win1", "cheer", AnimRequest::Kind::Win}, {"win2", "star", AnimRequest::Kind::Win}};
+constexpr EndingAnim RANDOM_LOSES[] = {{"lose1", "sit", AnimRequest::Kind::BeforeLose},
+                                       {"lose2", "scared", AnimRequest::Kind::Lose}};
+
+bool HasBoyAndGirl(const LevelSource& lv) {
+    if (lv.chapter != 2 && lv.chapter != 6) return false;
+    auto has = [&](const char* n) {
+        return std::any_of(lv.chars.begin(), lv.chars.end(), [&](const LevelCharSource& c) { return c.name == n; });
+    };
+    return has(BOY) && has(GIRL);
+}
+
+std::string EndingAnimName(int chapter, const std::string& code, const char* suffix) {
+    return fmt::format("z-s{}-{}-{}-{}", chapter, TwoDigits(ChapterFirstLevel(chapter)), code, suffix);
+}
+
 bool Inside(const std::vector<Polygon>& polys, Vec p) {
     int winding = 0;
     for (const Polygon& poly : polys)
@@ -197,6 +222,9 @@ LevelLayout Layout(BakeContext& ctx, const LevelSource& lv, std::map<std::string
             cl.body.maxY = std::max(cl.body.maxY, pb.maxY);
         }
         requests.push_back({BeforeLoseAnim(lv.chapter, c.code), c.poses[0], AnimRequest::Kind::BeforeLose});
+        if (HasBoyAndGirl(lv) && (c.name == BOY || c.name == GIRL))
+            for (const auto* list : {&RANDOM_WINS, &RANDOM_LOSES})
+                for (const EndingAnim& e : *list) requests.push_back({EndingAnimName(lv.chapter, c.code, e.suffix), e.pose, e.kind});
         // the story intros of chapters 6 and 7 ask for their own idle name
         if (lv.level == ChapterFirstLevel(lv.chapter) && lv.chapter >= 6)
             requests.push_back({fmt::format("z-s{}-{}-sp-{}-p0", lv.chapter, TwoDigits(lv.level), c.code), c.poses[0],
@@ -471,6 +499,43 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
     // nothing in code opens the lose screen: every level's lose handling ends in LoseGameInit
     Json onLose = Json::array({Call("LevelSound", "LevelSound", "PlayLoseSound"), Call(".", "Level", "LoseGameInit")});
 
+    const bool boyAndGirl = HasBoyAndGirl(lv);
+    Json endingChecks = Json::array();
+    Json endingComps = Json::array();
+    if (boyAndGirl) {
+        // the girl's defeat loop, then both play a random defeat; its end opens the lose screen
+        onLose = Json::array({Call("LevelSound", "LevelSound", "PlayLoseSound")});
+        auto code = [&](const char* name) {
+            return std::find_if(L.chars.begin(), L.chars.end(), [&](const CharLayout& c) { return c.src->name == name; })->src->code;
+        };
+        auto names = [&](const char* who, const auto& list) {
+            Json out = Json::array();
+            for (const EndingAnim& e : list) out.push_back(EndingAnimName(lv.chapter, code(who), e.suffix));
+            return out;
+        };
+        endingComps.push_back(Comp("RandomWinAnim", {{"boy", BOY},
+                                                     {"girl", GIRL},
+                                                     {"winAnimationsGirl", names(GIRL, RANDOM_WINS)},
+                                                     {"winAnimationsBoy", names(BOY, RANDOM_WINS)}}));
+        endingComps.push_back(Comp("RandomLoseAnim", {{"boy", BOY},
+                                                      {"girl", GIRL},
+                                                      {"loseAnimationsGirl", names(GIRL, RANDOM_LOSES)},
+                                                      {"loseAnimationsBoy", names(BOY, RANDOM_LOSES)},
+                                                      {"OnLoseAnimationIsDone", Json::array({Call(".", "Level", "LoseGameInit")})}}));
+        auto check = [&](const std::string& node, const std::string& anim, Json call) {
+            Json n = Node(node);
+            n["components"] = Json::array({Comp("CustomAnimCheck", {{"skeletonAnimation", GIRL},
+                                                                   {"targetAnimationName", anim},
+                                                                   {"onMatchAnimation", Json::array({std::move(call)})}})});
+            endingChecks.push_back(std::move(n));
+        };
+        // the celebration follows the girl's switch to her pose's win form
+        const CharLayout& girl = *std::find_if(L.chars.begin(), L.chars.end(), [&](const CharLayout& c) { return c.src->name == GIRL; });
+        for (size_t i = 0; i < girl.anims.size(); ++i)
+            check(fmt::format("WinEnding{}", i + 1), girl.anims[i] + "-win", Call(".", "RandomWinAnim", "PlayRandomWinAnimation"));
+        check("LoseEnding", BeforeLoseAnim(lv.chapter, code(GIRL)), Call(".", "RandomLoseAnim", "PlayRandomLoseAnimation"));
+    }
+
     Json level{{"levelType", var.levelType},
                {"focus", "Focus"},
                {"loseFocus", "LoseFocus"},
@@ -495,6 +560,7 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
     Json hintsNode = HintsNode(L, hintPaths);
     root["components"] = Json::array({Comp("Level", level), Comp("GrabAndMove", {{"isMultiCharLevel", multi}}),
                                       Comp("HintManager", {{"hints", hintPaths}})});
+    for (Json& c : endingComps) root["components"].push_back(std::move(c));
     Json children = Json::array();
     if (ex.scenery) {
         Json back = Node("Backdrop");
@@ -523,6 +589,7 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
     children.push_back(std::move(zone));
     children.push_back(ShapeNode(L, multi));
     children.push_back(std::move(hintsNode));
+    for (Json& n : endingChecks) children.push_back(std::move(n));
     for (size_t i = 0; i < L.chars.size(); ++i) children.push_back(CharacterNode(ctx, L, L.chars[i], i, var, multi));
 
     const LevelBox& sb = L.shapeBox;

@@ -21,6 +21,8 @@
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/TargetShape.h"
 #include "game/show/Hint.h"
+#include "game/show/RandomLoseAnim.h"
+#include "game/show/RandomWinAnim.h"
 #include "game/show/HintManager.h"
 #include "engine/render/SpriteRenderer.h"
 #include "tests/support/GameFixture.h"
@@ -54,9 +56,39 @@ std::streamoff LogSize(const std::filesystem::path& log) {
     return ec ? 0 : static_cast<std::streamoff>(n);
 }
 
-bool BindsLoseGameInit(const Level& level) {
-    return std::any_of(level.OnLoseEvent.calls.begin(), level.OnLoseEvent.calls.end(),
+bool CallsLoseGameInit(const EventList& list) {
+    return std::any_of(list.calls.begin(), list.calls.end(),
                        [](const BoundCall& c) { return c.op && std::string(c.op->name) == "LoseGameInit"; });
+}
+
+/// Straight from the lose event, or at the end of the random defeat of a boy-and-girl level.
+bool BindsLoseGameInit(const Level& level) {
+    if (CallsLoseGameInit(level.OnLoseEvent)) return true;
+    const auto* random = level.Owner().GetComponent<RandomLoseAnim>();
+    return random && CallsLoseGameInit(random->OnLoseAnimationIsDone);
+}
+
+/// The random endings of a boy-and-girl level name animations both skeletons have, in pairs.
+std::vector<std::string> MissingEndingAnimations(const Level& level) {
+    std::vector<std::string> missing;
+    auto need = [&](const ObjectRef& who, const std::vector<std::string>& names) {
+        const SkeletonAnimation* s = CharacterSkeleton(who);
+        for (const std::string& n : names)
+            if (!s || !s->HasAnimation(n)) missing.push_back((who.Get() ? who.Get()->Name() : "?") + ": " + n);
+    };
+    if (const auto* win = level.Owner().GetComponent<RandomWinAnim>()) {
+        need(win->girl, win->winAnimationsGirl);
+        need(win->boy, win->winAnimationsBoy);
+        if (win->winAnimationsGirl.size() < 2 || win->winAnimationsGirl.size() != win->winAnimationsBoy.size())
+            missing.push_back("win animations not in pairs of two or more");
+    }
+    if (const auto* lose = level.Owner().GetComponent<RandomLoseAnim>()) {
+        need(lose->girl, lose->loseAnimationsGirl);
+        need(lose->boy, lose->loseAnimationsBoy);
+        if (lose->loseAnimationsGirl.size() < 2 || lose->loseAnimationsGirl.size() != lose->loseAnimationsBoy.size())
+            missing.push_back("lose animations not in pairs of two or more");
+    }
+    return missing;
 }
 
 struct Load {
@@ -180,6 +212,10 @@ TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit)
         EXPECT_EQ(ProblemsSince(log, before), std::vector<std::string>{});
         EXPECT_TRUE(BindsLoseGameInit(*level));
         EXPECT_EQ(MissingAnimations(level->Owner(), l.level), std::vector<std::string>{});
+        EXPECT_EQ(MissingEndingAnimations(*level), std::vector<std::string>{});
+        const int chapter = (l.level + 9) / 10;
+        EXPECT_EQ(level->Owner().GetComponent<RandomWinAnim>() != nullptr, chapter == 2 || chapter == 6)
+            << "the boy-and-girl chapters end with random animations";
         EXPECT_EQ(level->charToBePoseCount, static_cast<int>(level->charList.size()));
         EXPECT_EQ(level->grabAndMoveScript.Get()->isMultiCharLevel, level->charList.size() > 1);
         // every character starts in its change zone, in its first pose, and can be placed

@@ -1,16 +1,22 @@
 // The characters' win and lose animations on the baked levels: the switch of each placed character to its
-// "-win" form a level-dependent moment after the win.
+// "-win" form a level-dependent moment after the win, the random endings of the boy-and-girl levels, the
+// lose screen that comes even when a level's lose handling never ends, and endings configured short.
 #include "engine/core/Scene.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/flow/SectionSettings.h"
+#include "engine/core/Log.h"
 #include "game/show/PlaySingleWinPosAnim.h"
+#include "game/show/RandomLoseAnim.h"
+#include "game/show/RandomWinAnim.h"
 #include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 using namespace figura;
@@ -43,6 +49,17 @@ protected:
         ASSERT_NE(Lv(), nullptr);
     }
     Level* Lv() { return GameController::instance->CurrentLevel(); }
+    /// The current animation of the level's character `name`.
+    std::string Playing(std::string_view name) {
+        for (const ObjectRef& ref : Lv()->charList)
+            if (ref.Get()->Name() == name) return std::string(ref.Get()->GetComponent<SkeletonAnimation>()->CurrentAnimationName());
+        return "";
+    }
+    void Lose() {
+        Level* lv = Lv();
+        lv->currentWrongAnswer = lv->maxWrongAnswer;
+        lv->EvaluateLoseCondition();
+    }
     std::vector<SkeletonAnimation*> Skeletons() {
         std::vector<SkeletonAnimation*> out;
         for (const ObjectRef& ref : Lv()->charList) out.push_back(ref.Get()->GetComponent<SkeletonAnimation>());
@@ -102,5 +119,84 @@ TEST_F(WinAnimScene, AMultiCharacterWinSwitchesEveryCharacterToItsWinFormAfterTh
             EXPECT_EQ(skeletons[i]->CurrentAnimationName(), poses[i] + "-win");
             EXPECT_TRUE(skeletons[i]->State()->Current(0)->loop);
         }
+    }
+}
+
+TEST_F(WinAnimScene, ABoyAndGirlLevelCelebratesWithOneRandomPairOfWinAnimations) {
+    Play(14);
+    const RandomWinAnim* random = Lv()->Owner().GetComponent<RandomWinAnim>();
+    ASSERT_NE(random, nullptr);
+    Lv()->currentCharToBePoseCount = Lv()->charToBePoseCount;
+    game->Seconds(2.0f); // the check, the win switch (1.25 s), the celebration
+    const auto& girls = random->winAnimationsGirl;
+    const auto at = std::find(girls.begin(), girls.end(), Playing("BaseChar_Girl"));
+    ASSERT_NE(at, girls.end()) << Playing("BaseChar_Girl");
+    EXPECT_EQ(Playing("BaseChar"), random->winAnimationsBoy[static_cast<size_t>(at - girls.begin())]) << "the same pick";
+}
+
+TEST_F(WinAnimScene, ABoyAndGirlLevelLosesWithOneRandomPairAndItsEndOpensTheLoseScreen) {
+    Play(55);
+    const RandomLoseAnim* random = Lv()->Owner().GetComponent<RandomLoseAnim>();
+    ASSERT_NE(random, nullptr);
+    LogCapture log;
+    Lose();
+    game->Seconds(0.8f); // the lose event at 0.5 s, the girl's defeat loop at 0.65 s, then the pick
+    const auto& girls = random->loseAnimationsGirl;
+    const auto at = std::find(girls.begin(), girls.end(), Playing("BaseChar_Girl"));
+    ASSERT_NE(at, girls.end()) << Playing("BaseChar_Girl");
+    EXPECT_EQ(Playing("BaseChar"), random->loseAnimationsBoy[static_cast<size_t>(at - girls.begin())]);
+    EXPECT_EQ(Playing("BaseChar_McFriend"), "z-s6-51-2-before-lose") << "the friend keeps his own defeat";
+    for (int i = 0; i < 60 * 4 && !Lv()->isLose; ++i) game->Frames(1);
+    EXPECT_TRUE(Lv()->isLose) << "the end of the girl's first loop ends the level";
+    EXPECT_FALSE(log.Contains("lose handling did not end")) << "not through the fallback";
+}
+
+TEST_F(WinAnimScene, ALevelWhoseLoseHandlingNeverEndsStillReachesTheLoseScreen) {
+    Play(5);
+    Lv()->OnLoseEvent = {};
+    LogCapture log;
+    Lose();
+    game->Seconds(4.9f);
+    EXPECT_FALSE(Lv()->isLose);
+    game->Seconds(0.2f);
+    EXPECT_TRUE(Lv()->isLose);
+    EXPECT_EQ(log.Count("lose handling did not end the level"), 1u);
+    game->Seconds(1.0f);
+    EXPECT_TRUE(game->Scene().FindPath("Main/Canvas/LosePopup")->ActiveInHierarchy());
+}
+
+TEST_F(WinAnimScene, EndingsConfiguredShortLogOneLineAndPlayWhatTheyCan) {
+    Play(14);
+    GameObject& root = Lv()->Owner();
+    auto* win = root.GetComponent<RandomWinAnim>();
+    auto* lose = root.GetComponent<RandomLoseAnim>();
+    ASSERT_TRUE(win && lose);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no girl animations", [&] { win->winAnimationsGirl.clear(); win->PlayRandomWinAnimation(); }, "no win animations"},
+        {"a boy one short",
+         [&] {
+             win->winAnimationsGirl = {"z-s2-11-g-win1", "z-s2-11-g-win2"};
+             win->winAnimationsBoy = {};
+             win->PlayRandomWinAnimation();
+         },
+         "the boy has no win animation"},
+        {"a boy one short of defeats",
+         [&] {
+             lose->loseAnimationsBoy = {};
+             lose->PlayRandomLoseAnimation();
+         },
+         "the boy has no lose animation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        c.run();
+        game->Frames(2);
+        EXPECT_EQ(log.Count(c.line), 1u);
     }
 }
