@@ -442,6 +442,7 @@ bool Autoplay::WrongDrop(CharController& cc, Vec2 target) {
         return false;
     ++wrongDrops;
     if (!who.Get()) return Fail(fmt::format("{} went away", name));
+    if (const Level* l = CurrentLevel(); l && l->currentWrongAnswer >= l->maxWrongAnswer) return true; // input stays frozen
     return WaitReady(cc); // back home, input free again
 }
 
@@ -556,6 +557,7 @@ bool Autoplay::LoseLevel(int level) {
         WrongDrop(*cc, *target); // the last one ends with the input frozen for the lose sequence
         stop = {};
     }
+    if (onLivesGone) onLivesGone();
     const bool shown = WaitUntil(
         [] {
             const UIController* ui = UIController::instance;

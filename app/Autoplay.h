@@ -68,6 +68,8 @@ class Autoplay {
     /// one is placed. They may step frames.
     std::function<void()> onOpened;
     std::function<void()> onPlaced;
+    /// Called once LoseLevel has spent the last life, before the lose screen opens.
+    std::function<void()> onLivesGone;
     /// Plays the levels in order, one line each on `out`, then a total line. Returns 0 when all were won.
     int Run(const std::vector<int>& levels, std::FILE* out);
 
