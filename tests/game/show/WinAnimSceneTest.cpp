@@ -7,10 +7,12 @@
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/flow/SectionSettings.h"
+#include "game/puzzle/CharController.h"
 #include "engine/core/Log.h"
 #include "game/show/PlaySingleWinPosAnim.h"
 #include "game/show/RandomLoseAnim.h"
 #include "game/show/RandomWinAnim.h"
+#include "game/show/SpecialAnimRetarget.h"
 #include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
@@ -199,4 +201,31 @@ TEST_F(WinAnimScene, EndingsConfiguredShortLogOneLineAndPlayWhatTheyCan) {
         game->Frames(2);
         EXPECT_EQ(log.Count(c.line), 1u);
     }
+}
+
+TEST_F(WinAnimScene, AWatcherOfTheGirlsAnimationsMovesForTheFirstIndexOfANameAndSkipsMissingEvents) {
+    Play(14);
+    CharController* girl = nullptr;
+    for (const ObjectRef& ref : Lv()->charList)
+        if (ref.Get()->Name() == "BaseChar_Girl") girl = ref.Get()->GetComponent<CharController>();
+    ASSERT_NE(girl, nullptr);
+    GameObject& prop = game->Scene().CreateObject("Prop", &Lv()->Owner());
+    prop.SetActive(false); // configured before it wakes, as a loaded one is
+    auto& watch = prop.AddComponent<SpecialAnimRetarget>();
+    watch.charController = girl;
+    watch.animationNames = {"z-s2-11-g-win1", "z-s2-11-g-lose1", "z-s2-11-g-win1"};
+    watch.customPositions = {{1.0f, 2.0f}};
+    watch.customRotations = {};
+    watch.customAnimationEvents.resize(2);
+    prop.SetActive(true);
+    game->Frames(2);
+    EXPECT_EQ(watch.animationIndexMap.at("z-s2-11-g-win1"), 0) << "the first index of a name wins";
+    auto* skeleton = girl->Owner().GetComponent<SkeletonAnimation>();
+    skeleton->SetAnimation(0, "z-s2-11-g-win1", true);
+    game->Seconds(0.3f);
+    EXPECT_NEAR(prop.transform.LocalPosition().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(prop.transform.LocalPosition().y, 2.0f, 1e-3f);
+    skeleton->SetAnimation(0, "z-s2-11-g-lose1", true); // no position, rotation or event of its own
+    game->Seconds(0.3f);
+    EXPECT_NEAR(prop.transform.LocalPosition().x, 1.0f, 1e-3f);
 }
