@@ -34,6 +34,11 @@ void HintPulseFadeIn(SpriteRenderer& sprite) {
     });
 }
 
+void HintPulseStop(SpriteRenderer& sprite) {
+    if (auto* tweens = sprite.GetScene().GetSystem<TweenSystem>()) tweens->KillTweensOf(sprite);
+    sprite.SetEnabled(false);
+}
+
 void Hint::Initialize() {
     spriteRenderer = GetComponent<SpriteRenderer>();
     if (!spriteRenderer) Log::Error("hint \"{}\" has no sprite renderer; it cannot be shown", Owner().Name());
@@ -59,10 +64,7 @@ void Hint::StartLoopFade() {
 }
 
 void Hint::Deactivate() {
-    if (SpriteRenderer* s = spriteRenderer.Get()) {
-        if (auto* tweens = GetScene().GetSystem<TweenSystem>()) tweens->KillTweensOf(*s);
-        s->SetEnabled(false);
-    }
+    if (SpriteRenderer* s = spriteRenderer.Get()) HintPulseStop(*s);
     isActive = false;
     isUsed = true;
     for (GameObject* child : Owner().Children())

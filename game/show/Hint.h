@@ -16,6 +16,8 @@ class CharController;
 /// the hint and the child pictures that pulse with it. Main thread only.
 void HintPulseFadeIn(engine::SpriteRenderer& sprite);
 void HintPulseLoop(engine::SpriteRenderer& sprite);
+/// Stops the pulse where it is and hides the picture.
+void HintPulseStop(engine::SpriteRenderer& sprite);
 
 /// One hint picture of a level: the character of `relatedTargert` in its winning pose at its settle spot.
 /// Shown by the level's HintManager after a watched hint advertisement; once hidden it is used for good.

@@ -1,8 +1,6 @@
 #include "game/show/ImgActivator.h"
 
-#include "engine/core/Scene.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/tween/TweenSystem.h"
 #include "game/show/Hint.h"
 
 namespace figura {
@@ -34,10 +32,7 @@ void ImgActivator::StartLoopFade() {
 }
 
 void ImgActivator::Deactivate() {
-    if (SpriteRenderer* s = spriteRenderer.Get()) {
-        if (auto* tweens = GetScene().GetSystem<TweenSystem>()) tweens->KillTweensOf(*s);
-        s->SetEnabled(false);
-    }
+    if (SpriteRenderer* s = spriteRenderer.Get()) HintPulseStop(*s);
     SetEnabled(false); // never back with a later frame of its parent
 }
 

@@ -14,7 +14,7 @@
 #include "sdk/LocalAdStage.h"
 #include "sdk/LocalAnalytics.h"
 #include "sdk/ServiceHub.h"
-#include "tests/support/GameFixture.h"
+#include "tests/game/show/ShowScene.h"
 
 #include <gtest/gtest.h>
 
@@ -27,35 +27,16 @@ namespace {
 
 constexpr const char* HINT_BUTTON = "Main/Canvas/HUD/BtnHint";
 
-class HintScene : public ::testing::Test {
+class HintScene : public test::ShowScene {
 protected:
-    void SetUp() override { saveDir = test::FreshFolder("hint-scene-saves"); }
-    void TearDown() override {
-        player.reset();
-        game.reset();
-        std::filesystem::remove_all(saveDir);
+    /// Opens level `n`; the autoplayer that places characters turns advertisements off, this game wants them.
+    void Open(int n) {
+        beforeTearDown = [this] { player.reset(); };
+        Play(n, [this] {
+            player = std::make_unique<Autoplay>(game->App());
+            Hub().AdStage().SetDecision(sdk::AdDecision::Watch);
+        });
     }
-    /// A returning player opens level `n` from the main menu; analytics is ready by then.
-    void Play(int n) {
-        {
-            PrefsStore store(saveDir);
-            store.SetInt(SectionSettings::FirstOpenKey, 0);
-            store.SetInt(SectionSettings::BiggestPlayLevelKey, n);
-            store.SetInt("CurrentLevelKey", n);
-            store.Flush();
-        }
-        test::GameFixture::Options o;
-        o.saveDir = saveDir;
-        game = std::make_unique<test::GameFixture>(o);
-        // the autoplayer places characters; it turns advertisements off, this game wants them
-        player = std::make_unique<Autoplay>(game->App());
-        Hub().AdStage().SetDecision(sdk::AdDecision::Watch);
-        game->Frames(3);
-        game->TapObject("Main/Canvas/MainMenu/BtnPlay");
-        game->Seconds(2.0f);
-        ASSERT_NE(Lv(), nullptr);
-    }
-    Level* Lv() { return GameController::instance->CurrentLevel(); }
     HintManager& Hints() { return *Lv()->hintManagerScript.Get(); }
     Hint* HintOf(std::string_view character) {
         for (const auto& ref : Hints().hints)
@@ -89,15 +70,13 @@ protected:
         game->Seconds(1.0f); // the settle glide ends
     }
 
-    std::filesystem::path saveDir;
-    std::unique_ptr<test::GameFixture> game;
     std::unique_ptr<Autoplay> player;
 };
 
 } // namespace
 
 TEST_F(HintScene, AWatchedHintShowsThePulsingHintAndPlacingTheCharacterClosesIt) {
-    Play(4);
+    Open(4);
     Hint* hint = HintOf("Boy");
     ASSERT_NE(hint, nullptr);
     SpriteRenderer* picture = hint->spriteRenderer.Get();
@@ -137,7 +116,7 @@ TEST_F(HintScene, AWatchedHintShowsThePulsingHintAndPlacingTheCharacterClosesIt)
 }
 
 TEST_F(HintScene, OnATwoCharacterLevelTheSecondHintShowsTheSecondCharacter) {
-    Play(12);
+    Open(12);
     EarnHint();
     Hint* first = HintOf("BaseChar");
     Hint* second = HintOf("BaseChar_Girl");
@@ -156,7 +135,7 @@ TEST_F(HintScene, OnATwoCharacterLevelTheSecondHintShowsTheSecondCharacter) {
 }
 
 TEST_F(HintScene, PlacingAnotherCharacterLeavesTheShownHintAndTheLastPlacementHidesTheButton) {
-    Play(12);
+    Open(12);
     EarnHint(); // the boy's
     Hint* boys = HintOf("BaseChar");
     Place("BaseChar_Girl");
@@ -168,7 +147,7 @@ TEST_F(HintScene, PlacingAnotherCharacterLeavesTheShownHintAndTheLastPlacementHi
 }
 
 TEST_F(HintScene, NoAdvertisementIsAskedForWhenEveryHintIsUsed) {
-    Play(12);
+    Open(12);
     Place("BaseChar");
     EarnHint();
     EXPECT_TRUE(HintOf("BaseChar_Girl")->IsActive()) << "the placed character's hint is skipped";
@@ -181,7 +160,7 @@ TEST_F(HintScene, NoAdvertisementIsAskedForWhenEveryHintIsUsed) {
 }
 
 TEST_F(HintScene, AHintRewardThatLandsAfterTheLevelChangedShowsNothing) {
-    Play(4);
+    Open(4);
     game->TapObject(HINT_BUTTON);
     ASSERT_TRUE(Hub().AdStage().IsShowing());
     GameController::instance->LoadLevel(5);
@@ -200,10 +179,7 @@ TEST_F(HintScene, TheHintButtonIsRefusedWhileTheLevelEnds) {
     };
     for (const Case& c : {Case{"win", true}, Case{"lose", false}}) {
         SCOPED_TRACE(c.what);
-        player.reset();
-        game.reset();
-        saveDir = test::FreshFolder("hint-scene-saves");
-        Play(12);
+        Open(12);
         Level* lv = Lv();
         if (c.win) {
             lv->currentCharToBePoseCount = lv->charToBePoseCount;
@@ -221,7 +197,7 @@ TEST_F(HintScene, TheHintButtonIsRefusedWhileTheLevelEnds) {
 }
 
 TEST_F(HintScene, LosingTheLevelHidesTheShownHintAtOnce) {
-    Play(12);
+    Open(12);
     EarnHint();
     Hint* hint = HintOf("BaseChar");
     ASSERT_TRUE(hint->IsActive());

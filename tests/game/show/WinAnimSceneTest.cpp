@@ -13,7 +13,7 @@
 #include "game/show/RandomLoseAnim.h"
 #include "game/show/RandomWinAnim.h"
 #include "game/show/SpecialAnimRetarget.h"
-#include "tests/support/GameFixture.h"
+#include "tests/game/show/ShowScene.h"
 
 #include <gtest/gtest.h>
 
@@ -26,31 +26,8 @@ using namespace figura::engine;
 
 namespace {
 
-class WinAnimScene : public ::testing::Test {
+class WinAnimScene : public test::ShowScene {
 protected:
-    void SetUp() override { saveDir = test::FreshFolder("win-anim-saves"); }
-    void TearDown() override {
-        game.reset();
-        std::filesystem::remove_all(saveDir);
-    }
-    /// A returning player opens level `n` from the main menu.
-    void Play(int n) {
-        {
-            PrefsStore store(saveDir);
-            store.SetInt(SectionSettings::FirstOpenKey, 0);
-            store.SetInt(SectionSettings::BiggestPlayLevelKey, n);
-            store.SetInt("CurrentLevelKey", n);
-            store.Flush();
-        }
-        test::GameFixture::Options o;
-        o.saveDir = saveDir;
-        game = std::make_unique<test::GameFixture>(o);
-        game->Frames(3);
-        game->TapObject("Main/Canvas/MainMenu/BtnPlay");
-        game->Seconds(2.0f);
-        ASSERT_NE(Lv(), nullptr);
-    }
-    Level* Lv() { return GameController::instance->CurrentLevel(); }
     /// The current animation of the level's character `name`.
     std::string Playing(std::string_view name) {
         for (const ObjectRef& ref : Lv()->charList)
@@ -67,8 +44,6 @@ protected:
         for (const ObjectRef& ref : Lv()->charList) out.push_back(ref.Get()->GetComponent<SkeletonAnimation>());
         return out;
     }
-    std::filesystem::path saveDir;
-    std::unique_ptr<test::GameFixture> game;
 };
 
 bool EndsWithWin(std::string_view name) { return name.size() > 4 && name.substr(name.size() - 4) == "-win"; }
@@ -97,8 +72,6 @@ TEST_F(WinAnimScene, AMultiCharacterWinSwitchesEveryCharacterToItsWinFormAfterTh
     };
     for (const Case& c : {Case{11, 0.1f + 0.05f}, Case{12, 1.25f}}) {
         SCOPED_TRACE(c.level);
-        game.reset();
-        saveDir = test::FreshFolder("win-anim-saves");
         Play(c.level);
         Level* lv = Lv();
         const auto skeletons = Skeletons();
