@@ -472,7 +472,9 @@ Json HintsNode(const LevelLayout& L, Json& hintPaths) {
         });
         Json ring = Node("Ring", c->grab);
         ring["components"] = Json::array({
-            Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#grab"}, {"sortingOrder", HINT_ORDER + 1}}),
+            Json{{"type", "SpriteRenderer"},
+                 {"enabled", false},
+                 {"fields", {{"sprite", "Atlases/LevelFx#grab"}, {"sortingOrder", HINT_ORDER + 1}}}},
             Comp("ImgActivator"),
         });
         hint["children"] = Json::array({ring});
