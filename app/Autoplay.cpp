@@ -397,6 +397,15 @@ bool Autoplay::Place(CharController& cc) {
                             lv->charToBePoseCount));
 }
 
+bool Autoplay::PlaceCharacter(CharController& cc) {
+    stop = {};
+    levelStart = Now();
+    if (!CurrentLevel()) return Fail("no level is loaded");
+    if (Place(cc)) return true;
+    Log::Error("autoplay: {} could not be placed: {}", cc.Owner().Name(), stop.reason);
+    return false;
+}
+
 std::optional<Vec2> Autoplay::WrongDropPoint(CharController& cc) const {
     if (!cc.dataHolderScriptableObj) return std::nullopt;
     const Vec2 settle = cc.dataHolderScriptableObj->winSettelPosition;
@@ -446,6 +455,7 @@ bool Autoplay::WrongDrop(CharController& cc, Vec2 target) {
         return false;
     ++wrongDrops;
     if (!who.Get()) return Fail(fmt::format("{} went away", name));
+    if (const Level* l = CurrentLevel(); l && l->currentWrongAnswer >= l->maxWrongAnswer) return true; // input stays frozen
     return WaitReady(cc); // back home, input free again
 }
 
@@ -560,6 +570,7 @@ bool Autoplay::LoseLevel(int level) {
         WrongDrop(*cc, *target); // the last one ends with the input frozen for the lose sequence
         stop = {};
     }
+    if (onLivesGone) onLivesGone();
     const bool shown = WaitUntil(
         [] {
             const UIController* ui = UIController::instance;
