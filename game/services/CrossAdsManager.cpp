@@ -191,6 +191,8 @@ void CrossAdsManager::InitCrossAds(const std::string& item) {
 void CrossAdsManager::Update() {
     ExecuteOnMainThread.Drain();
     if (!videoPlayer.IsPlaying()) return;
+    const CrossAdsPanel* panel = crossAdsPanel.Get();
+    if (!panel || !panel->Owner().ActiveInHierarchy()) return; // not on screen: decoding waits
     videoPlayer.Update(GetScene().clock.DeltaTime());
     if (videoPlayer.Failed() && input) {
         Forget(*input, videoPlayer.FailReason());
@@ -291,6 +293,11 @@ void CrossAdsManager::ShowCrossAds(GameObject* containter, float delay) {
     GameObject* frame = viewFrame.Get();
     if (!panel || !frame) return;
     CancelPendingShow();
+    // A screen that has gone by the time its delayed show arrives does not want the panel any more.
+    if (!containter->ActiveInHierarchy()) {
+        HideCrossAds();
+        return;
+    }
     panel->OnClickCross = [self = ComponentRef<CrossAdsManager>(this)] {
         if (CrossAdsManager* m = self.Get()) m->LoadLinkGame();
     };
