@@ -1,6 +1,6 @@
 // content/promo/Promo.json -> Promo/<file>.mp4 and Promo/Promo.json: the promoted games' clips. Each clip is
 // a short loop of one of our characters drawn with Cairo, encoded to MP4 (H.264 when the library has an
-// encoder for it, MPEG-4 Part 2 otherwise). The motion is periodic in the clip's length, so it loops cleanly.
+// encoder for it, MPEG-4 Part 2 otherwise or when the clip asks for it). The motion is periodic in the clip's length, so it loops cleanly.
 #include "tools/bake/BakeContext.h"
 #include "tools/bake/Steps.h"
 
@@ -136,9 +136,10 @@ void Drain(AvOut& out, AVStream* stream, bool flush) {
     }
 }
 
-void EncodeClip(const std::filesystem::path& path, int w, int h, int fps, int frames, const ClipLook& look) {
+void EncodeClip(const std::filesystem::path& path, int w, int h, int fps, int frames, const ClipLook& look,
+                bool wantH264) {
     AvOut out;
-    const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
+    const AVCodec* encoder = wantH264 ? avcodec_find_encoder_by_name("libx264") : nullptr;
     if (!encoder) encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!encoder) throw std::runtime_error("no MPEG-4 encoder in libavcodec");
     Check(avformat_alloc_output_context2(&out.format, nullptr, "mp4", path.c_str()), "container");
@@ -195,6 +196,7 @@ void EncodeClip(const std::filesystem::path& path, int w, int h, int fps, int fr
 } // namespace
 
 void BakePromoClips(BakeContext& ctx) {
+    av_log_set_level(AV_LOG_ERROR); // the encoders' progress lines are not the baker's output
     const Json src = ctx.ReadJson(PROMO_SOURCE);
     const int w = src.at("size").at(0).get<int>(), h = src.at("size").at(1).get<int>();
     const int fps = src.at("fps").get<int>();
@@ -206,7 +208,8 @@ void BakePromoClips(BakeContext& ctx) {
         ClipLook look{ParseHex(clip.at("sky").get<std::string>()), ParseHex(clip.at("ground").get<std::string>()),
                       ParseHex(clip.at("body").get<std::string>()), ParseHex(clip.at("head").get<std::string>()),
                       clip.at("motion").get<std::string>()};
-        EncodeClip(ctx.OutPath("Promo/" + file), w, h, fps, frames, look);
+        // "codec": "mpeg4" keeps a clip in MPEG-4 Part 2, so both decoders the game accepts have a clip
+        EncodeClip(ctx.OutPath("Promo/" + file), w, h, fps, frames, look, clip.value("codec", "h264") == "h264");
         list.push_back({{"id", clip.at("id")}, {"file", file}, {"name", clip.at("name")}, {"store", clip.at("store")}});
     }
     ctx.WriteJson("Promo/Promo.json", Json{{"version", 1}, {"clips", list}});

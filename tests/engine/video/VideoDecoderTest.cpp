@@ -38,6 +38,22 @@ TEST(VideoDecoder, DecodesTheBakedClipFrameByFrameAndRewinds) {
     EXPECT_EQ(frame.rgba, first.rgba);
 }
 
+TEST(VideoDecoder, ReadsBothCodecsOfTheBakedClips) {
+    struct Case {
+        const char* file;
+        const char* codec;
+    };
+    for (const Case c : {Case{"promo3.mp4", "h264"}, Case{"promo7.mp4", "mpeg4"}}) {
+        std::string why;
+        auto d = VideoDecoder::Open(CLIP.parent_path() / c.file, {}, &why);
+        ASSERT_TRUE(d) << c.file << ": " << why;
+        EXPECT_EQ(d->CodecName(), c.codec);
+        VideoFrame f;
+        EXPECT_TRUE(d->Next(f)) << c.file;
+        EXPECT_EQ(f.rgba.size(), 320u * 180u * 4u);
+    }
+}
+
 TEST(VideoDecoder, RefusesWhatIsNotAVideoWithinTheLimits) {
     struct Case {
         const char* what;

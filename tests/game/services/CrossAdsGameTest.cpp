@@ -38,6 +38,7 @@ class CrossAdsGameTest : public ::testing::Test {
     }
     // Frames until the list was applied and every download has come back (bounded).
     static void SettleDownloads(GameFixture& f) {
+        f.Frames(1); // the scene wakes in its first frame
         CrossAdsManager& m = Manager(f);
         for (int i = 0; i < 3000; ++i) {
             f.Frames(1);
