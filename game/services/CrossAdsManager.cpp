@@ -382,7 +382,7 @@ void CrossAdsManager::LoadLinkGame() {
     }
     auto* hub = GetScene().GetSystem<sdk::ServiceHub>();
     if (!hub) {
-        if (Text* text = textGameName.Get()) text->SetText("Connect Internet!");
+        Log::Warn("Cross Ads: no services set up; the game's link is not opened");
         return;
     }
     hub->Urls().Open(input->gameUrl);
