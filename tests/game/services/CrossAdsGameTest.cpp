@@ -47,6 +47,14 @@ class CrossAdsGameTest : public ::testing::Test {
         }
         f.Frames(1);
     }
+    // A first launch that applies the list and downloads; returns its save folder for the next launch.
+    std::filesystem::path LaunchOnceAndDownload() {
+        auto first = Launch();
+        SettleDownloads(*first);
+        const auto save = first->SaveDir();
+        first->App().Prefs().Flush();
+        return save;
+    }
     static std::vector<uint8_t> VideoPixels(CrossAdsManager& m) {
         const auto& t = m.videoPlayer.GetTexture();
         return t ? std::vector<uint8_t>(t->Pixels().begin(), t->Pixels().end()) : std::vector<uint8_t>{};
@@ -93,11 +101,7 @@ TEST_F(CrossAdsGameTest, ListDownloadsOnceAndTheMenuPlaysTheVideo) {
 }
 
 TEST_F(CrossAdsGameTest, CachedFileThatDoesNotPlayIsDeletedAndFetchedAgain) {
-    auto first = Launch();
-    SettleDownloads(*first);
-    const auto save = first->SaveDir();
-    first->App().Prefs().Flush();
-    first.reset();
+    const auto save = LaunchOnceAndDownload();
     std::ofstream(save / "cache5.mp4", std::ios::trunc) << std::string(5000, 'g');
 
     auto second = Launch(save);
@@ -119,11 +123,7 @@ TEST_F(CrossAdsGameTest, TruncatedDownloadsStoreNothing) {
 }
 
 TEST_F(CrossAdsGameTest, PlayPressedBeforeThePanelShowsLeavesItHidden) {
-    auto first = Launch();
-    SettleDownloads(*first);
-    const auto save = first->SaveDir();
-    first->App().Prefs().Flush();
-    first.reset();
+    const auto save = LaunchOnceAndDownload();
 
     auto second = Launch(save);
     second->Seconds(0.6f);
@@ -145,6 +145,16 @@ TEST_F(CrossAdsGameTest, TapWithNothingShownOpensNothing) {
     EXPECT_FALSE(m.input);
     m.LoadLinkGame(); // the panel's tap before any video was shown
     EXPECT_FALSE(m.input);
+}
+
+TEST_F(CrossAdsGameTest, DamagedRecordCountIsHeldToTheRecordCap) {
+    auto f = Launch();
+    f->Frames(1);
+    f->App().Prefs().SetInt(CrossAdsManager::CROSS_ADS_TOTAL, 2147483647);
+    CrossAdsManager& m = Manager(*f);
+    EXPECT_EQ(m.CrossAdsTotal(), 20);
+    m.ShowCrossAds(f->Scene().FindPath("Main/Canvas/MainMenu/CrossAdsHolder"), 0.5f); // returns at once: no records
+    EXPECT_FALSE(m.IsShowPending());
 }
 
 } // namespace
