@@ -94,7 +94,6 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 } // namespace file_download
 
-using namespace file_download;
 
 bool FileDownloader::IsAllowed(const std::string& url, const DownloadOptions& options, std::string* why) {
     const auto parsed = UrlOpener::Parse(url, why);
@@ -110,7 +109,7 @@ bool FileDownloader::IsAllowed(const std::string& url, const DownloadOptions& op
 
 DownloadResult FileDownloader::Fetch(const std::string& firstUrl, const std::filesystem::path& target,
                                      const DownloadOptions& options, const std::atomic<bool>* cancel) {
-    std::call_once(curlStarted, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(file_download::curlStarted, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     DownloadResult result;
     std::filesystem::path part = target;
     part += ".part";
@@ -131,9 +130,9 @@ DownloadResult FileDownloader::Fetch(const std::string& firstUrl, const std::fil
 
     while (true) {
         // Redirects are followed here, not by the library, so each hop passes the same address check.
-        Fd file{::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644)};
+        file_download::Fd file{::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644)};
         if (file.fd < 0) return fail(std::string("cannot create the part file: ") + std::strerror(errno));
-        FileSink sink;
+        file_download::FileSink sink;
         sink.fd = file.fd;
         sink.curl = curl.get();
         sink.options = &options;
@@ -148,9 +147,9 @@ DownloadResult FileDownloader::Fetch(const std::string& firstUrl, const std::fil
         curl_easy_setopt(c, CURLOPT_TIMEOUT, options.totalTimeoutSeconds);
         curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteToFile);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &file_download::WriteToFile);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TransferProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &file_download::TransferProgress);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sink);
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
@@ -182,7 +181,7 @@ DownloadResult FileDownloader::Fetch(const std::string& firstUrl, const std::fil
         std::error_code ec;
         std::filesystem::rename(part, target, ec);
         if (ec) return fail("cannot move the part file in place: " + ec.message());
-        SyncFolder(target.parent_path());
+        file_download::SyncFolder(target.parent_path());
         result.ok = true;
         return result;
     }

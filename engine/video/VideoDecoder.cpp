@@ -46,7 +46,7 @@ struct VideoDecoder::State {
     }
 };
 
-namespace {
+namespace video_decoding {
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -85,7 +85,8 @@ bool Fail(std::string* why, std::string text) {
     return false;
 }
 
-} // namespace
+} // namespace video_decoding
+
 
 VideoDecoder::VideoDecoder(std::unique_ptr<State> s) : state(std::move(s)) {}
 VideoDecoder::~VideoDecoder() = default;
@@ -107,7 +108,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::filesystem::path& pa
                                                  std::string* why) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        Fail(why, "not a file");
+        video_decoding::Fail(why, "not a file");
         return nullptr;
     }
     // "file:" keeps the name from being read as another protocol.
@@ -122,13 +123,13 @@ std::unique_ptr<VideoDecoder> VideoDecoder::OpenMemory(std::vector<uint8_t> byte
     constexpr int IO_BUFFER = 64 * 1024;
     auto* buffer = static_cast<uint8_t*>(av_malloc(IO_BUFFER));
     if (!buffer) {
-        Fail(why, "out of memory");
+        video_decoding::Fail(why, "out of memory");
         return nullptr;
     }
-    s->io = avio_alloc_context(buffer, IO_BUFFER, 0, s.get(), &ReadMemory, nullptr, &SeekMemory);
+    s->io = avio_alloc_context(buffer, IO_BUFFER, 0, s.get(), &video_decoding::ReadMemory, nullptr, &video_decoding::SeekMemory);
     if (!s->io) {
         av_free(buffer);
-        Fail(why, "out of memory");
+        video_decoding::Fail(why, "out of memory");
         return nullptr;
     }
     return OpenWith(std::move(s), nullptr, limits, why);
@@ -139,7 +140,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::OpenWith(std::unique_ptr<State> s, c
     av_log_set_level(AV_LOG_QUIET);
     s->format = avformat_alloc_context();
     if (!s->format) {
-        Fail(why, "out of memory");
+        video_decoding::Fail(why, "out of memory");
         return nullptr;
     }
     if (s->io) s->format->pb = s->io;
@@ -153,37 +154,37 @@ std::unique_ptr<VideoDecoder> VideoDecoder::OpenWith(std::unique_ptr<State> s, c
     av_dict_free(&options);
     if (rc < 0) {
         s->format = nullptr; // freed by the failed open
-        Fail(why, "not an MP4 file: " + AvError(rc));
+        video_decoding::Fail(why, "not an MP4 file: " + video_decoding::AvError(rc));
         return nullptr;
     }
     if ((rc = avformat_find_stream_info(s->format, nullptr)) < 0) {
-        Fail(why, "no readable streams: " + AvError(rc));
+        video_decoding::Fail(why, "no readable streams: " + video_decoding::AvError(rc));
         return nullptr;
     }
     const AVCodec* decoder = nullptr;
     s->stream = av_find_best_stream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (s->stream < 0 || !decoder) {
-        Fail(why, "no video stream");
+        video_decoding::Fail(why, "no video stream");
         return nullptr;
     }
     const AVStream* st = s->format->streams[s->stream];
     const AVCodecParameters* par = st->codecpar;
     if (par->codec_id != AV_CODEC_ID_H264 && par->codec_id != AV_CODEC_ID_MPEG4) {
-        Fail(why, "video codec is neither H.264 nor MPEG-4 Part 2");
+        video_decoding::Fail(why, "video codec is neither H.264 nor MPEG-4 Part 2");
         return nullptr;
     }
     if (par->width <= 0 || par->height <= 0 || par->width > limits.maxWidth || par->height > limits.maxHeight) {
-        Fail(why, "picture size " + std::to_string(par->width) + "x" + std::to_string(par->height) + " out of range");
+        video_decoding::Fail(why, "picture size " + std::to_string(par->width) + "x" + std::to_string(par->height) + " out of range");
         return nullptr;
     }
     const double duration = s->format->duration > 0 ? static_cast<double>(s->format->duration) / AV_TIME_BASE : 0.0;
     if (duration > limits.maxDurationSeconds) {
-        Fail(why, "longer than " + std::to_string(static_cast<int>(limits.maxDurationSeconds)) + " s");
+        video_decoding::Fail(why, "longer than " + std::to_string(static_cast<int>(limits.maxDurationSeconds)) + " s");
         return nullptr;
     }
     s->codec = avcodec_alloc_context3(decoder);
     if (!s->codec || avcodec_parameters_to_context(s->codec, par) < 0) {
-        Fail(why, "cannot set up the decoder");
+        video_decoding::Fail(why, "cannot set up the decoder");
         return nullptr;
     }
     s->codec->thread_count = 1; // already on a worker of its own
@@ -192,7 +193,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::OpenWith(std::unique_ptr<State> s, c
     rc = avcodec_open2(s->codec, decoder, &codecOptions);
     av_dict_free(&codecOptions);
     if (rc < 0) {
-        Fail(why, "cannot open the decoder: " + AvError(rc));
+        video_decoding::Fail(why, "cannot open the decoder: " + video_decoding::AvError(rc));
         return nullptr;
     }
     s->codecName = decoder->name;
@@ -212,7 +213,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::OpenWith(std::unique_ptr<State> s, c
     s->packet = av_packet_alloc();
     s->frame = av_frame_alloc();
     if (!s->packet || !s->frame) {
-        Fail(why, "out of memory");
+        video_decoding::Fail(why, "out of memory");
         return nullptr;
     }
     return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(s)));
@@ -225,10 +226,10 @@ bool VideoDecoder::Next(VideoFrame& out, std::string* why) {
         if (rc == 0) {
             const AVFrame* f = s.frame;
             if (f->width <= 0 || f->height <= 0 || f->width > 8192 || f->height > 8192)
-                return Fail(why, "bad frame size");
+                return video_decoding::Fail(why, "bad frame size");
             s.scaler = sws_getCachedContext(s.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format),
                                             s.outW, s.outH, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            if (!s.scaler) return Fail(why, "cannot convert the frame's pixels");
+            if (!s.scaler) return video_decoding::Fail(why, "cannot convert the frame's pixels");
             out.rgba.resize(static_cast<size_t>(s.outW) * static_cast<size_t>(s.outH) * 4);
             uint8_t* dst[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
             int dstStride[4] = {s.outW * 4, 0, 0, 0};
@@ -239,9 +240,9 @@ bool VideoDecoder::Next(VideoFrame& out, std::string* why) {
             av_frame_unref(s.frame);
             return true;
         }
-        if (rc == AVERROR_EOF) return Fail(why, "");
-        if (rc != AVERROR(EAGAIN)) return Fail(why, "decoding failed: " + AvError(rc));
-        if (s.draining) return Fail(why, "");
+        if (rc == AVERROR_EOF) return video_decoding::Fail(why, "");
+        if (rc != AVERROR(EAGAIN)) return video_decoding::Fail(why, "decoding failed: " + video_decoding::AvError(rc));
+        if (s.draining) return video_decoding::Fail(why, "");
         // feed the decoder
         while (true) {
             const int r = av_read_frame(s.format, s.packet);
@@ -256,7 +257,7 @@ bool VideoDecoder::Next(VideoFrame& out, std::string* why) {
             }
             const int sent = avcodec_send_packet(s.codec, s.packet);
             av_packet_unref(s.packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN)) return Fail(why, "decoding failed: " + AvError(sent));
+            if (sent < 0 && sent != AVERROR(EAGAIN)) return video_decoding::Fail(why, "decoding failed: " + video_decoding::AvError(sent));
             break;
         }
     }
@@ -278,7 +279,7 @@ bool VideoDecoder::Probe(const std::filesystem::path& path, const VideoLimits& l
     if (!d) return false;
     VideoFrame frame;
     std::string reason;
-    if (!d->Next(frame, &reason)) return Fail(why, reason.empty() ? "no picture in the video" : reason);
+    if (!d->Next(frame, &reason)) return video_decoding::Fail(why, reason.empty() ? "no picture in the video" : reason);
     return true;
 }
 

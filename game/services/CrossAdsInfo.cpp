@@ -12,7 +12,7 @@ namespace figura {
 
 namespace Log = engine::Log;
 
-namespace {
+namespace cross_ads_text {
 
 std::vector<std::string_view> Split(std::string_view text, char sep) {
     std::vector<std::string_view> parts;
@@ -56,7 +56,8 @@ bool ValidUtf8(std::string_view s) {
     return true;
 }
 
-} // namespace
+} // namespace cross_ads_text
+
 
 namespace CrossAdsRecords {
 
@@ -86,10 +87,10 @@ bool CheckName(std::string_view name, std::string* why) {
         if (why) *why = reason;
         return false;
     };
-    if (!ValidUtf8(name)) return fail("name is not UTF-8 text");
+    if (!cross_ads_text::ValidUtf8(name)) return fail("name is not UTF-8 text");
     for (size_t i = 0; i < name.size(); ++i)
-        if (IsControl(static_cast<unsigned char>(name[i])) || IsC1At(name, i)) return fail("control character in name");
-    if (CountChars(name) > CrossAdsRules::MAX_NAME_CHARS) return fail("name longer than 64 characters");
+        if (cross_ads_text::IsControl(static_cast<unsigned char>(name[i])) || cross_ads_text::IsC1At(name, i)) return fail("control character in name");
+    if (cross_ads_text::CountChars(name) > CrossAdsRules::MAX_NAME_CHARS) return fail("name longer than 64 characters");
     return true;
 }
 
@@ -97,11 +98,11 @@ std::vector<CrossAdsInfo> Parse(std::string_view text, const CrossAdsRules& rule
     std::vector<CrossAdsInfo> out;
     if (text.empty()) return out;
     std::set<int32_t> seen;
-    const auto records = Split(text, ';');
+    const auto records = cross_ads_text::Split(text, ';');
     for (size_t i = 0; i < records.size(); ++i) {
         // The record's text stays out of the log: it may forge lines or carry tokens.
         auto refuse = [&](std::string_view why) { Log::Warn("Cross Ads record {} refused: {}", i, why); };
-        const auto fields = Split(records[i], '-');
+        const auto fields = cross_ads_text::Split(records[i], '-');
         if (fields.size() != 4) {
             refuse(fields.size() < 4 ? "fewer than four fields" : "more than four fields (a '-' inside a field?)");
             continue;
@@ -181,8 +182,8 @@ std::string DisplayName(std::string_view name) {
     size_t chars = 0;
     for (size_t i = 0; i < name.size(); ++i) {
         const auto u = static_cast<unsigned char>(name[i]);
-        if (IsControl(u)) continue;
-        if (IsC1At(name, i)) {
+        if (cross_ads_text::IsControl(u)) continue;
+        if (cross_ads_text::IsC1At(name, i)) {
             ++i;
             continue;
         }

@@ -24,7 +24,7 @@ namespace figura {
 
 using namespace engine;
 
-namespace {
+namespace cross_ads_files {
 
 constexpr const char* CANVAS_RESOURCE = "CrossAds/CrossAdsCanvas";
 constexpr const char* PANEL_RESOURCE = "CrossAds/CrossAds";
@@ -49,7 +49,8 @@ void RemoveFile(const std::filesystem::path& p) {
     std::filesystem::remove(p, ec);
 }
 
-} // namespace
+} // namespace cross_ads_files
+
 
 CrossAdsManager::CrossAdsManager() = default;
 
@@ -60,6 +61,12 @@ CrossAdsManager::~CrossAdsManager() {
 
 void CrossAdsManager::Awake() {
     SingletonServices::Awake();
+    if (IsDuplicate()) return;
+    // Made here, not at start: the remote list may arrive before this service starts.
+    int parallel = 2;
+    if (const auto* hub = GetScene().GetSystem<sdk::ServiceHub>())
+        parallel = std::clamp(hub->Settings().crossPromotion.maxParallelDownloads, 1, 8);
+    downloader = std::make_unique<FileDownloader>(ExecuteOnMainThread, parallel);
 }
 
 void CrossAdsManager::OnDestroy() {
@@ -90,7 +97,7 @@ DownloadOptions CrossAdsManager::DownloadLimits() const {
         o.allowedSchemes = s.allowedSchemes;
         o.allowLoopbackHttp = s.allowLoopbackHttp;
     }
-    o.checkHead = &HasMp4Signature;
+    o.checkHead = &cross_ads_files::HasMp4Signature;
     return o;
 }
 
@@ -111,10 +118,6 @@ std::filesystem::path CrossAdsManager::SaveFolder() const {
 
 void CrossAdsManager::Start() {
     if (IsDuplicate()) return;
-    int parallel = 2;
-    if (const auto* hub = GetScene().GetSystem<sdk::ServiceHub>())
-        parallel = std::clamp(hub->Settings().crossPromotion.maxParallelDownloads, 1, 8);
-    downloader = std::make_unique<FileDownloader>(ExecuteOnMainThread, parallel);
     if (const auto* video = GetScene().GetSystem<VideoSystem>()) videoPlayer.SetWaitForFrames(video->FrameExact());
     BuildPanel();
     HideCrossAds();
@@ -127,11 +130,11 @@ void CrossAdsManager::BuildPanel() {
         Log::Warn("Cross Ads: no content to build the panel from");
         return;
     }
-    GameObject* canvas = assets->Instantiate(GetScene(), CANVAS_RESOURCE, &Owner());
-    GameObject* panelObj = canvas ? assets->Instantiate(GetScene(), PANEL_RESOURCE, canvas) : nullptr;
+    GameObject* canvas = assets->Instantiate(GetScene(), cross_ads_files::CANVAS_RESOURCE, &Owner());
+    GameObject* panelObj = canvas ? assets->Instantiate(GetScene(), cross_ads_files::PANEL_RESOURCE, canvas) : nullptr;
     CrossAdsPanel* panel = panelObj ? panelObj->GetComponent<CrossAdsPanel>() : nullptr;
     if (!panel) {
-        Log::Warn("Cross Ads: the panel \"{}\" could not be made; cross-promotion is off", PANEL_RESOURCE);
+        Log::Warn("Cross Ads: the panel \"{}\" could not be made; cross-promotion is off", cross_ads_files::PANEL_RESOURCE);
         return;
     }
     crossAdsPanel = panel;
@@ -141,7 +144,7 @@ void CrossAdsManager::BuildPanel() {
     objCrossAds = panel->objCrossAds;
     if (GameObject* frame = viewFrame.Get()) {
         viewFrameCanvasGroup = frame->GetComponent<CanvasGroup>();
-        if (GameObject* view = frame->FindDescendant(VIDEO_VIEW)) videoView = view;
+        if (GameObject* view = frame->FindDescendant(cross_ads_files::VIDEO_VIEW)) videoView = view;
         frame->transform.SetLocalScale({0.0f, 0.0f});
     }
     if (CanvasGroup* group = viewFrameCanvasGroup.Get()) group->SetAlpha(0.0f);
@@ -175,14 +178,14 @@ void CrossAdsManager::InitCrossAds(const std::string& item) {
             const CrossAdsInfo& info = m->listCrossAdsInfo[static_cast<size_t>(i)];
             const auto stored = m->LoadCrossAdsInfo(i);
             const auto path = m->GetCachePath(info);
-            bool cached = stored && stored->id == info.id && FileExists(path);
+            bool cached = stored && stored->id == info.id && cross_ads_files::FileExists(path);
             std::string why;
             if (cached && !VideoDecoder::Probe(path, m->VideoFileLimits(), &why)) {
                 Log::Warn("Cross Ads: cached video {} does not play ({}); deleted", path.filename().string(), why);
                 cached = false;
             }
             if (cached) continue;
-            if (FileExists(path)) RemoveFile(path);
+            if (cross_ads_files::FileExists(path)) cross_ads_files::RemoveFile(path);
             m->DownloadVideo(info, i);
         }
     });
@@ -238,7 +241,7 @@ void CrossAdsManager::SaveCrossAdsInfo(const CrossAdsInfo& crossAdsInfo, int ind
 
 void CrossAdsManager::DownloadVideo(const CrossAdsInfo& crossAdsInfo, int index) {
     if (crossAdsInfo.videoUrl.empty() || !downloader) return;
-    Log::Info("Downloading...{}", LoggedUrl(crossAdsInfo.videoUrl));
+    Log::Info("Downloading...{}", cross_ads_files::LoggedUrl(crossAdsInfo.videoUrl));
     ComponentRef<CrossAdsManager> self(this);
     const auto path = GetCachePath(crossAdsInfo);
     downloader->Start(crossAdsInfo.videoUrl, path, DownloadLimits(),
@@ -252,7 +255,7 @@ void CrossAdsManager::DownloadVideo(const CrossAdsInfo& crossAdsInfo, int index)
                           std::string why;
                           if (!VideoDecoder::Probe(path, m->VideoFileLimits(), &why)) {
                               Log::Warn("Download Error: the video does not play ({}); deleted", why);
-                              RemoveFile(path);
+                              cross_ads_files::RemoveFile(path);
                               return;
                           }
                           m->SaveCrossAdsInfo(crossAdsInfo, index);
@@ -263,7 +266,7 @@ void CrossAdsManager::DownloadVideo(const CrossAdsInfo& crossAdsInfo, int index)
 void CrossAdsManager::Forget(const CrossAdsInfo& info, const std::string& why) {
     const auto path = GetCachePath(info);
     Log::Warn("Cross Ads: video {} does not play ({}); deleted", path.filename().string(), why);
-    RemoveFile(path);
+    cross_ads_files::RemoveFile(path);
 }
 
 bool CrossAdsManager::IsShowPending() const {
@@ -312,18 +315,20 @@ void CrossAdsManager::ShowCrossAds(GameObject* containter, float delay) {
     if (auto* rect = frame->GetComponent<RectTransform>()) rect->anchoredPosition = {0.0f, 0.0f};
     panelObj.SetActive(true);
 
+    input.reset(); // a tap opens only what this show puts up
     std::vector<CrossAdsInfo> candidates;
     const int total = CrossAdsTotal();
     for (int i = 0; i < total; ++i)
-        if (auto info = LoadCrossAdsInfo(i); info && FileExists(GetCachePath(*info))) candidates.push_back(*info);
+        if (auto info = LoadCrossAdsInfo(i); info && cross_ads_files::FileExists(GetCachePath(*info))) candidates.push_back(*info);
     if (candidates.empty()) return;
 
     input = candidates[static_cast<size_t>(GetScene().random.Range(0, static_cast<int>(candidates.size())))];
     const auto path = GetCachePath(*input);
-    if (!FileExists(path)) return;
+    if (!cross_ads_files::FileExists(path)) return;
     std::string why;
     if (!videoPlayer.Open(path, VideoFileLimits(), &why)) {
         Forget(*input, why);
+        input.reset();
         return;
     }
     if (Image* image = VideoImage()) image->SetSprite(Sprite::FromTexture(videoPlayer.GetTexture()));

@@ -19,7 +19,7 @@ extern "C" {
 
 namespace figura::bake {
 
-namespace {
+namespace promo_clips {
 
 constexpr const char* PROMO_SOURCE = "promo/Promo.json";
 constexpr double TAU = 6.283185307179586;
@@ -193,11 +193,12 @@ void EncodeClip(const std::filesystem::path& path, int w, int h, int fps, int fr
     Check(av_write_trailer(out.format), "trailer");
 }
 
-} // namespace
+} // namespace promo_clips
+
 
 void BakePromoClips(BakeContext& ctx) {
     av_log_set_level(AV_LOG_ERROR); // the encoders' progress lines are not the baker's output
-    const Json src = ctx.ReadJson(PROMO_SOURCE);
+    const Json src = ctx.ReadJson(promo_clips::PROMO_SOURCE);
     const int w = src.at("size").at(0).get<int>(), h = src.at("size").at(1).get<int>();
     const int fps = src.at("fps").get<int>();
     const int frames = fps * src.at("seconds").get<int>();
@@ -205,11 +206,11 @@ void BakePromoClips(BakeContext& ctx) {
     std::filesystem::create_directories(ctx.OutPath("Promo"));
     for (const Json& clip : src.at("clips")) {
         const std::string file = clip.at("file").get<std::string>();
-        ClipLook look{ParseHex(clip.at("sky").get<std::string>()), ParseHex(clip.at("ground").get<std::string>()),
-                      ParseHex(clip.at("body").get<std::string>()), ParseHex(clip.at("head").get<std::string>()),
+        promo_clips::ClipLook look{promo_clips::ParseHex(clip.at("sky").get<std::string>()), promo_clips::ParseHex(clip.at("ground").get<std::string>()),
+                      promo_clips::ParseHex(clip.at("body").get<std::string>()), promo_clips::ParseHex(clip.at("head").get<std::string>()),
                       clip.at("motion").get<std::string>()};
         // "codec": "mpeg4" keeps a clip in MPEG-4 Part 2, so both decoders the game accepts have a clip
-        EncodeClip(ctx.OutPath("Promo/" + file), w, h, fps, frames, look, clip.value("codec", "h264") == "h264");
+        promo_clips::EncodeClip(ctx.OutPath("Promo/" + file), w, h, fps, frames, look, clip.value("codec", "h264") == "h264");
         list.push_back({{"id", clip.at("id")}, {"file", file}, {"name", clip.at("name")}, {"store", clip.at("store")}});
     }
     ctx.WriteJson("Promo/Promo.json", Json{{"version", 1}, {"clips", list}});
