@@ -30,6 +30,8 @@
 #include "game/puzzle/ParentHolder.h"
 #include "game/puzzle/TargetShape.h"
 #include "game/select/LevelCellView.h"
+#include "game/select/RateController.h"
+#include "game/select/RatePopup.h"
 #include "game/services/CrossAdsEvent.h"
 
 #include <fmt/format.h>
@@ -131,7 +133,18 @@ Autoplay::Autoplay(GameApp& a) : app(a), driver(a) {
 
 double Autoplay::Now() const { return app.GetScene().clock.Time(); }
 
-void Autoplay::Step() { driver.Step(); }
+void Autoplay::Step() {
+    DismissRatePopup();
+    driver.Step();
+}
+
+void Autoplay::DismissRatePopup() {
+    // a player asked for a rating closes the question with its own button once it takes the tap
+    const RateController* rate = RateController::instance;
+    const RatePopup* popup = rate ? rate->ratePopup.Get() : nullptr;
+    if (!popup || !popup->Owner().ActiveInHierarchy() || !popup->allowClickClose) return;
+    driver.Execute(Json{{"cmd", "tap"}, {"path", popup->Owner().Path() + "/Container/BtnClose"}});
+}
 
 bool Autoplay::Fail(std::string reason) {
     if (stop.reason.empty()) stop.reason = std::move(reason);

@@ -81,6 +81,8 @@ class Autoplay {
 
     [[nodiscard]] double Now() const;
     void Step();
+    /// Closes a rating question that has come up, as a player would.
+    void DismissRatePopup();
     /// Steps until `done` holds; false (and a reason naming `what`) when `seconds` or the level's budget run out.
     bool WaitUntil(const std::function<bool()>& done, double seconds, std::string_view what);
     void Pointer(const char* action, engine::Vec2 world);

@@ -82,10 +82,17 @@ struct AnalyticsSettings {
 struct RemoteConfigSettings {
     std::vector<std::pair<std::string, std::string>> values; ///< in file order
     bool fetchFails = false;
-    std::string url; ///< optional local server; empty: values above
+    std::string url;         ///< optional server (https, or http to this machine only); empty: values above
+    int timeoutSeconds = 10; ///< whole fetch, 1 to 60; connecting gets at most 5 of them
 };
 
 /// Accepted ranges of remotely configured numbers.
+/// The network as the game sees it.
+struct NetworkSettings {
+    /// "auto" reads the machine's interfaces; "reachable" or "unreachable" force the answer (demos, tests).
+    std::string reachability = "auto";
+};
+
 struct RemoteBoundsSettings {
     int adDurationMin = 0;
     int adDurationMax = 86400;
@@ -122,6 +129,7 @@ struct DeploymentSettings {
     RemoteConfigSettings remoteConfig;
     RemoteBoundsSettings remoteBounds;
     CrossPromotionSettings crossPromotion;
+    NetworkSettings network;
 
     /// The built-in deployment (local stand-in identifiers).
     static DeploymentSettings Defaults();

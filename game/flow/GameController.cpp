@@ -241,6 +241,7 @@ void GameController::WatchHintVideo() {
 void GameController::DOWin() {
     Level* level = CurrentLevel();
     if (!level || level->isWin || level->isLose) return;
+    wonLevelID = currentLevelID;
     level->Win(AfterOutcome(*this, *level, &UIController::winPopup, 1.0f));
     NextLevelData();
 }
@@ -274,6 +275,7 @@ void GameController::RegisterBindings(ComponentBindings<GameController>& b) {
         .State<&GameController::isAdUnlockedLevel>("isAdUnlockedLevel")
         .State<&GameController::retruningFromAdsLevel>("retruningFromAdsLevel")
         .State<&GameController::isWinLastLevel>("isWinLastLevel")
+        .State<&GameController::wonLevelID>("wonLevelID")
         .State<&GameController::skipLevelPathHolder>("skipLevelPathHolder")
         .Operation<&GameController::LoadLevel>("LoadLevel")
         .Operation<&GameController::LoadLevelAds>("LoadLevelAds")

@@ -121,7 +121,6 @@ void CrossAdsManager::Start() {
     if (const auto* video = GetScene().GetSystem<VideoSystem>()) videoPlayer.SetWaitForFrames(video->FrameExact());
     BuildPanel();
     HideCrossAds();
-    RequestRemoteList();
 }
 
 void CrossAdsManager::BuildPanel() {
@@ -148,19 +147,6 @@ void CrossAdsManager::BuildPanel() {
         frame->transform.SetLocalScale({0.0f, 0.0f});
     }
     if (CanvasGroup* group = viewFrameCanvasGroup.Get()) group->SetAlpha(0.0f);
-}
-
-// Stand-in until the remote configuration start-up hands the list over: one fetch of the local remote
-// configuration, then its "ad_inhouse" value.
-void CrossAdsManager::RequestRemoteList() {
-    auto* hub = GetScene().GetSystem<sdk::ServiceHub>();
-    if (!hub) return;
-    ComponentRef<CrossAdsManager> self(this);
-    hub->RemoteConfig().Fetch(0.0, [self, hub](sdk::TaskResult) {
-        hub->RemoteConfig().Activate([self, hub](bool) {
-            if (CrossAdsManager* m = self.Get()) m->InitCrossAds(hub->RemoteConfig().GetString("ad_inhouse"));
-        });
-    });
 }
 
 void CrossAdsManager::InitCrossAds(const std::string& item) {
@@ -388,6 +374,10 @@ void CrossAdsManager::LoadLinkGame() {
     auto* hub = GetScene().GetSystem<sdk::ServiceHub>();
     if (!hub) {
         Log::Warn("Cross Ads: no services set up; the game's link is not opened");
+        return;
+    }
+    if (!hub->Network().IsReachable()) {
+        if (Text* text = textGameName.Get()) text->SetText("Connect Internet!");
         return;
     }
     hub->Urls().Open(input->gameUrl);

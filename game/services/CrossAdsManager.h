@@ -82,7 +82,6 @@ class CrossAdsManager final : public SingletonServices<CrossAdsManager> {
 
   private:
     void BuildPanel();
-    void RequestRemoteList();
     void CancelPendingShow();
     void FinishShow();
     void Forget(const CrossAdsInfo& info, const std::string& why);

@@ -1,9 +1,12 @@
 #include "game/services/ServiceComponents.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "game/services/BaseButton.h"
 #include "game/services/Bridge.h"
 #include "game/services/CrossAdsManager.h"
 #include "game/services/CrossAdsPanel.h"
+#include "game/services/InternetConnectionChecker.h"
+#include "game/services/ServicesManager.h"
 
 namespace figura {
 
@@ -11,6 +14,9 @@ void RegisterServiceComponents(engine::ComponentRegistry& registry) {
     registry.Register<Bridge>("Bridge");
     registry.Register<CrossAdsManager>("CrossAdsManager");
     registry.Register<CrossAdsPanel>("CrossAdsPanel");
+    registry.Register<ServicesManager>("ServicesManager");
+    registry.Register<BaseButton>("BaseButton");
+    registry.Register<InternetConnectionChecker>("InternetConnectionChecker");
 }
 
 } // namespace figura
