@@ -1,3 +1,4 @@
+#include "engine/core/Log.h"
 #include "game/services/CrossAdsInfo.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,14 @@ TEST(CrossAdsRecords, RefusesBadRecords) {
         {"three fields", "3-" + V + "-" + G},
         {"empty record", ""},
     };
-    for (const Case& c : cases) EXPECT_TRUE(CrossAdsRecords::Parse(c.record, {}).empty()) << c.what;
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        EXPECT_TRUE(CrossAdsRecords::Parse(c.record, {}).empty()) << c.what;
+        if (!c.record.empty()) {
+            EXPECT_EQ(log.Count("refused"), 1u) << c.what;
+            EXPECT_FALSE(log.Contains("BiggestPlayLevelKey")) << c.what; // the record's text stays out
+        }
+    }
 }
 
 TEST(CrossAdsRecords, LoopbackHttpOnlyWhenAllowed) {
