@@ -21,7 +21,7 @@ class CrossAdsGameTest : public ::testing::Test {
         ASSERT_TRUE(server.Start());
         settingsDir = test::FreshFolder("cross-ads-settings");
         settings = settingsDir / "settings.json";
-        std::ofstream(settings) << R"({"remoteConfig": {"url": ")" << server.BaseUrl()
+        std::ofstream(settings) << R"({"version": 1, "remoteConfig": {"url": ")" << server.BaseUrl()
                                 << R"(/config"}, "crossPromotion": {"allowLoopbackHttp": true}})";
     }
 
