@@ -26,6 +26,9 @@ class LocalFullScreenAd final : public IFullScreenAd, public LocalAdUnit {
     void SetLocalExtra(const std::string& key, const std::string& value) override { extras[key] = value; }
     void Load() override;
     [[nodiscard]] bool IsReady() const override;
+    void Discard() override {
+        if (state == State::Loaded) state = State::Idle;
+    }
     void Show(ShowDone done = {}) override;
 
     void Tick(float dt) override;

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "game/services/AdsManager.h"
 #include "game/services/Bridge.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ GameFixture::~GameFixture() {
     app.reset();
     // the game is gone; the next one in this process starts from a clean slate
     Bridge::ResetStaticsForTests();
+    AdsManager::ResetStatics();
     if (ownsSaveDir) {
         std::error_code ec;
         std::filesystem::remove_all(saveDir, ec);

@@ -26,7 +26,7 @@ TEST_F(AdStandInTest, RewardIsGrantedOnlyWhenWatchedToTheEnd) {
         Boot();
         hub->AdStage().SetDecision(c.decision);
         Bridge* bridge = Bridge::Instance();
-        Frames(3); // loads land
+        Frames(10); // the networks start and the loads land
         int grants = 0;
         bridge->ShowRewardedAd([&] { ++grants; });
         Frames(2);
@@ -43,6 +43,7 @@ TEST_F(AdStandInTest, RewardIsGrantedOnlyWhenWatchedToTheEnd) {
         EXPECT_EQ(grants, c.granted ? 1 : 0);
         scene.reset();
         Bridge::ResetStaticsForTests();
+        AdsManager::ResetStatics();
     }
 }
 
@@ -64,13 +65,15 @@ TEST_F(AdStandInTest, ForcedNoFillFromSettingsMeansNoAdvertisementLoaded) {
 TEST_F(AdStandInTest, RewardCompletionRunsFromTheBridgeQueueNotInsideTheSdkCallback) {
     Boot();
     Bridge* bridge = Bridge::Instance();
-    Frames(3);
+    Frames(10);
     int grants = 0;
     bridge->ShowRewardedAd([&] { ++grants; });
+    Frames(1); // the ad service puts it on screen
+    ASSERT_TRUE(hub->AdStage().IsShowing());
     hub->AdStage().WatchToEnd(); // the driver's "watched to the end" without waiting
     hub->Tick(0.0f);             // the SDK side reports the reward ...
     EXPECT_EQ(grants, 0);
-    EXPECT_EQ(bridge->ExecuteOnMainThread.size(), 1u); // ... which waits for the bridge's frame
+    EXPECT_FALSE(AdsManager::Instance(*scene)->ExecuteOnMainThread->IsEmpty()); // ... which waits for a frame
     Frames(1);
     EXPECT_EQ(grants, 1);
 }
@@ -104,12 +107,14 @@ TEST_F(AdStandInTest, StandInNotificationsFollowTheStateMachine) {
 TEST_F(AdStandInTest, BannersTakeTurnsThroughTheBridge) {
     Boot();
     Bridge* bridge = Bridge::Instance();
-    Frames(3);
+    Frames(10);
     bridge->ShowMaxBannerAd();
+    Frames(1);
     auto visible = hub->AdStage().VisibleBanners();
     ASSERT_EQ(visible.size(), 1u);
     EXPECT_EQ(visible[0].network, "local-max");
     bridge->ShowAdmobBannerAd();
+    Frames(1);
     visible = hub->AdStage().VisibleBanners();
     ASSERT_EQ(visible.size(), 1u);
     EXPECT_EQ(visible[0].network, "local-admob");
@@ -124,7 +129,7 @@ namespace {
 TEST_F(AdStandInTest, OverlayShowsTheCountdownAndItsCloseButtonEndsTheAdWithoutReward) {
     Boot();
     Bridge* bridge = Bridge::Instance();
-    Frames(3);
+    Frames(10);
     auto* view = scene->FindObjectOfType<sdk::LocalAdView>();
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->OverlayShown());
