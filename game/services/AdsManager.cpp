@@ -177,76 +177,59 @@ FullScreenNames NamesOf(AdFormat format) {
 } // namespace
 
 void AdsManager::InitializeInterstitialAd() {
-    if (interstitialAdUnitId.empty()) return;
-    sdk::IFullScreenAd& unit = Hub()->Max().Interstitial(interstitialAdUnitId);
-    sdk::FullScreenAdListener l;
-    l.onLoaded = OnMain<const std::string&>([this](const std::string&) {
-        Log::Info("{}", NamesOf(AdFormat::Interstitial).loaded);
-        retryInterstitialAttempt = 0;
-    });
-    l.onLoadFailed = OnMain<const std::string&, const sdk::AdError&>(
-        [this](const std::string&, const sdk::AdError& e) { OnFullScreenLoadFailed(AdFormat::Interstitial, e); });
-    l.onDisplayFailed =
-        OnMain<const std::string&, const sdk::AdError&>([this](const std::string&, const sdk::AdError&) {
-            LoadInterstitialAd();
-        });
-    l.onHidden = OnMain<const std::string&>([this](const std::string&) {
-        lastTimeShowAd = Now();
-        LoadInterstitialAd();
-    });
-    l.onRevenuePaid = OnMain<const sdk::AdRevenue&>([this](const sdk::AdRevenue& r) { TrackRevenue(r); });
-    unit.SetListener(std::move(l));
-    if (!isFirstVideoInterstitialRequest) {
-        LoadInterstitialAd();
-        return;
-    }
-    isFirstVideoInterstitialRequest = false;
-    Hub()->HeaderBidding().RequestBid(320, 480, amazonInterstitialVideoSlotId,
-                                      OnMain<sdk::BidResult>([this, &unit](const sdk::BidResult& bid) {
-                                          if (bid.ok) unit.SetLocalExtra("amazon_ad_response", bid.response);
-                                          else unit.SetLocalExtra("amazon_ad_error", bid.error);
-                                          LoadInterstitialAd();
-                                      }));
+    InitializeFullScreenAd(AdFormat::Interstitial);
 }
 
 void AdsManager::InitializeRewardedAd() {
-    if (rewardedAdUnitId.empty()) return;
-    sdk::IFullScreenAd& unit = Hub()->Max().Rewarded(rewardedAdUnitId);
+    InitializeFullScreenAd(AdFormat::Rewarded);
+}
+
+void AdsManager::InitializeFullScreenAd(AdFormat format) {
+    const bool rewarded = format == AdFormat::Rewarded;
+    const std::string& id = rewarded ? rewardedAdUnitId : interstitialAdUnitId;
+    if (id.empty()) return;
+    sdk::IFullScreenAd& unit = rewarded ? Hub()->Max().Rewarded(id) : Hub()->Max().Interstitial(id);
+    auto load = [this, rewarded] {
+        if (rewarded) LoadRewardedAd();
+        else LoadInterstitialAd();
+    };
     sdk::FullScreenAdListener l;
-    l.onLoaded = OnMain<const std::string&>([this](const std::string&) {
-        Log::Info("{}", NamesOf(AdFormat::Rewarded).loaded);
-        retryRewardedAttempt = 0;
+    l.onLoaded = OnMain<const std::string&>([this, format, rewarded](const std::string&) {
+        Log::Info("{}", NamesOf(format).loaded);
+        (rewarded ? retryRewardedAttempt : retryInterstitialAttempt) = 0;
     });
     l.onLoadFailed = OnMain<const std::string&, const sdk::AdError&>(
-        [this](const std::string&, const sdk::AdError& e) { OnFullScreenLoadFailed(AdFormat::Rewarded, e); });
+        [this, format](const std::string&, const sdk::AdError& e) { OnFullScreenLoadFailed(format, e); });
     l.onDisplayFailed =
-        OnMain<const std::string&, const sdk::AdError&>([this](const std::string&, const sdk::AdError&) {
-            OnRewardEarned = nullptr; // nothing was shown, so nothing can be earned
-            LoadRewardedAd();
+        OnMain<const std::string&, const sdk::AdError&>([this, rewarded, load](const std::string&, const sdk::AdError&) {
+            if (rewarded) OnRewardEarned = nullptr; // nothing was shown, so nothing can be earned
+            load();
         });
-    l.onHidden = OnMain<const std::string&>([this](const std::string&) {
+    l.onHidden = OnMain<const std::string&>([this, rewarded, load](const std::string&) {
         // A reward comes before the close; what is still armed now was not earned.
-        OnRewardEarned = nullptr;
+        if (rewarded) OnRewardEarned = nullptr;
         lastTimeShowAd = Now();
-        LoadRewardedAd();
+        load();
     });
-    l.onRewardReceived = OnMain<const std::string&>([this](const std::string&) {
-        Log::Info("Rewarded ad received reward");
-        RunReward();
-    });
+    if (rewarded)
+        l.onRewardReceived = OnMain<const std::string&>([this](const std::string&) {
+            Log::Info("Rewarded ad received reward");
+            RunReward();
+        });
     l.onRevenuePaid = OnMain<const sdk::AdRevenue&>([this](const sdk::AdRevenue& r) { TrackRevenue(r); });
     unit.SetListener(std::move(l));
-    if (!isFirstRewardedVideoRequest) {
-        LoadRewardedAd();
+    bool& first = rewarded ? isFirstRewardedVideoRequest : isFirstVideoInterstitialRequest;
+    if (!first) {
+        load();
         return;
     }
-    isFirstRewardedVideoRequest = false;
-    Hub()->HeaderBidding().RequestBid(320, 480, amazonRewardedVideoSlotId,
-                                      OnMain<sdk::BidResult>([this, &unit](const sdk::BidResult& bid) {
-                                          if (bid.ok) unit.SetLocalExtra("amazon_ad_response", bid.response);
-                                          else unit.SetLocalExtra("amazon_ad_error", bid.error);
-                                          LoadRewardedAd();
-                                      }));
+    first = false;
+    const std::string& slot = rewarded ? amazonRewardedVideoSlotId : amazonInterstitialVideoSlotId;
+    Hub()->HeaderBidding().RequestBid(320, 480, slot, OnMain<sdk::BidResult>([&unit, load](const sdk::BidResult& bid) {
+        if (bid.ok) unit.SetLocalExtra("amazon_ad_response", bid.response);
+        else unit.SetLocalExtra("amazon_ad_error", bid.error);
+        load();
+    }));
 }
 
 void AdsManager::LoadInterstitialAd() {

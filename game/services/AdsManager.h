@@ -134,6 +134,7 @@ class AdsManager final : public SingletonServices<AdsManager> {
     void InitializeInterstitialAd();
     void LoadInterstitialAd();
     void InitializeRewardedAd();
+    void InitializeFullScreenAd(sdk::AdFormat format);
     void LoadRewardedAd();
     void OnFullScreenLoadFailed(sdk::AdFormat format, const sdk::AdError& error);
     void FallbackAdsLoadAd();
