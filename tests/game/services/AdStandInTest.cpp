@@ -62,7 +62,7 @@ TEST_F(AdStandInTest, ForcedNoFillFromSettingsMeansNoAdvertisementLoaded) {
     EXPECT_EQ(hub->AdStage().ShownCount(), 0);
 }
 
-TEST_F(AdStandInTest, RewardCompletionRunsFromTheBridgeQueueNotInsideTheSdkCallback) {
+TEST_F(AdStandInTest, RewardCompletionRunsOnTheNextFrameNotInsideTheSdkCallback) {
     Boot();
     Bridge* bridge = Bridge::Instance();
     Frames(10);

@@ -6,6 +6,7 @@
 #include "game/services/Bridge.h"
 #include "sdk/LocalAdStage.h"
 #include "sdk/LocalBannerAd.h"
+#include "sdk/LocalFullScreenAd.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,32 @@ TEST_F(AdsManagerTest, EveryShownAdvertisementSendsAnImpressionWithItsParameters
         EXPECT_EQ(std::get<std::string>(e->params[5].value), "USD");
     }
     EXPECT_EQ(formats, (std::vector<std::string>{"BANNER", "INTER", "REWARDED"}));
+}
+
+TEST_F(AdsManagerTest, TheHeaderBidGoesWithTheFirstLoadOfEachUnitOnly) {
+    for (const bool bids : {true, false}) {
+        SCOPED_TRACE(bids);
+        Boot();
+        hub->LocalHeaderBiddingService().SetNoBids(!bids);
+        bridge = Bridge::Instance();
+        ads = AdsManager::Instance(*scene);
+        Frames(10);
+        EXPECT_EQ(hub->LocalHeaderBiddingService().RequestCount(), 3) << "banner, interstitial and rewarded";
+        const char* key = bids ? "amazon_ad_response" : "amazon_ad_error";
+        for (sdk::IFullScreenAd* unit : {&hub->Max().Interstitial(ads->interstitialAdUnitId),
+                                         &hub->Max().Rewarded(ads->rewardedAdUnitId)}) {
+            const auto& extras = dynamic_cast<sdk::LocalFullScreenAd&>(*unit).LocalExtras();
+            EXPECT_EQ(extras.count(key), 1u);
+        }
+        ads->SetAdDuration(0.0f);
+        ASSERT_TRUE(InterstitialShows());
+        Frames(5);
+        EXPECT_TRUE(ads->IsInterstitialAdReady()) << "reloaded after the close";
+        EXPECT_EQ(hub->LocalHeaderBiddingService().RequestCount(), 3) << "without a new bid";
+        scene.reset();
+        Bridge::ResetStaticsForTests();
+        AdsManager::ResetStatics();
+    }
 }
 
 TEST_F(AdsManagerTest, TheMenuBannerRefreshesEveryRefreshTimeAndKeepsOneViewOnScreen) {
