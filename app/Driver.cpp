@@ -530,7 +530,8 @@ Json Driver::AdNet(const Json& c) {
             if (*f == sdk::AdFormatName(k)) format = k;
         if (!format) return Fail("\"format\" is INTER, REWARDED, BANNER or APPOPEN");
     }
-    const bool needsNetwork = c.contains("fill") || c.contains("failLoads") || c.contains("failInits");
+    const bool needsNetwork =
+        c.contains("fill") || c.contains("fillRate") || c.contains("failLoads") || c.contains("failInits");
     std::string network;
     if (needsNetwork) {
         const std::string* n = ReadText(c, "network", error);
@@ -542,6 +543,11 @@ Json Driver::AdNet(const Json& c) {
     if (auto it = c.find("fill"); it != c.end()) {
         if (!it->is_boolean()) return Fail("\"fill\" must be true or false");
         stage.SetFill(network, format, it->get<bool>());
+    }
+    if (auto it = c.find("fillRate"); it != c.end()) {
+        if (!it->is_number() || !(it->get<double>() >= 0.0 && it->get<double>() <= 1.0))
+            return Fail("\"fillRate\" is a number from 0 to 1");
+        stage.SetFillRate(network, format, it->get<double>());
     }
     if (c.contains("failLoads")) {
         const auto n = ReadCount(c, "failLoads", 1000, error);

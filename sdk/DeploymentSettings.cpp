@@ -72,6 +72,7 @@ std::vector<Entry> Entries(DeploymentSettings& s) {
         {"ads", "revenuePerImpression", &s.ads.revenuePerImpression},
         {"ads", "decision", &s.ads.decision},
         {"ads", "noFill", &s.ads.noFill},
+        {"ads", "fillRates", &s.ads.fillRates},
         {"ads", "failInit", &s.ads.failInit},
         {"ads", "callbackThread", &s.ads.callbackThread},
         {"ads", "appOpenAfterBackgroundSeconds", &s.ads.appOpenAfterBackgroundSeconds},

@@ -71,6 +71,9 @@ struct StandInAdSettings {
     std::string decision = "watch";       ///< start decision: "watch", "close" or "none"
     /// Units that never fill: a network name ("local-max") or a network and format ("local-max/REWARDED").
     std::vector<std::string> noFill;
+    /// Share of loads that fill, by network or network and format ("local-admob/BANNER": "0.5"); spread
+    /// evenly over the loads rather than drawn at random.
+    std::vector<std::pair<std::string, std::string>> fillRates;
     /// Networks whose initialisation fails.
     std::vector<std::string> failInit;
     bool callbackThread = false; ///< SDK notifications come from a worker thread instead of the main one

@@ -5,6 +5,8 @@
 #include "sdk/LocalFullScreenAd.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace figura::sdk {
 
@@ -40,6 +42,14 @@ LocalAdStage::LocalAdStage(StandInAdSettings s) : settings(std::move(s)) {
         settings.forcedNoFill ? AdDecision::None : ParseAdDecision(settings.decision).value_or(AdDecision::Watch);
     for (const std::string& key : settings.noFill) rules[key].fill = false;
     for (const std::string& network : settings.failInit) initFailures[network] = 1 << 30;
+    for (const auto& [key, text] : settings.fillRates) {
+        double rate = -1.0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), rate);
+        if (ec != std::errc{} || end != text.data() + text.size() || !(rate >= 0.0 && rate <= 1.0))
+            Log::Warn("local ads: fill rate of \"{}\" should be a number from 0 to 1; ignored", key);
+        else
+            rules[key].rate = rate;
+    }
     if (settings.callbackThread) SetCallbackThread(true);
 }
 
@@ -54,6 +64,12 @@ LocalAdStage::FillRule& LocalAdStage::Rule(const std::string& network, std::opti
 void LocalAdStage::SetFill(const std::string& network, std::optional<AdFormat> format, bool fill) {
     Rule(network, format).fill = fill;
     Log::Info("local ads: {} {}", RuleKey(network, format), fill ? "fills" : "has no fill");
+}
+
+void LocalAdStage::SetFillRate(const std::string& network, std::optional<AdFormat> format, double rate) {
+    FillRule& r = Rule(network, format);
+    r.rate = std::clamp(rate, 0.0, 1.0);
+    r.loads = 0;
 }
 
 void LocalAdStage::FailNextLoads(const std::string& network, std::optional<AdFormat> format, int n) {
@@ -81,6 +97,13 @@ bool LocalAdStage::TakeLoadFill(const std::string& network, AdFormat format) {
     for (const std::string& key : {RuleKey(network, format), network}) {
         auto it = rules.find(key);
         if (it != rules.end() && it->second.fill) return *it->second.fill;
+    }
+    for (const std::string& key : {RuleKey(network, format), network}) {
+        auto it = rules.find(key);
+        if (it == rules.end() || !it->second.rate) continue;
+        const double n = static_cast<double>(it->second.loads++);
+        const double rate = *it->second.rate;
+        return std::floor((n + 1.0) * rate) > std::floor(n * rate);
     }
     return true;
 }

@@ -70,6 +70,8 @@ class LocalAdStage {
     /// Fill of one network's units: `format` empty for all of its formats. A format rule beats the
     /// network's own.
     void SetFill(const std::string& network, std::optional<AdFormat> format, bool fill);
+    /// Share of the loads that fill (0..1), spread evenly: 0.5 fills every second load.
+    void SetFillRate(const std::string& network, std::optional<AdFormat> format, double rate);
     /// The next `n` loads of the network (and format) fail, then loads fill again.
     void FailNextLoads(const std::string& network, std::optional<AdFormat> format, int n);
     /// The next `n` initialisations of the network fail.
@@ -124,6 +126,8 @@ class LocalAdStage {
     struct FillRule {
         std::optional<bool> fill;
         int failNext = 0;
+        std::optional<double> rate;
+        long loads = 0; ///< loads decided under `rate`
     };
     FillRule& Rule(const std::string& network, std::optional<AdFormat> format);
     void WorkerLoop();

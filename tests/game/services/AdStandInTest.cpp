@@ -104,6 +104,27 @@ TEST_F(AdStandInTest, StandInNotificationsFollowTheStateMachine) {
     EXPECT_EQ(seen, (std::vector<std::string>{"display failed", "loaded", "displayed", "revenue INTER", "hidden"}));
 }
 
+TEST_F(AdStandInTest, LoadsFillAsScriptedPerNetworkAndFormat) {
+    sdk::DeploymentSettings s = FastSettings();
+    s.ads.fillRates = {{"local-max/INTER", "0.5"}, {"local-admob", "x"}};
+    Boot(s);
+    sdk::LocalAdStage& stage = hub->AdStage();
+    std::string fills;
+    for (int i = 0; i < 6; ++i) fills += stage.TakeLoadFill("local-max", sdk::AdFormat::Interstitial) ? 'y' : 'n';
+    EXPECT_EQ(fills, "nynyny") << "every second load";
+    EXPECT_TRUE(stage.TakeLoadFill("local-max", sdk::AdFormat::Rewarded)) << "another format of the network";
+    EXPECT_TRUE(stage.TakeLoadFill("local-admob", sdk::AdFormat::Banner)) << "a bad rate is ignored";
+    stage.FailNextLoads("local-admob", std::nullopt, 2);
+    stage.SetFill("local-admob", sdk::AdFormat::AppOpen, false);
+    fills.clear();
+    for (int i = 0; i < 3; ++i) fills += stage.TakeLoadFill("local-admob", sdk::AdFormat::Banner) ? 'y' : 'n';
+    EXPECT_EQ(fills, "nny");
+    EXPECT_FALSE(stage.TakeLoadFill("local-admob", sdk::AdFormat::AppOpen));
+    stage.FailNextInitializations("local-fallback", 1);
+    EXPECT_FALSE(stage.TakeInitialization("local-fallback"));
+    EXPECT_TRUE(stage.TakeInitialization("local-fallback"));
+}
+
 TEST_F(AdStandInTest, BannersTakeTurnsThroughTheBridge) {
     Boot();
     Bridge* bridge = Bridge::Instance();

@@ -158,6 +158,23 @@ TEST_F(AdsManagerTest, RewardedComesFromTheBackupNetworkWhenThePrimaryHasNothing
     }
 }
 
+TEST_F(AdsManagerTest, AMainNetworkThatNeverStartsLeavesTheBackupNetworkServing) {
+    sdk::DeploymentSettings s = FastSettings();
+    s.ads.failInit = {"local-max"};
+    Start(s);
+    Seconds(5.0f);
+    EXPECT_FALSE(ads->isInitializedMax);
+    EXPECT_FALSE(bridge->IsAdsReady());
+    EXPECT_TRUE(ads->isInitializedFallbackAds);
+    int grants = 0;
+    bridge->ShowRewardedAd([&] { ++grants; });
+    Frames(2);
+    ASSERT_TRUE(Overlay());
+    EXPECT_EQ(Overlay()->network, "local-fallback");
+    PassAd();
+    EXPECT_EQ(grants, 1);
+}
+
 TEST_F(AdsManagerTest, AClosedRewardedAdLeavesNothingArmedForALaterReward) {
     Start();
     int first = 0;
