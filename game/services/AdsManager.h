@@ -158,6 +158,7 @@ class AdsManager final : public SingletonServices<AdsManager> {
     void StopBannerRefresh();
     engine::Routine RefreshBannerAd();
     void LoadAppOpenAd();
+    void SetAppOpenListener();
     void AppOpenAdHandleAdPaidEvent(const sdk::AdRevenue& revenue);
     void BannerAdHandleAdPaidEvent(const sdk::AdRevenue& revenue);
     void TrackAdmobRevenue(const sdk::AdRevenue& revenue, const char* what);

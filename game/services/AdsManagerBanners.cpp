@@ -28,6 +28,7 @@ void AdsManager::InitializeAdmob() {
             return;
         }
         Log::Info("Adapter {0} is {1}", Hub()->Admob().Name(), "Ready");
+        SetAppOpenListener();
         LoadAppOpenAd();
         CreateBannerView();
         Log::Info("Google Mobile Ads initialization complete.");
@@ -199,6 +200,13 @@ void AdsManager::LoadAppOpenAd() {
     if (appOpenAd) appOpenAd->Discard();
     appOpenAd = nullptr;
     Log::Info("Loading the app open ad.");
+    unit.Load();
+}
+
+// Set once: the notifications may be running on the SDK's thread while a reload is asked for.
+void AdsManager::SetAppOpenListener() {
+    if (appOpenAdUnitId.empty()) return;
+    sdk::IFullScreenAd& unit = Hub()->Admob().AppOpen(appOpenAdUnitId);
     sdk::FullScreenAdListener l;
     l.onLoaded = OnMain<const std::string&>([this, &unit](const std::string&) {
         Log::Info("App Open ad loaded. Please background the app and return.");
@@ -214,7 +222,6 @@ void AdsManager::LoadAppOpenAd() {
         OnMain<const std::string&, const sdk::AdError&>([this](const std::string&, const sdk::AdError&) { LoadAppOpenAd(); });
     l.onRevenuePaid = OnMain<const sdk::AdRevenue&>([this](const sdk::AdRevenue& r) { AppOpenAdHandleAdPaidEvent(r); });
     unit.SetListener(std::move(l));
-    unit.Load();
 }
 
 void AdsManager::AppOpenAdHandleAdPaidEvent(const sdk::AdRevenue& revenue) {
