@@ -23,6 +23,8 @@ class AdsThreadTest : public ::testing::Test {
         s.ads.loadDelay = 0.0f;
         s.ads.rewardedSeconds = 1.0f;
         s.ads.callbackThread = true;
+        s.ads.appOpenAfterBackgroundSeconds = 0.0f;
+        s.ads.appOpenSeconds = 0.5f;
         scene = std::make_unique<engine::Scene>();
         hub = &scene->AddSystem<sdk::ServiceHub>(std::move(s), std::filesystem::path{});
         ads = AdsManager::Instance(*scene);
@@ -82,6 +84,26 @@ TEST_F(AdsThreadTest, TenThousandNotificationsFromAnotherThreadAllArriveOnTheMai
     sdkThread.join();
     Frames(1);
     EXPECT_EQ(Impressions() - before, COUNT);
+}
+
+TEST_F(AdsThreadTest, AppOpenAdsAndBannerSwapsKeepGoingUnderNotificationsFromAnotherThread) {
+    ASSERT_TRUE(ads->SetAdDuration(0.0f));
+    ASSERT_TRUE(ads->SetBannerRefreshTime(5.0f));
+    ads->HideAdmobBannerAd(); // a level opens and closes: the menu banner's refresh starts
+    ads->ShowMaxBannerAd();
+    Frames(2);
+    ads->ShowAdmobBannerAd();
+    ads->HideMaxBannerAd();
+    const int shownBefore = hub->AdStage().ShownCount();
+    for (int i = 0; i < 5; ++i) {
+        scene->appState.Raise(engine::AppState::Background);
+        Frames(1);
+        scene->appState.Raise(engine::AppState::Foreground);
+        for (int f = 0; f < 60 * 3; ++f) Frames(1); // shown, closed and the next one loaded
+    }
+    EXPECT_EQ(hub->AdStage().ShownCount() - shownBefore, 5);
+    EXPECT_NE(ads->currentBannerView, nullptr);
+    EXPECT_EQ(hub->AdStage().VisibleBanners().size(), 1u);
 }
 
 } // namespace
