@@ -52,6 +52,12 @@ class AdsManagerTest : public ServicesFixture {
         return out;
     }
     double GameTime() { return scene->clock.Time(); }
+    /// The run is over; the next case of a table boots a new one.
+    void EndRun() {
+        scene.reset();
+        Bridge::ResetStaticsForTests();
+        AdsManager::ResetStatics();
+    }
 
     Bridge* bridge = nullptr;
     AdsManager* ads = nullptr;
@@ -152,9 +158,7 @@ TEST_F(AdsManagerTest, RewardedComesFromTheBackupNetworkWhenThePrimaryHasNothing
         EXPECT_FALSE(scene->clock.IsPaused());
         Seconds(5.0f);
         EXPECT_EQ(grants, c.servedBy ? 1 : 0) << "runs once";
-        scene.reset();
-        Bridge::ResetStaticsForTests();
-        AdsManager::ResetStatics();
+        EndRun();
     }
 }
 
@@ -268,9 +272,7 @@ TEST_F(AdsManagerTest, TheHeaderBidGoesWithTheFirstLoadOfEachUnitOnly) {
         Frames(5);
         EXPECT_TRUE(ads->IsInterstitialAdReady()) << "reloaded after the close";
         EXPECT_EQ(hub->LocalHeaderBiddingService().RequestCount(), 3) << "without a new bid";
-        scene.reset();
-        Bridge::ResetStaticsForTests();
-        AdsManager::ResetStatics();
+        EndRun();
     }
 }
 
@@ -305,9 +307,7 @@ TEST_F(AdsManagerTest, TheMenuBannerRefreshesEveryRefreshTimeAndKeepsOneViewOnSc
             EXPECT_NEAR(swaps[i] - swaps[i - 1], refresh + s.ads.loadDelay, 0.1);
         // the MAX banner, the shown menu view and at most the one loading
         EXPECT_LE(mostViews, 3);
-        scene.reset();
-        Bridge::ResetStaticsForTests();
-        AdsManager::ResetStatics();
+        EndRun();
     }
 }
 
@@ -336,9 +336,7 @@ TEST_F(AdsManagerTest, MenuBannerAsksForACollapsibleViewOnlyWhenSet) {
         if (collapsible) {
             EXPECT_EQ(extras.at("collapsible"), "bottom");
         }
-        scene.reset();
-        Bridge::ResetStaticsForTests();
-        AdsManager::ResetStatics();
+        EndRun();
     }
 }
 
