@@ -69,6 +69,16 @@ struct StandInAdSettings {
     float appOpenSeconds = 3.0f;
     double revenuePerImpression = 0.0005; ///< reported value in USD
     std::string decision = "watch";       ///< start decision: "watch", "close" or "none"
+    /// Units that never fill: a network name ("local-max") or a network and format ("local-max/REWARDED").
+    std::vector<std::string> noFill;
+    /// Share of loads that fill, by network or network and format ("local-admob/BANNER": "0.5"); spread
+    /// evenly over the loads rather than drawn at random.
+    std::vector<std::pair<std::string, std::string>> fillRates;
+    /// Networks whose initialisation fails.
+    std::vector<std::string> failInit;
+    bool callbackThread = false; ///< SDK notifications come from a worker thread instead of the main one
+    /// A window away from the front at least this long (seconds) counts as a return for the app-open ad.
+    float appOpenAfterBackgroundSeconds = 30.0f;
 };
 
 /// Analytics stand-in.

@@ -34,6 +34,20 @@ using namespace engine;
 
 namespace {
 
+// What a rewarded request was made for: a reward that lands on another level, or on a level that has
+// ended meanwhile, is dropped rather than acting on whatever is there now.
+struct RewardContext {
+    explicit RewardContext(GameController& gc) : level(gc.CurrentLevel()), levelID(gc.currentLevelID) {}
+    [[nodiscard]] bool StillHolds(GameController& gc, const char* what) const {
+        Level* now = gc.CurrentLevel();
+        const bool same = gc.currentLevelID == levelID && now == level.Get() && (!now || (!now->isWin && !now->isLose));
+        if (!same) Log::Info("{} reward for level {} dropped: that level is no longer being played", what, levelID);
+        return same;
+    }
+    ComponentRef<Level> level;
+    int levelID = 0;
+};
+
 int ClampLevel(int v) { return std::clamp(v, 0, SectionSettings::TotalLevel); }
 
 /// What follows a level's win or lose sequence: the interstitial moment at once, and `popupDelay` seconds later
@@ -176,10 +190,12 @@ void GameController::ReplayLevelAdsLose() { LoadLevelAds(currentLevelID); }
 void GameController::NextLevel() { LoadLevel(currentLevelID); }
 
 void GameController::OnSkipLevelButtonClick() {
-    WithBridge([this](Bridge& b) {
+    const RewardContext asked(*this);
+    WithBridge([this, asked](Bridge& b) {
         ComponentRef<GameController> self(this);
-        b.ShowRewardedAd([self] {
-            if (GameController* gc = self.Get()) gc->SkipNewLevel();
+        b.ShowRewardedAd([self, asked] {
+            GameController* gc = self.Get();
+            if (gc && asked.StillHolds(*gc, "skip")) gc->SkipNewLevel();
         });
     });
 }
@@ -238,17 +254,13 @@ void GameController::WatchHintVideo() {
         return;
     }
     ComponentRef<GameController> self(this);
-    ComponentRef<Level> askedOn(level);
-    const int askedLevelID = currentLevelID;
-    WithBridge([self, askedOn, askedLevelID](Bridge& b) {
-        b.ShowRewardedAd([self, askedOn, askedLevelID] {
+    const RewardContext asked(*this);
+    WithBridge([self, asked](Bridge& b) {
+        b.ShowRewardedAd([self, asked] {
             GameController* gc = self.Get();
-            if (!gc) return;
+            if (!gc || !asked.StillHolds(*gc, "hint")) return;
             Level* lv = gc->CurrentLevel();
-            if (!lv || lv != askedOn.Get() || gc->currentLevelID != askedLevelID) {
-                Log::Info("hint reward for level {} arrived after that level closed; dropped", askedLevelID);
-                return;
-            }
+            if (!lv) return;
             lv->UseHint();
             const HintManager* h = lv->hintManagerScript.Get();
             if (!h || !h->IsCurrentHintActive()) return;

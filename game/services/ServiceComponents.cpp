@@ -1,6 +1,7 @@
 #include "game/services/ServiceComponents.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "game/services/AdsManager.h"
 #include "game/services/BaseButton.h"
 #include "game/services/Bridge.h"
 #include "game/services/CrossAdsManager.h"
@@ -17,6 +18,7 @@ void RegisterServiceComponents(engine::ComponentRegistry& registry) {
     registry.Register<ServicesManager>("ServicesManager");
     registry.Register<BaseButton>("BaseButton");
     registry.Register<InternetConnectionChecker>("InternetConnectionChecker");
+    registry.Register<AdsManager>("AdsManager");
 }
 
 } // namespace figura

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "game/services/AdsManager.h"
 #include "game/services/Bridge.h"
 #include "game/services/CrossAdsManager.h"
 #include "game/services/ServicesManager.h"
@@ -65,6 +66,7 @@ GameFixture::~GameFixture() {
     Bridge::ResetStaticsForTests();
     CrossAdsManager::ResetStatics();
     SingletonServices<ServicesManager>::ResetStatics();
+    AdsManager::ResetStatics();
     if (ownsSaveDir) {
         std::error_code ec;
         std::filesystem::remove_all(saveDir, ec);

@@ -5,6 +5,7 @@
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/flow/SectionSettings.h"
+#include "game/services/AdsManager.h"
 #include "sdk/LocalAdStage.h"
 #include "sdk/LocalAnalytics.h"
 #include "sdk/ServiceHub.h"
@@ -158,6 +159,7 @@ TEST_F(GameFlow, LevelLoadedWaitsForAnalyticsAndIsSentInOrder) {
 
 TEST_F(GameFlow, WinAdvancesProgressAtOnceThenInterstitialAfterOneSecondAndPopupAfterTwo) {
     StartAt(5);
+    AdsManager::Instance()->SetAdDuration(0.0f); // no pacing: the moment itself is under test
     Gc().LoadLevel(5);
     game->Frames(2);
     WinCurrentLevel();
@@ -171,6 +173,8 @@ TEST_F(GameFlow, WinAdvancesProgressAtOnceThenInterstitialAfterOneSecondAndPopup
     EXPECT_FALSE(Active("Scene/Canvas/WinPopup"));
     game->Seconds(0.2f);
     EXPECT_EQ(Hub().AdStage().ShownCount(), shownBefore + 1) << "interstitial requested 1 s after the win";
+    EXPECT_FALSE(Active("Scene/Canvas/WinPopup"));
+    PassAdvertisements(); // the game stands still under it
     EXPECT_FALSE(Active("Scene/Canvas/WinPopup"));
     game->Seconds(1.0f);
     EXPECT_TRUE(Active("Scene/Canvas/WinPopup"));
