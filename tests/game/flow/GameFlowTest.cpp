@@ -13,8 +13,10 @@
 #include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 
 using namespace figura;
@@ -41,7 +43,7 @@ protected:
         test::GameFixture::Options o;
         o.dataDir = content;
         o.saveDir = saveDir;
-        o.settingsFile = content / "settings.json";
+        o.settingsFile = content / settingsName;
         game = std::make_unique<test::GameFixture>(o);
         game->Frames(2);
     }
@@ -109,6 +111,7 @@ protected:
 
     std::filesystem::path content;
     std::filesystem::path saveDir;
+    std::string settingsName = "settings.json";
     std::unique_ptr<test::GameFixture> game;
 };
 
@@ -158,8 +161,16 @@ TEST_F(GameFlow, LevelLoadedWaitsForAnalyticsAndIsSentInOrder) {
 }
 
 TEST_F(GameFlow, WinAdvancesProgressAtOnceThenInterstitialAfterOneSecondAndPopupAfterTwo) {
+    // no pacing, from the settings and from the remote configuration alike: the moment itself is under test
+    {
+        std::ifstream in(content / "settings.json");
+        nlohmann::json s = nlohmann::json::parse(in);
+        s["remoteConfig"] = {{"values", {{"adduration", "0"}}}};
+        std::ofstream(content / "settings-unpaced.json") << s.dump();
+    }
+    settingsName = "settings-unpaced.json";
     StartAt(5);
-    AdsManager::Instance()->SetAdDuration(0.0f); // no pacing: the moment itself is under test
+    AdsManager::Instance()->SetAdDuration(0.0f);
     Gc().LoadLevel(5);
     game->Frames(2);
     WinCurrentLevel();
