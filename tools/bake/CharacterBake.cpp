@@ -4,6 +4,7 @@
 #include "tools/bake/CharacterBake.h"
 
 #include "tools/bake/AtlasPacker.h"
+#include "tools/bake/Paint.h"
 
 #include <fmt/format.h>
 #include <polyclipping/clipper.hpp>
@@ -52,7 +53,8 @@ void BakeRigAtlas(BakeContext& ctx, const Rig& rig) {
     if (ctx.sprites.contains(base + "#" + rig.parts.front().name)) return;
     AtlasPacker packer;
     for (const RigPart& p : rig.parts)
-        for (const auto& [region, face] : PartRegions(p)) packer.Add(region, PartArt::Draw(rig, p, face));
+        for (const auto& [region, face] : PartRegions(p))
+            packer.Add(region, ctx.checking ? NewSurface(1, 1) : PartArt::Draw(rig, p, face));
     // a skin only repaints the parts whose colours it changes
     for (const RigSkin& skin : rig.skins) {
         std::vector<std::string> changed;
@@ -60,7 +62,7 @@ void BakeRigAtlas(BakeContext& ctx, const Rig& rig) {
         for (const RigPart& p : skinned.parts)
             if (std::find(changed.begin(), changed.end(), p.name) != changed.end())
                 for (const auto& [region, face] : PartRegions(p))
-                    packer.Add(SkinRegion(skin, region), PartArt::Draw(skinned, p, face));
+                    packer.Add(SkinRegion(skin, region), ctx.checking ? NewSurface(1, 1) : PartArt::Draw(skinned, p, face));
     }
     packer.Write(ctx, base, rig.file);
 }

@@ -64,10 +64,12 @@ void BakeScenery(BakeContext& ctx) {
     const int bw = static_cast<int>(std::lround(2 * BACKDROP_HALF_W * bppu));
     const int bh = static_cast<int>(std::lround(2 * BACKDROP_HALF_H * bppu));
     for (int n = 1; n <= SCENERY_CHAPTERS; ++n) {
-        Surface img = NewSurface(bw, bh);
-        cairo_t* cr = cairo_create(img.get());
-        DrawSceneryBackdrop(cr, n, bw / (2 * BACKDROP_HALF_W), bw / 2.0, bh / 2.0);
-        cairo_destroy(cr);
+        Surface img = NewSurface(ctx.checking ? 1 : bw, ctx.checking ? 1 : bh);
+        if (!ctx.checking) {
+            cairo_t* cr = cairo_create(img.get());
+            DrawSceneryBackdrop(cr, n, bw / (2 * BACKDROP_HALF_W), bw / 2.0, bh / 2.0);
+            cairo_destroy(cr);
+        }
         packer.Add(fmt::format("ch{}-backdrop", n), std::move(img), {0.5, 0.5}, bw / (2 * BACKDROP_HALF_W));
     }
     for (const auto& [name, prop] : s.props) {
@@ -75,10 +77,12 @@ void BakeScenery(BakeContext& ctx) {
         const int ph = std::max(1, static_cast<int>(std::lround(prop.height * s.propPixelsPerUnit)));
         // the width sets the scale exactly; the height is then within a pixel
         const double ppu = pw / prop.width;
-        Surface img = NewSurface(pw, ph);
-        cairo_t* cr = cairo_create(img.get());
-        DrawSceneryProp(cr, name, ppu, pw / 2.0, ph);
-        cairo_destroy(cr);
+        Surface img = NewSurface(ctx.checking ? 1 : pw, ctx.checking ? 1 : ph);
+        if (!ctx.checking) {
+            cairo_t* cr = cairo_create(img.get());
+            DrawSceneryProp(cr, name, ppu, pw / 2.0, ph);
+            cairo_destroy(cr);
+        }
         packer.Add(name, std::move(img), {0.5, 0.0}, ppu);
     }
     packer.Write(ctx, s.atlas, SOURCE);
