@@ -15,8 +15,10 @@ void SdlRenderer::TextureDeleter::operator()(SDL_Texture* t) const { SDL_Destroy
 
 namespace {
 
-// Pre-scaled sprite copies kept at most: enough for every sprite size of a busy screen.
-constexpr long MAX_SCALED_PIXELS = 4L * 1024 * 1024;
+// Pre-scaled sprite copies kept at most: three screens' worth (a busy level covers its screen about twice
+// over), and never less than this floor for small outputs.
+constexpr long MIN_SCALED_PIXELS = 4L * 1024 * 1024;
+constexpr long SCALED_SCREENS = 3;
 constexpr size_t MAX_SCALED_ENTRIES = 4096;
 
 } // namespace
@@ -169,7 +171,9 @@ SDL_Texture* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key) {
 
 void SdlRenderer::EvictScaled() {
     // the front entry is the one in use: never dropped here
-    while (scaledOrder.size() > 1 && (scaledPixels > MAX_SCALED_PIXELS || scaledOrder.size() > MAX_SCALED_ENTRIES)) {
+    const PixelSize out = OutputSize();
+    const long budget = std::max(MIN_SCALED_PIXELS, SCALED_SCREENS * static_cast<long>(out.width) * out.height);
+    while (scaledOrder.size() > 1 && (scaledPixels > budget || scaledOrder.size() > MAX_SCALED_ENTRIES)) {
         auto it = scaled.find(scaledOrder.back());
         if (it != scaled.end()) {
             if (it->second.texture) scaledPixels -= static_cast<long>(it->first.dstW) * it->first.dstH;
