@@ -11,6 +11,7 @@
 #include "tools/bake/LevelArt.h"
 #include "tools/bake/LevelSource.h"
 #include "tools/bake/Paint.h"
+#include "tools/bake/Scenery.h"
 #include "tools/bake/Steps.h"
 
 #include <fmt/format.h>
@@ -468,14 +469,14 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
     Json children = Json::array();
     if (ex.scenery) {
         Json back = Node("Backdrop");
-        back["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", fmt::format("Atlases/Scenery#ch{}-backdrop", lv.chapter)},
+        back["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", fmt::format("{}#{}", SceneryBackdropAtlas(CurrentScenery(), lv.chapter), SCENERY_BACKDROP_REGION)},
                                                                   {"sortingOrder", -100}})});
         children.push_back(std::move(back));
         for (size_t i = 0; i < lv.props.size(); ++i) {
             const LevelProp& p = lv.props[i];
             Json prop = Node(fmt::format("Prop{}_{}", i + 1, p.prop), p.at);
             prop["scale"] = Json::array({p.scale, p.scale});
-            prop["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", "Atlases/Scenery#" + p.prop},
+            prop["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", SceneryPropsAtlas(CurrentScenery()) + "#" + p.prop},
                                                                       {"flipX", p.flip},
                                                                       {"sortingOrder", std::min(-10, -50 + static_cast<int>(i) * 4)}})});
             children.push_back(std::move(prop));
@@ -542,15 +543,22 @@ std::string BakedSound(const BakeContext& ctx, const std::string& name, const ch
     return "Sounds/" + name;
 }
 
-/// Region names of the scenery atlas: made by this bake, or by an earlier one when only the levels are baked.
+/// What the scenery sheets hold: "ch<n>-backdrop" for each chapter with a backdrop, and the prop names. Made by
+/// this bake, or by an earlier one when only the levels are baked.
 std::set<std::string> SceneryRegions(const BakeContext& ctx) {
-    constexpr std::string_view PREFIX = "Atlases/Scenery#";
+    const SceneryData& s = CurrentScenery();
+    const std::string props = SceneryPropsAtlas(s) + "#";
     std::set<std::string> out;
     for (const auto& [path, size] : ctx.sprites)
-        if (path.starts_with(PREFIX)) out.insert(path.substr(PREFIX.size()));
+        if (path.starts_with(props)) out.insert(path.substr(props.size()));
+    const bool earlier = out.empty();
+    for (int n = 1; n <= SCENERY_CHAPTERS; ++n)
+        if (ctx.sprites.contains(SceneryBackdropAtlas(s, n) + "#" + SCENERY_BACKDROP_REGION) ||
+            (earlier && ctx.Has(SceneryBackdropAtlas(s, n) + ".json")))
+            out.insert(fmt::format("ch{}-backdrop", n));
     std::error_code ec;
-    const auto file = ctx.outDir / "Atlases/Scenery.json";
-    if (out.empty() && std::filesystem::exists(file, ec)) {
+    const auto file = ctx.outDir / (SceneryPropsAtlas(s) + ".json");
+    if (earlier && std::filesystem::exists(file, ec)) {
         std::ifstream in(file);
         const Json atlas = Json::parse(in, nullptr, false);
         if (atlas.is_object() && atlas.contains("regions") && atlas["regions"].is_object())
