@@ -2,6 +2,7 @@
 // screen sizes (median and p95; targets under 2 ms at 540x960 and 6 ms at 1080x1920), a first launch (under
 // 150 ms and 80 MB) and the resident memory over all 70 levels played with drawing (under 120 MB).
 #include "app/GameApp.h"
+#include "bench/GameBench.h"
 #include "engine/core/Log.h"
 #include "game/flow/GameController.h"
 #include "game/flow/SectionSettings.h"
@@ -22,19 +23,11 @@
 namespace {
 
 using namespace figura;
+using namespace figura::bench;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const fs::path DATA_DIR = FIGURA_DATA_DIR;
 constexpr float DT = 1.0f / 60.0f;
-
-fs::path FreshDir(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / fmt::format("figura-bench-{}-{}", name, getpid());
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir, ec);
-    return dir;
-}
 
 /// Resident memory of this process in MiB.
 double ResidentMiB() {
@@ -46,36 +39,6 @@ double ResidentMiB() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-/// The level whose resource file is the largest: the most objects, characters and sprites on screen.
-std::optional<int> BusiestLevel() {
-    std::optional<int> best;
-    std::uintmax_t bestSize = 0;
-    for (int n = 1; n <= SectionSettings::TotalLevel; ++n) {
-        std::error_code ec;
-        const auto size = fs::file_size(DATA_DIR / "Levels" / fmt::format("Level_{}.json", n), ec);
-        if (!ec && size > bestSize) {
-            bestSize = size;
-            best = n;
-        }
-    }
-    return best;
-}
-
-std::unique_ptr<GameApp> BootGame(const fs::path& saveDir, int width, int height) {
-    engine::Log::SetStderr(false);
-    AppOptions o;
-    o.headless = true;
-    o.drawEveryFrame = true;
-    o.saveDir = saveDir;
-    o.dataDir = DATA_DIR;
-    o.width = width;
-    o.height = height;
-    auto app = std::make_unique<GameApp>(o);
-    if (!app->Boot()) return nullptr;
-    app->Frame(DT);
-    return app;
-}
-
 double Percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -84,14 +47,14 @@ double Percentile(std::vector<double> v, double q) {
 
 /// One drawn frame of the busiest level while it plays; range(0) is the screen width (height 16:9 to it).
 void BM_BusiestLevelFrame(benchmark::State& state) {
-    const auto level = BusiestLevel();
+    const auto level = HeaviestLevel();
     if (!level) {
         state.SkipWithError("no baked levels");
         return;
     }
     const int width = static_cast<int>(state.range(0));
     const fs::path save = FreshDir("frame");
-    auto app = BootGame(save, width, width * 16 / 9);
+    auto app = BootGame(save, true, width, width * 16 / 9);
     GameController* gc = app ? GameController::instance : nullptr;
     if (!gc) {
         state.SkipWithError("the game did not boot");
@@ -125,7 +88,7 @@ void BM_FirstLaunch(benchmark::State& state) {
         state.PauseTiming();
         const fs::path save = FreshDir("first-launch");
         state.ResumeTiming();
-        auto app = BootGame(save, 540, 960);
+        auto app = BootGame(save, true);
         if (!app) {
             state.SkipWithError("the game did not boot");
             break;
@@ -146,7 +109,7 @@ void BM_ResidentMemoryOver70DrawnLevels(benchmark::State& state) {
     double peak = 0.0;
     for (auto _ : state) {
         const fs::path save = FreshDir("memory");
-        auto app = BootGame(save, 540, 960);
+        auto app = BootGame(save, true);
         GameController* gc = app ? GameController::instance : nullptr;
         if (!gc) {
             state.SkipWithError("the game did not boot");
