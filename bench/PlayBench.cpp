@@ -81,7 +81,8 @@ void BM_BusiestLevelFrame(benchmark::State& state) {
 BENCHMARK(BM_BusiestLevelFrame)->Arg(540)->Arg(1080)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// A first launch: no save folder yet, boot to the first drawn frame. The memory counter is the process's
-/// resident size after the first launch of the run (later ones reuse what the allocator kept).
+/// resident size after the first launch of the run (later ones reuse what the allocator kept): run it on its
+/// own (--benchmark_filter=FirstLaunch) for a figure not raised by the benchmarks before it.
 void BM_FirstLaunch(benchmark::State& state) {
     double firstMiB = 0.0;
     for (auto _ : state) {
