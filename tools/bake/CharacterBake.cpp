@@ -285,15 +285,17 @@ std::string BakeSkeleton(BakeContext& ctx, const Rig& rig, const std::string& re
         if (a.name.empty()) throw BakeError(rig.file, "", fmt::format("{}: an animation without a name", path));
         if (animations.contains(a.name))
             throw BakeError(rig.file, "", fmt::format("{}: animation \"{}\" asked for twice", path, a.name));
-        animations[a.name] = AnimationJson(rig, Motion(rig, pose->second, a.kind), head, FaceOf(a.kind),
-                                         a.kind == AnimRequest::Kind::Lose);
+        // the sampled curves check nothing and are thrown away while checking
+        animations[a.name] = ctx.checking ? Json::object()
+                                          : AnimationJson(rig, Motion(rig, pose->second, a.kind), head, FaceOf(a.kind),
+                                                          a.kind == AnimRequest::Kind::Lose);
     }
     for (const auto& [name, anim] : rig.animations) {
         if (animations.contains(name)) continue; // a level's own request wins
         std::vector<Key> keys;
         for (const RigAnimation::Key& k : anim.keys) keys.push_back({k.time, rig.poses.at(k.pose), 0});
         if (keys.size() == 1) keys.push_back({keys.front().time + 1.0, keys.front().pose, 0});
-        animations[name] = AnimationJson(rig, keys, head, PartArt::Face::Smile, false);
+        animations[name] = ctx.checking ? Json::object() : AnimationJson(rig, keys, head, PartArt::Face::Smile, false);
     }
 
     BakeRigAtlas(ctx, rig);
