@@ -29,6 +29,29 @@ install_missing() {
 
 JOBS=${FIGURA_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
+# each stage's CPU time (this shell's finished children: compilers, tests) and wall time, printed at the end
+STAGE_TIMES=()
+STAGE_TICK=$(mktemp)
+stage() { # stage <name> <command...>
+    local name=$1 cpu0 wall0=$SECONDS
+    shift
+    times >"$STAGE_TICK"
+    cpu0=$(child_cpu)
+    "$@"
+    times >"$STAGE_TICK"
+    STAGE_TIMES+=("$(awk -v n="$name" -v a="$cpu0" -v b="$(child_cpu)" -v w=$((SECONDS - wall0)) \
+        'BEGIN { printf "%-12s %6.1f CPU-minutes %6.1f minutes wall", n, (b - a) / 60, w / 60 }')")
+}
+child_cpu() { # seconds of user + system time of finished children, from the last `times`
+    awk 'NR == 2 { t = 0; for (i = 1; i <= 2; ++i) { split($i, p, "m"); t += p[1] * 60 + p[2] } print t }' "$STAGE_TICK"
+}
+print_stage_times() {
+    rm -f "$STAGE_TICK"
+    [ ${#STAGE_TIMES[@]} -eq 0 ] && return 0
+    echo "stage times (${JOBS} jobs):"
+    printf '  %s\n' "${STAGE_TIMES[@]}"
+}
+
 build() { # build <dir> [cmake args...]
     local dir=$1
     shift
@@ -66,13 +89,14 @@ test)
     install_missing
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
     # Release without debug info and line tables only under the sanitizers: the build is most of a CI run
+    trap print_stage_times EXIT
     # FIGURA_TSAN: one small extra test (the ad service's cross-thread hand-over) under ThreadSanitizer
-    build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=ON -DFIGURA_BENCH=ON \
+    stage build build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=ON -DFIGURA_BENCH=ON \
         -DFIGURA_TSAN=ON
-    ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
-    build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DFIGURA_SANITIZE=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 900
+    stage test ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
+    stage build-asan build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DFIGURA_SANITIZE=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=OFF
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    stage test-asan ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 900
     ;;
 *)
     echo "usage: ./run.sh play [flags] | ./run.sh promo [flags] | ./run.sh test" >&2

@@ -252,9 +252,7 @@ struct SceneBaker {
         if (f.is_string()) {
             const std::string s = f.get<std::string>();
             if (s.rfind("Sounds/", 0) == 0) {
-                std::error_code ec;
-                if (!std::filesystem::is_regular_file(ctx.outDir / (s + ".wav"), ec) &&
-                    !std::filesystem::is_regular_file(ctx.outDir / (s + ".ogg"), ec))
+                if (!ctx.Has(s + ".wav") && !ctx.Has(s + ".ogg"))
                     src.Fail(w, fmt::format("no sound \"{}\" (content/sounds/Sounds.json makes them)", s));
             }
             if (s.rfind("Prefabs/", 0) == 0 && prefabs && !prefabs->contains(s))

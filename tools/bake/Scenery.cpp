@@ -928,6 +928,9 @@ SceneryData LoadScenery(const BakeContext& ctx) {
     return out;
 }
 
+std::string SceneryBackdropAtlas(const SceneryData& s, int chapter) { return fmt::format("{}_{}", s.atlas, chapter); }
+std::string SceneryPropsAtlas(const SceneryData& s) { return s.atlas + "Props"; }
+
 void UseScenery(SceneryData data) { Current() = std::move(data); }
 const SceneryData& CurrentScenery() { return Current(); }
 

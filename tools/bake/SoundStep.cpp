@@ -86,6 +86,8 @@ double Osc(Wave w, double phase, std::mt19937& rng) {
 struct Buffer {
     std::vector<double> s;
     bool loop = false;
+    /// checking only: voices read their settings but render nothing
+    bool silent = false;
     void Add(long i, double v) {
         const long n = static_cast<long>(s.size());
         if (n == 0) return;
@@ -98,6 +100,7 @@ struct Buffer {
 /// One voice: `freq` glides exponentially to `to` over the gate `len`; the envelope releases after it.
 void RenderTone(Buffer& out, const Instrument& in, double rate, double at, double len, double freq, double to,
                 double gain, std::mt19937& rng) {
+    if (out.silent) return;
     const double total = len + in.release;
     const long start = std::lround(at * rate);
     const long count = std::lround(total * rate);
@@ -166,6 +169,7 @@ struct Syllable {
 
 /// A glottal pulse train through three formant resonators, an "h" of filtered breath before it.
 void RenderSyllable(Buffer& out, const Syllable& sy, double formantScale, double rate, std::mt19937& rng) {
+    if (out.silent) return;
     const auto& fm = VOWELS.at(sy.vowel);
     Biquad f[3];
     const double amp[3] = {1.0, 0.6, 0.25};
@@ -578,7 +582,8 @@ void BakeSounds(BakeContext& ctx) {
         }
         if (clip.contains("seconds")) seconds = r.Range(clip, "seconds", where, 1.0, 0.01, MAX_SECONDS);
         if (seconds <= 0) r.src.Fail(FieldPath(where, "seconds"), "missing (how long the clip is)");
-        buf.s.assign(static_cast<size_t>(std::lround(seconds * r.rate)), 0.0);
+        buf.silent = ctx.checking;
+        if (!buf.silent) buf.s.assign(static_cast<size_t>(std::lround(seconds * r.rate)), 0.0);
 
         if (clip.contains("tones")) r.Tones(buf, clip["tones"], FieldPath(where, "tones"), rng);
         if (clip.contains("tracks")) r.Tracks(buf, clip, where, rng);
@@ -594,6 +599,11 @@ void BakeSounds(BakeContext& ctx) {
         if (!clip.contains("tones") && !clip.contains("tracks") && !clip.contains("song") && syllables.empty())
             r.src.Fail(where, "nothing to play: give tones, tracks, song, syllables or laugh");
 
+        if (ctx.checking) {
+            (void)r.Range(clip, "peak", where, 0.7, 0.05, 0.98);
+            (void)ctx.OutPath("Sounds/" + name + ".wav");
+            continue;
+        }
         // level out: normalise to the clip's peak, with a soft knee so stacked voices never clip
         double peak = 0;
         for (double v : buf.s) peak = std::max(peak, std::fabs(v));

@@ -11,7 +11,7 @@ struct BakeContext;
 /// content/ and writes into the data folder; bad source data throws BakeError.
 void BakeFonts(BakeContext& ctx);  ///< content/fonts/*.ttf -> Fonts/
 void BakeUiArt(BakeContext& ctx);  ///< content/ui/UiArt.json -> Atlases/UI.png + Atlases/UI.json
-void BakeScenery(BakeContext& ctx); ///< content/scenery/Scenery.json -> Atlases/Scenery.png + Atlases/Scenery.json
+void BakeScenery(BakeContext& ctx); ///< content/scenery/Scenery.json -> Atlases/Scenery_<chapter>.*, Atlases/SceneryProps.*
 void BakeSounds(BakeContext& ctx);  ///< content/sounds/Sounds.json -> Sounds/*.wav
 void BakePromoClips(BakeContext& ctx); ///< content/promo/Promo.json -> Promo/*.mp4 + Promo/Promo.json
 void BakeScene(BakeContext& ctx);  ///< content/scene/Main.json -> Scenes/Main.json

@@ -73,6 +73,7 @@ void BakeUiArt(BakeContext& ctx) {
     if (!sprites.is_array()) r.src.Fail("sprites", "expected a list");
 
     AtlasPacker packer;
+    UiPainter::draft = ctx.checking;
     std::set<std::string> names;
     for (size_t i = 0; i < sprites.size(); ++i) {
         const Json& s = sprites[i];

@@ -23,7 +23,7 @@ constexpr int MARGIN = SHADOW_BLUR * 2 + SHADOW_DROP; // room for the shadow aro
 
 /// Three box passes over the premultiplied pixels: close to a gaussian, cheap, deterministic.
 void Blur(cairo_surface_t* s, int radius) {
-    if (radius <= 0) return;
+    if (radius <= 0 || UiPainter::draft) return;
     cairo_surface_flush(s);
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     const int stride = cairo_image_surface_get_stride(s);

@@ -7,6 +7,7 @@
 #include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
