@@ -85,6 +85,10 @@ int main(int argc, char** argv) {
     auto* play = cli.add_option("--autoplay", autoplay, "play and win these levels through pointer events (\"1-70\", "
                                                         "\"5\", \"1,3,10-12\"), one line each, then a total");
     play->excludes(drive)->excludes(rep);
+    std::string autoplayShots;
+    cli.add_option("--autoplay-shots", autoplayShots, "with --autoplay: save a screenshot of each level, its "
+                                                      "characters placed, into this folder (level-NN.png)")
+        ->needs(play);
     std::string tour;
     auto* tourOpt = cli.add_option("--tour", tour, "play through every screen on a save folder of its own and save a "
                                                    "screenshot of each into this folder, then stop");
@@ -157,6 +161,18 @@ int main(int argc, char** argv) {
     if (!tour.empty()) return figura::Tour(app, tour).Run();
     if (autoplayLevels) {
         figura::Autoplay player(app);
+        if (!autoplayShots.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(autoplayShots, ec);
+            if (ec) {
+                figura::engine::Log::Error("cannot make the screenshot folder {}: {}", autoplayShots, ec.message());
+                return 2;
+            }
+            player.onPlaced = [&] {
+                app.SaveScreenshot(std::filesystem::path(autoplayShots) /
+                                   fmt::format("level-{:02}.png", player.PlayingLevel()));
+            };
+        }
         const int code = player.Run(*autoplayLevels, stdout);
         recorder.Stop();
         return code;
