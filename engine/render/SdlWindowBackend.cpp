@@ -48,6 +48,9 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const Desc& desc) {
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (desc.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    // full screen from the start, before the renderer sizes its buffers
+    if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    b->fullscreen = desc.fullscreen;
     const int x = desc.x == CENTERED ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : desc.x;
     const int y = desc.y == CENTERED ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : desc.y;
     b->window.reset(SDL_CreateWindow(desc.title.c_str(), x, y, desc.width, desc.height, flags));
@@ -69,7 +72,6 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const Desc& desc) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(r, &info) == 0 && info.name) b->name = std::string("window/") + info.name;
     b->renderer = std::make_unique<SdlRenderer>(r);
-    if (desc.fullscreen) b->SetFullscreen(true);
     return b;
 }
 
