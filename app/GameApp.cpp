@@ -51,6 +51,7 @@ bool GameApp::Boot() {
     desc.height = options.height;
     desc.minAspect = MIN_ASPECT;
     desc.maxAspect = MAX_ASPECT;
+    desc.iconFile = options.dataDir / "Icons" / "hicolor" / "64x64" / "apps" / "figura.png";
     if (!options.headless) {
         if (auto placed = WindowPlacementFile::Load(options.saveDir)) {
             if (!options.sizeGiven) {

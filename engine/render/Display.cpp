@@ -36,6 +36,7 @@ std::unique_ptr<Display> Display::Open(const DisplayDesc& desc) {
     wd.vsync = desc.vsync;
     wd.minAspect = desc.minAspect;
     wd.maxAspect = desc.maxAspect;
+    wd.iconFile = desc.iconFile;
     auto window = SdlWindowBackend::Create(wd);
     if (!window) return nullptr;
     d->window = window.get();

@@ -3,6 +3,7 @@
 #include "engine/render/IRenderBackend.h"
 #include "engine/render/PlatformEvent.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ struct DisplayDesc {
     /// Width/height range of the game's frame in a window; outside it the rest is a border. 0: no limit.
     float minAspect = 0.0f;
     float maxAspect = 0.0f;
+    /// PNG for the window's icon (window only); empty: none.
+    std::filesystem::path iconFile;
 };
 
 /// Opens a window or a headless surface, owns the backend and pumps the platform's events each frame.

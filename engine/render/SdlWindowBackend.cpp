@@ -58,6 +58,16 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const Desc& desc) {
         Log::Error("cannot open a {}x{} window: {}", desc.width, desc.height, SDL_GetError());
         return nullptr;
     }
+    if (std::error_code ec; !desc.iconFile.empty() && std::filesystem::is_regular_file(desc.iconFile, ec)) {
+        if (const auto icon = Texture::LoadFile(desc.iconFile)) {
+            const auto px = icon->Pixels();
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(px.data()), icon->Width(),
+                                                                icon->Height(), 32, icon->Width() * 4,
+                                                                SDL_PIXELFORMAT_RGBA32);
+            if (s) SDL_SetWindowIcon(b->window.get(), s);
+            SDL_FreeSurface(s);
+        }
+    }
     SDL_Renderer* r = nullptr;
     if (!desc.software) {
         r = SDL_CreateRenderer(b->window.get(), -1,

@@ -2,6 +2,7 @@
 
 #include "engine/render/IRenderBackend.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,8 @@ public:
         float minAspect = 0.0f;
         float maxAspect = 0.0f;
         Color border{0.09f, 0.08f, 0.1f, 1.0f};
+        /// PNG shown as the window's icon; empty or unreadable: the desktop's default.
+        std::filesystem::path iconFile;
     };
     /// Null with one log line when no window or renderer can be made. Needs SDL video initialised.
     static std::unique_ptr<SdlWindowBackend> Create(const Desc& desc);
