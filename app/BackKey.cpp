@@ -7,6 +7,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/flow/UIController.h"
+#include "sdk/LocalAdStage.h"
+#include "sdk/ServiceHub.h"
 
 #include <array>
 #include <string_view>
@@ -45,6 +47,7 @@ bool IsOnScreen(Scene& scene, const GameObject& obj) {
 
 bool BackKey::Press(Scene& scene) {
     if (scene.clock.IsPausedFor(PauseReason::Advertisement)) return false;
+    if (auto* hub = scene.GetSystem<sdk::ServiceHub>(); hub && hub->AdStage().IsShowing()) return false;
     GameObject* canvas = scene.Find("Canvas");
     if (!canvas) return false;
     if (const GameObject* fade = canvas->FindPath("Fade"); fade && fade->ActiveInHierarchy()) return false;
