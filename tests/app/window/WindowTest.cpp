@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 
 namespace figura::test {
@@ -211,6 +212,43 @@ TEST_F(Window, AWideWindowKeepsTheGameInABorderedFrameAndPointsLandInIt) {
     game->Scene().Render();
     ASSERT_TRUE(Disp().Backend()->ReadPixels(rgba, size));
     EXPECT_EQ(size, (PixelSize{1600, 900}));
+}
+
+} // namespace
+} // namespace figura::test
+
+namespace figura::test {
+namespace {
+
+// What an earlier run left in the save folder: used when sound, else the window opens at its default place.
+TEST(WindowPlacementFile, ReadsWhatItWroteAndTurnsDownDamagedFiles) {
+    const auto dir = FreshFolder("placement");
+    EXPECT_FALSE(WindowPlacementFile::Load(dir)); // a first run
+    const engine::WindowPlacement placed{120, 80, 700, 1000, true};
+    ASSERT_TRUE(WindowPlacementFile::Save(dir, placed));
+    EXPECT_EQ(WindowPlacementFile::Load(dir), placed);
+
+    struct Case {
+        const char* text;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"{\"version\": 1, \"width\": 600, \"height\": 900}", true}, // no place: centred
+        {"{not json", false},
+        {"[1, 2]", false},
+        {"{\"version\": 1, \"width\": 10, \"height\": 900}", false},
+        {"{\"version\": 1, \"width\": 600.5, \"height\": 900}", false},
+        {"{\"version\": 1, \"width\": 600, \"height\": 900, \"fullscreen\": \"yes\"}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(dir / WindowPlacementFile::FILE_NAME, std::ios::trunc) << c.text;
+        const auto got = WindowPlacementFile::Load(dir);
+        EXPECT_EQ(got.has_value(), c.usable);
+        if (got) {
+            EXPECT_EQ(got->x, engine::WindowPlacement::CENTERED);
+        }
+    }
 }
 
 } // namespace
