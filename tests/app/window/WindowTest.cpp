@@ -1,3 +1,4 @@
+#include "app/Autoplay.h"
 #include "app/WindowPlacementFile.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -7,6 +8,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/ui/RectTransform.h"
 #include "game/flow/GameController.h"
+#include "game/flow/SectionSettings.h"
 #include "tests/support/GameFixture.h"
 
 #include <SDL.h>
@@ -179,6 +181,23 @@ TEST_F(Window, EscapeClosesTheShopAndTheLevelListAndDoesNothingInALevel) {
     EXPECT_TRUE(Active("HUD"));
     EXPECT_FALSE(Active("Fade"));
     EXPECT_EQ(GameController::instance->CurrentLevel(), level);
+}
+
+TEST_F(Window, EscapeClosesTheRatePopupOverTheWinPopupAndNothingMore) {
+    StartAtMenu();
+    SectionSettings::SetBiggestPlayLevel(6);
+    Autoplay player(game->App());
+    const Autoplay::LevelResult won = player.PlayLevel(6); // its win asks for a rating
+    ASSERT_TRUE(won.won) << Autoplay::Describe(won);
+    game->Seconds(1.9f);
+    ASSERT_TRUE(Active("RatePopup"));
+    Key(SDLK_ESCAPE);
+    game->Seconds(1.0f);
+    EXPECT_FALSE(Active("RatePopup"));
+    EXPECT_TRUE(Active("WinPopup"));
+    Key(SDLK_ESCAPE); // the win popup has no close button: its own buttons decide
+    game->Seconds(1.0f);
+    EXPECT_TRUE(Active("WinPopup"));
 }
 
 TEST_F(Window, AWideWindowKeepsTheGameInABorderedFrameAndPointsLandInIt) {
