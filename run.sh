@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # figura's one entry point: installs what is missing, builds, then plays or tests.
 #   ./run.sh play [figura flags...]   build and start the game (headless when there is no display)
+#   ./run.sh promo [figura flags...]  the same against the local promotion server (promoted games' videos)
 #   ./run.sh test                     build and run every test, then again under ASan + UBSan
 #   ./run.sh package                  build the Debian package build/package/figura_<version>_amd64.deb
 set -euo pipefail
@@ -57,6 +58,21 @@ play)
     fi
     exec ./build/app/figura "$@"
     ;;
+promo)
+    # the game against the local promotion server: promoted games' videos downloaded and shown in the panel
+    shift || true
+    install_missing
+    build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=OFF -DFIGURA_BENCH=OFF
+    ./build/tools/figura_promo --port 8719 &
+    promo_pid=$!
+    trap 'kill "$promo_pid" 2>/dev/null || true' EXIT
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "no display found: running headless"
+        ./build/app/figura --headless --settings tools/promo/demo-settings.json "$@"
+    else
+        ./build/app/figura --settings tools/promo/demo-settings.json "$@"
+    fi
+    ;;
 test)
     install_missing
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -75,7 +91,7 @@ package)
     ls build/package/*.deb
     ;;
 *)
-    echo "usage: ./run.sh play [flags] | ./run.sh test | ./run.sh package" >&2
+    echo "usage: ./run.sh play [flags] | ./run.sh promo [flags] | ./run.sh test | ./run.sh package" >&2
     exit 2
     ;;
 esac

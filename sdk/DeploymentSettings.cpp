@@ -82,6 +82,14 @@ std::vector<Entry> Entries(DeploymentSettings& s) {
         {"remoteBounds", "adDurationMax", &s.remoteBounds.adDurationMax},
         {"remoteBounds", "bannerRefreshMin", &s.remoteBounds.bannerRefreshMin},
         {"remoteBounds", "bannerRefreshMax", &s.remoteBounds.bannerRefreshMax},
+        {"crossPromotion", "maxRecords", &s.crossPromotion.maxRecords},
+        {"crossPromotion", "maxParallelDownloads", &s.crossPromotion.maxParallelDownloads},
+        {"crossPromotion", "maxVideoBytes", &s.crossPromotion.maxVideoBytes},
+        {"crossPromotion", "connectTimeoutSeconds", &s.crossPromotion.connectTimeoutSeconds},
+        {"crossPromotion", "totalTimeoutSeconds", &s.crossPromotion.totalTimeoutSeconds},
+        {"crossPromotion", "maxRedirects", &s.crossPromotion.maxRedirects},
+        {"crossPromotion", "allowedSchemes", &s.crossPromotion.allowedSchemes},
+        {"crossPromotion", "allowLoopbackHttp", &s.crossPromotion.allowLoopbackHttp},
         {"network", "reachability", &s.network.reachability},
     };
 }

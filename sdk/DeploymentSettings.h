@@ -100,6 +100,18 @@ struct RemoteBoundsSettings {
     int bannerRefreshMax = 3600;
 };
 
+/// Limits of the promoted games' list and of their video downloads.
+struct CrossPromotionSettings {
+    int maxRecords = 20;                              ///< records taken from the remote list
+    int maxParallelDownloads = 2;
+    int maxVideoBytes = 30 * 1024 * 1024;             ///< cut-off against Content-Length and while streaming
+    int connectTimeoutSeconds = 10;
+    int totalTimeoutSeconds = 120;
+    int maxRedirects = 3;
+    std::vector<std::string> allowedSchemes{"https"}; ///< for video addresses, redirects and store links
+    bool allowLoopbackHttp = false;                   ///< plain http to 127.0.0.1 only (local servers, tests)
+};
+
 /// Everything that differs between deployments: service keys, ad unit identifiers, web addresses, and the
 /// behaviour of the local stand-ins. Loaded from the JSON file given by --settings; built-in defaults
 /// otherwise. Identifier values are never logged, only key names.
@@ -116,6 +128,7 @@ struct DeploymentSettings {
     AnalyticsSettings analytics;
     RemoteConfigSettings remoteConfig;
     RemoteBoundsSettings remoteBounds;
+    CrossPromotionSettings crossPromotion;
     NetworkSettings network;
 
     /// The built-in deployment (local stand-in identifiers).

@@ -7,7 +7,7 @@
 #include "engine/net/UrlOpener.h"
 #include "engine/ui/Image.h"
 #include "game/services/AnalyticsEvents.h"
-#include "game/services/PendingServices.h"
+#include "game/services/CrossAdsManager.h"
 #include "game/services/ServicesManager.h"
 #include "sdk/LocalAdView.h"
 #include "sdk/ServiceHub.h"
@@ -180,12 +180,12 @@ void Bridge::ShowCrossAds(engine::GameObject* container, float scale, float dela
         // The container's placeholder picture goes before the panel is shown over it.
         if (engine::Image* image = container->GetComponent<engine::Image>()) GetScene().Destroy(*image);
     }
-    PendingServices::ShowCrossAds(container, delayShow);
+    if (CrossAdsManager* cross = CrossAdsManager::Instance(GetScene())) cross->ShowCrossAds(container, delayShow);
 }
 
 void Bridge::HideCrossAds(engine::GameObject* container) {
-    (void)container;
-    PendingServices::HideCrossAds();
+    (void)container; // one panel: hiding it anywhere hides it
+    if (CrossAdsManager* cross = CrossAdsManager::Instance(GetScene())) cross->HideCrossAds();
 }
 
 void Bridge::OpenPage(const std::string& url, const char* what) {

@@ -3,6 +3,8 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "game/services/BaseButton.h"
 #include "game/services/Bridge.h"
+#include "game/services/CrossAdsManager.h"
+#include "game/services/CrossAdsPanel.h"
 #include "game/services/InternetConnectionChecker.h"
 #include "game/services/ServicesManager.h"
 
@@ -10,6 +12,8 @@ namespace figura {
 
 void RegisterServiceComponents(engine::ComponentRegistry& registry) {
     registry.Register<Bridge>("Bridge");
+    registry.Register<CrossAdsManager>("CrossAdsManager");
+    registry.Register<CrossAdsPanel>("CrossAdsPanel");
     registry.Register<ServicesManager>("ServicesManager");
     registry.Register<BaseButton>("BaseButton");
     registry.Register<InternetConnectionChecker>("InternetConnectionChecker");

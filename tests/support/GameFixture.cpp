@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "game/services/Bridge.h"
+#include "game/services/CrossAdsManager.h"
 #include "game/services/ServicesManager.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,7 @@ GameFixture::~GameFixture() {
     app.reset();
     // the game is gone; the next one in this process starts from a clean slate
     Bridge::ResetStaticsForTests();
+    CrossAdsManager::ResetStatics();
     SingletonServices<ServicesManager>::ResetStatics();
     if (ownsSaveDir) {
         std::error_code ec;

@@ -400,6 +400,20 @@ void BakeScene(BakeContext& ctx) {
                       BakeDescription(ctx, std::string(PREFAB_DIR) + "/" + f.filename().string(), palette, nullptr));
         prefabs.insert("Prefabs/" + name);
     }
+    // a folder of prefabs keeps its own resource folder: prefabs/CrossAds/CrossAds.json -> CrossAds/CrossAds
+    std::vector<std::filesystem::path> nested;
+    for (const auto& dir : std::filesystem::directory_iterator(ctx.contentDir / PREFAB_DIR, ec))
+        if (dir.is_directory())
+            for (const auto& e : std::filesystem::directory_iterator(dir.path(), ec))
+                if (e.is_regular_file() && e.path().extension() == ".json") nested.push_back(e.path());
+    std::sort(nested.begin(), nested.end());
+    for (const auto& f : nested) {
+        const std::string folder = f.parent_path().filename().string();
+        const std::string resource = folder + "/" + f.stem().string();
+        ctx.WriteJson(resource + ".json",
+                      BakeDescription(ctx, std::string(PREFAB_DIR) + "/" + folder + "/" + f.filename().string(),
+                                      palette, nullptr));
+    }
     ctx.WriteJson("Scenes/Main.json", BakeDescription(ctx, SOURCE, palette, &prefabs));
 }
 

@@ -13,6 +13,7 @@ void BakeFonts(BakeContext& ctx);  ///< content/fonts/*.ttf -> Fonts/
 void BakeUiArt(BakeContext& ctx);  ///< content/ui/UiArt.json -> Atlases/UI.png + Atlases/UI.json
 void BakeScenery(BakeContext& ctx); ///< content/scenery/Scenery.json -> Atlases/Scenery.png + Atlases/Scenery.json
 void BakeSounds(BakeContext& ctx);  ///< content/sounds/Sounds.json -> Sounds/*.wav
+void BakePromoClips(BakeContext& ctx); ///< content/promo/Promo.json -> Promo/*.mp4 + Promo/Promo.json
 void BakeScene(BakeContext& ctx);  ///< content/scene/Main.json -> Scenes/Main.json
 void BakeCharacters(BakeContext& ctx); ///< content/characters/*.json -> Skeletons/<Name>.atlas.*, Skeletons/Hand.json
 void BakeIcons(BakeContext& ctx);      ///< content/ui/AppIcon.json -> Icons/hicolor/<n>x<n>/apps/figura.png

@@ -29,6 +29,7 @@ constexpr Step STEPS[] = {
     {"sounds", BakeSounds},
     {"characters", BakeCharacters},
     {"levels", BakeLevels},
+    {"promo", BakePromoClips},
     {"scene", BakeScene},
 };
 

@@ -58,10 +58,15 @@ protected:
         const auto& ev = Hub().LocalAnalyticsService().SentEvents();
         return static_cast<int>(std::count_if(ev.begin(), ev.end(), [&](const auto& e) { return e.name == name; }));
     }
+    /// Taps the HUD's hint button and waits out its press effect, after which the button acts.
+    void PressHint() {
+        game->TapObject(HINT_BUTTON);
+        game->Seconds(0.15f);
+    }
     /// Taps the HUD's hint button and watches the advertisement that comes, if one does.
     void EarnHint() {
         for (int i = 0; i < 60 * 30 && !Bridge::Instance()->IsRewardedAdReady(); ++i) game->Frames(1);
-        game->TapObject(HINT_BUTTON);
+        PressHint();
         for (int i = 0; i < 60 * 30 && Hub().AdStage().IsShowing(); ++i) game->Frames(1);
         game->Frames(2);
     }
@@ -161,7 +166,7 @@ TEST_F(HintScene, NoAdvertisementIsAskedForWhenEveryHintIsUsed) {
 
 TEST_F(HintScene, AHintRewardThatLandsAfterTheLevelChangedShowsNothing) {
     Open(4);
-    game->TapObject(HINT_BUTTON);
+    PressHint();
     ASSERT_TRUE(Hub().AdStage().IsShowing());
     GameController::instance->LoadLevel(5);
     for (int i = 0; i < 60 * 30 && Hub().AdStage().IsShowing(); ++i) game->Frames(1);
@@ -191,7 +196,7 @@ TEST_F(HintScene, TheHintButtonIsRefusedWhileTheLevelEnds) {
         }
         ASSERT_FALSE(lv->isWin || lv->isLose) << "still inside the sequence";
         const int shown = Hub().AdStage().ShownCount();
-        game->TapObject(HINT_BUTTON);
+        PressHint();
         EXPECT_EQ(Hub().AdStage().ShownCount(), shown);
     }
 }
