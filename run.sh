@@ -3,6 +3,7 @@
 #   ./run.sh play [figura flags...]   build and start the game (headless when there is no display)
 #   ./run.sh promo [figura flags...]  the same against the local promotion server (promoted games' videos)
 #   ./run.sh test                     build and run every test, then again under ASan + UBSan
+#   ./run.sh package                  build the Debian package build/package/figura_<version>_amd64.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,7 +13,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache
     libcairo2-dev libpolyclipping-dev libtweeny-dev libdeflate-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core xvfb xauth)
+    fonts-dejavu-core xvfb xauth desktop-file-utils appstream)
 
 install_missing() {
     local missing=()
@@ -65,8 +66,18 @@ play)
     install_missing
     build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=OFF -DFIGURA_BENCH=OFF
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-        echo "no display found: running headless"
-        exec ./build/app/figura --headless "$@"
+        if [ $# -gt 0 ]; then
+            echo "no display found: running headless"
+            exec ./build/app/figura --headless "$@"
+        fi
+        demo=build/demo
+        rm -rf "$demo"
+        mkdir -p "$demo"
+        echo "no display found: playing a short demo headless (the first levels of chapter 1)"
+        echo "screenshots of each level go to $demo/, the log to $demo/figura.log"
+        ./build/app/figura --headless --autoplay 1-5 --autoplay-shots "$demo" 2> "$demo/figura.log"
+        echo "demo over; pictures in $demo/"
+        exit 0
     fi
     exec ./build/app/figura "$@"
     ;;
@@ -98,8 +109,15 @@ test)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     stage test-asan ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 900
     ;;
+package)
+    install_missing
+    build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=OFF -DFIGURA_BENCH=OFF
+    cmake --build build --target figura_screenshots -j "$JOBS" # the pictures the metadata lists, to publish
+    (cd build && cpack -G DEB)
+    ls build/package/*.deb
+    ;;
 *)
-    echo "usage: ./run.sh play [flags] | ./run.sh promo [flags] | ./run.sh test" >&2
+    echo "usage: ./run.sh play [flags] | ./run.sh promo [flags] | ./run.sh test | ./run.sh package" >&2
     exit 2
     ;;
 esac

@@ -48,7 +48,8 @@ GameFixture::GameFixture(Options options) {
     ownsSaveDir = options.saveDir.empty();
     saveDir = ownsSaveDir ? FreshFolder("saves") : options.saveDir;
     AppOptions o;
-    o.headless = true;
+    o.headless = !options.window;
+    o.silentAudio = true;
     o.saveDir = saveDir;
     o.dataDir = options.dataDir;
     o.settingsFile = options.settingsFile;

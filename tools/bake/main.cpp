@@ -24,6 +24,7 @@ struct Step {
 constexpr Step STEPS[] = {
     {"fonts", BakeFonts},
     {"ui-art", BakeUiArt},
+    {"icons", BakeIcons},
     {"scenery", BakeScenery},
     {"sounds", BakeSounds},
     {"characters", BakeCharacters},
