@@ -118,8 +118,9 @@ void BakeIcons(BakeContext& ctx) {
             break;
         }
         const int n = sizes[i].get<int>();
-        Surface icon = DrawIcon(n, art, ff);
         const auto out = ctx.OutPath(fmt::format("Icons/hicolor/{0}x{0}/apps/figura.png", n));
+        if (ctx.checking) continue; // the check pass paints and writes nothing
+        Surface icon = DrawIcon(n, art, ff);
         if (cairo_surface_write_to_png(icon.get(), out.string().c_str()) != CAIRO_STATUS_SUCCESS)
             error = fmt::format("cannot write {}", out.string());
     }
