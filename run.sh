@@ -2,6 +2,7 @@
 # figura's one entry point: installs what is missing, builds, then plays or tests.
 #   ./run.sh play [figura flags...]   build and start the game (headless when there is no display)
 #   ./run.sh test                     build and run every test, then again under ASan + UBSan
+#   ./run.sh format [--fix]           check (or apply) the source layout of .clang-format
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,7 +11,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache
     nlohmann-json3-dev libfmt-dev libcli11-dev libcurl4-openssl-dev libcpp-httplib-dev
     libcairo2-dev libpolyclipping-dev libtweeny-dev libdeflate-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev clang-format
     fonts-dejavu-core xvfb xauth)
 
 install_missing() {
@@ -35,6 +36,18 @@ build() { # build <dir> [cmake args...]
     cmake --build "$dir" -j "$JOBS"
 }
 
+# Every target's sources as one batch, compiled for errors only: a file-local name used twice in a target
+# fails here, whatever batch boundaries the real build happens to have.
+batch_check() {
+    cmake -S . -B build-check -G Ninja -DFIGURA_UNITY_CHECK=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=ON >/dev/null
+    ninja -C build-check -j "$JOBS" $(ninja -C build-check -t targets all | grep -o '^[^:]*/Unity/unity_[^:]*\.o')
+}
+
+# Our sources (third-party and generated files are not in these folders).
+format_sources() {
+    git ls-files -- app engine game sdk tools tests bench fuzz | grep -E '\.(h|hpp|cpp)$'
+}
+
 case "${1:-play}" in
 play)
     shift || true
@@ -49,6 +62,7 @@ play)
 test)
     install_missing
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+    batch_check
     # Release without debug info and line tables only under the sanitizers: the build is most of a CI run
     build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=ON -DFIGURA_BENCH=ON
     ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
@@ -56,8 +70,16 @@ test)
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 900
     ;;
+format)
+    install_missing
+    if [ "${2:-}" = "--fix" ]; then
+        format_sources | xargs -r clang-format -i
+    else
+        format_sources | xargs -r clang-format --dry-run --Werror
+    fi
+    ;;
 *)
-    echo "usage: ./run.sh play [flags] | ./run.sh test" >&2
+    echo "usage: ./run.sh play [flags] | ./run.sh test | ./run.sh format [--fix]" >&2
     exit 2
     ;;
 esac

@@ -14,6 +14,7 @@
 #include "game/flow/Level.h"
 #include "game/flow/PopupBoard.h"
 #include "game/flow/PrefKeys.h"
+#include "game/flow/Screens.h"
 #include "game/flow/SectionSettings.h"
 #include "game/flow/TaskUtil.h"
 #include "game/flow/UIController.h"
@@ -41,12 +42,6 @@ void OpenHud() {
 
 void StoreWinStatusOfWonLevel(const GameController& gc) {
     if (PrefsStore* store = PrefsStore::Active()) store->SetInt(PrefKeys::LevelWinStatus(gc.currentLevelID - 1), 1);
-}
-
-void BackToFrontierInMemory(GameController& gc) {
-    const int frontier = SectionSettings::BiggestPlayLevel();
-    SectionSettings::SetCurrentLevel(frontier);
-    gc.currentLevelID = frontier;
 }
 
 } // namespace
@@ -200,7 +195,7 @@ void WinPopup::OnClickSelectLevel() {
     if (gc->isAdUnlockedLevel) {
         Log::Info("isAdUnlockedLevel =true");
         StoreWinStatusOfWonLevel(*gc);
-        BackToFrontierInMemory(*gc);
+        Screens::BackToFrontierInMemory(*gc);
     }
     ComponentRef<WinPopup> self(this);
     Callback<> continuation = [self] {

@@ -19,8 +19,6 @@ namespace figura::bake {
 
 namespace {
 
-constexpr const char* SOURCE = "scenery/Scenery.json";
-
 /// A stand-in figure for the contact sheet: a dark silhouette or an inked, coloured character.
 void Figure(cairo_t* cr, double x, double y, bool silhouette, const SceneryData& data) {
     using namespace scenery;
@@ -81,7 +79,7 @@ void BakeScenery(BakeContext& ctx) {
         cairo_destroy(cr);
         packer.Add(name, std::move(img), {0.5, 0.0}, ppu);
     }
-    packer.Write(ctx, s.atlas, SOURCE);
+    packer.Write(ctx, s.atlas, SCENERY_SOURCE);
 }
 
 void WriteScenerySheet(const std::string& file) {
