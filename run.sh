@@ -45,7 +45,8 @@ batch_check() {
 
 # Our sources (third-party and generated files are not in these folders).
 format_sources() {
-    git ls-files -- app engine game sdk tools tests bench fuzz | grep -E '\.(h|hpp|cpp)$'
+    find app engine game sdk tools tests bench fuzz -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) \
+        2>/dev/null | sort || true
 }
 
 case "${1:-play}" in
@@ -75,7 +76,12 @@ format)
     if [ "${2:-}" = "--fix" ]; then
         format_sources | xargs -r clang-format -i
     else
-        format_sources | xargs -r clang-format --dry-run --Werror
+        bad=$(format_sources | xargs -r -P "$JOBS" -I{} sh -c 'clang-format "$1" | cmp -s - "$1" || echo "$1"' _ {} | sort)
+        if [ -n "$bad" ]; then
+            echo "$(echo "$bad" | wc -l) files differ from .clang-format (./run.sh format --fix):"
+            echo "$bad"
+            exit 1
+        fi
     fi
     ;;
 *)

@@ -15,6 +15,7 @@
 #include "game/flow/Level.h"
 #include "game/flow/LosePopup.h"
 #include "game/flow/PrefKeys.h"
+#include "game/flow/Screens.h"
 #include "game/flow/SectionSettings.h"
 #include "game/flow/TaskUtil.h"
 #include "game/flow/UIController.h"
@@ -38,8 +39,10 @@ int ClampLevel(int v) { return std::clamp(v, 0, SectionSettings::TotalLevel); }
 /// What follows a level's win or lose sequence: the interstitial moment at once, and `popupDelay` seconds later
 /// the HUD closes and the popup opens, unless another level has been loaded since.
 template <class Popup>
-auto AfterOutcome(GameController& owner, Level& level, ComponentRef<Popup> UIController::* popup, float popupDelay) {
-    return [self = ComponentRef<GameController>(&owner), forLevel = ComponentRef<Level>(&level), popup, popupDelay] {
+auto AfterOutcome(GameController& owner, Level& level, ComponentRef<Popup> UIController::* popup, float popupDelay,
+                  AdMoment moment) {
+    return [self = ComponentRef<GameController>(&owner), forLevel = ComponentRef<Level>(&level), popup, popupDelay,
+            moment] {
         GameController* gc = self.Get();
         if (!gc) return;
         TaskUtil::Delay(
@@ -54,7 +57,7 @@ auto AfterOutcome(GameController& owner, Level& level, ComponentRef<Popup> UICon
                 }
             },
             popupDelay);
-        if (gc->currentLevelID > 3) WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
+        Screens::AdvertisementMoment(moment, gc->currentLevelID);
     };
 }
 
@@ -241,14 +244,14 @@ void GameController::WatchHintVideo() {
 void GameController::DOWin() {
     Level* level = CurrentLevel();
     if (!level || level->isWin || level->isLose) return;
-    level->Win(AfterOutcome(*this, *level, &UIController::winPopup, 1.0f));
+    level->Win(AfterOutcome(*this, *level, &UIController::winPopup, 1.0f, AdMoment::WinSequence));
     NextLevelData();
 }
 
 void GameController::DOLose() {
     Level* level = CurrentLevel();
     if (!level || level->isWin || level->isLose) return;
-    level->Lose(AfterOutcome(*this, *level, &UIController::losePopup, 0.9f));
+    level->Lose(AfterOutcome(*this, *level, &UIController::losePopup, 0.9f, AdMoment::LoseSequence));
 }
 
 void GameController::OnClickShopUIBttn() {

@@ -88,7 +88,7 @@ void LosePopup::OnClickReplayLevel() {
         const LevelType type = finished ? finished->levelType : LevelType::Level;
         if (adUnlocked && type != LevelType::AdsLevel) Screens::BackToFrontierInMemory(*g);
         g->ReloadLevel();
-        if (g->currentLevelID > 2) WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
+        Screens::AdvertisementMoment(AdMoment::PopupNextOrReplay, g->currentLevelID);
         if (UIController* ui = UIController::instance)
             if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
         if (LosePopup* p = self.Get()) p->OnClose();

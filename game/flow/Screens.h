@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/services/AdMoments.h"
+
 namespace figura {
 
 class GameController;
@@ -9,6 +11,9 @@ namespace Screens {
 
 /// Moves the level being played back to the furthest level reached, in memory and in the store.
 void BackToFrontierInMemory(GameController& gc);
+
+/// Asks for the interstitial of an advertisement moment when its threshold allows it at `currentLevel`.
+void AdvertisementMoment(AdMoment moment, int currentLevel);
 
 } // namespace Screens
 

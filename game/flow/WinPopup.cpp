@@ -21,7 +21,6 @@
 #include "game/puzzle/GrabAndMove.h"
 #include "game/select/ListLevel.h"
 #include "game/select/RateController.h"
-#include "game/services/Bridge.h"
 #include "game/services/CrossAdsEvent.h"
 #include "game/show/SoundManager.h"
 
@@ -30,10 +29,6 @@ namespace figura {
 using namespace engine;
 
 namespace {
-
-void Interstitial() {
-    WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
-}
 
 void OpenHud() {
     if (UIController* ui = UIController::instance)
@@ -122,7 +117,7 @@ void WinPopup::OnClickNextLevel() {
                 g->LoadLevel(frontier);
                 SectionSettings::SetCurrentLevel(frontier);
                 g->isAdUnlockedLevel = false;
-                if (g->currentLevelID > 2) Interstitial();
+                Screens::AdvertisementMoment(AdMoment::PopupNextOrReplay, g->currentLevelID);
                 OpenHud();
             } else {
                 if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
@@ -144,7 +139,7 @@ void WinPopup::OnClickNextLevel() {
                 const bool beyond = SectionSettings::BiggestPlayLevel() < g->currentLevelID;
                 g->LoadLevel(g->currentLevelID);
                 if (beyond) SectionSettings::SetCurrentLevel(SectionSettings::BiggestPlayLevel());
-                if (g->currentLevelID > 2) Interstitial();
+                Screens::AdvertisementMoment(AdMoment::PopupNextOrReplay, g->currentLevelID);
                 OpenHud();
             } else {
                 if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
@@ -179,7 +174,7 @@ void WinPopup::OnClickReplayLevel() {
             }
             g->ReplayLevel();
         }
-        if (g->currentLevelID > 2) Interstitial();
+        Screens::AdvertisementMoment(AdMoment::PopupNextOrReplay, g->currentLevelID);
         OpenHud();
         if (WinPopup* p = self.Get()) p->OnClose();
     };
