@@ -6,7 +6,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
@@ -14,9 +13,10 @@
 #include "game/flow/GamePlay.h"
 #include "game/flow/Level.h"
 #include "game/flow/LosePopup.h"
-#include "game/flow/PrefKeys.h"
+#include "game/model/PrefKeys.h"
 #include "game/flow/Screens.h"
-#include "game/flow/SectionSettings.h"
+#include "game/model/PrefsX.h"
+#include "game/model/SectionSettings.h"
 #include "game/flow/TaskUtil.h"
 #include "game/flow/UIController.h"
 #include "game/flow/WinPopup.h"
@@ -79,9 +79,9 @@ void GameController::Start() {
         if (aspect < 0.56f) scaler->matchWidthOrHeight = 0.0f;
         else if (aspect > 0.56f) scaler->matchWidthOrHeight = 1.0f;
     }
-    if (auto* store = PrefsStore::Active(); store && !store->HasKey(PrefKeys::LastUnlockedSkin)) {
-        store->SetString(PrefKeys::LastUnlockedSkin, PrefKeys::SkinNone);
-        store->Flush();
+    if (PrefsX::HasStore() && !PrefsX::HasKey(PrefKeys::LastUnlockedSkin)) {
+        PrefsX::SetString(PrefKeys::LastUnlockedSkin, PrefKeys::SkinNone);
+        PrefsX::Flush();
     }
 }
 

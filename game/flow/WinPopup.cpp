@@ -4,7 +4,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/particles/ParticleSystem.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/CanvasGroup.h"
@@ -13,9 +12,11 @@
 #include "game/flow/GamePlay.h"
 #include "game/flow/Level.h"
 #include "game/flow/PopupBoard.h"
-#include "game/flow/PrefKeys.h"
+#include "game/model/LevelRecord.h"
+#include "game/model/PrefKeys.h"
 #include "game/flow/Screens.h"
-#include "game/flow/SectionSettings.h"
+#include "game/model/PrefsX.h"
+#include "game/model/SectionSettings.h"
 #include "game/flow/TaskUtil.h"
 #include "game/flow/UIController.h"
 #include "game/puzzle/GrabAndMove.h"
@@ -36,7 +37,7 @@ void OpenHud() {
 }
 
 void StoreWinStatusOfWonLevel(const GameController& gc) {
-    if (PrefsStore* store = PrefsStore::Active()) store->SetInt(PrefKeys::LevelWinStatus(gc.currentLevelID - 1), 1);
+    if (PrefsX::HasStore()) LevelRecord::SetWon(gc.currentLevelID - 1);
 }
 
 } // namespace
