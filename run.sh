@@ -40,7 +40,12 @@ build() { # build <dir> [cmake args...]
 # fails here, whatever batch boundaries the real build happens to have.
 batch_check() {
     cmake -S . -B build-check -G Ninja -DFIGURA_UNITY_CHECK=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=ON >/dev/null
-    ninja -C build-check -j "$JOBS" $(ninja -C build-check -t targets all | grep -o '^[^:]*/Unity/unity_[^:]*\.o')
+    local objs=() o
+    for o in $(ninja -C build-check -t targets all | grep -o '^[^:]*/Unity/unity_[^:]*\.o'); do
+        # a target of one source cannot clash with itself
+        [ "$(grep -c '^#include' "build-check/${o%.o}")" -gt 1 ] && objs+=("$o")
+    done
+    ninja -C build-check -j "$JOBS" "${objs[@]}"
 }
 
 # Our sources (third-party and generated files are not in these folders).
