@@ -2,8 +2,9 @@
 # figura's one entry point: installs what is missing, builds, then plays or tests.
 #   ./run.sh play [figura flags...]   build and start the game (headless when there is no display)
 #   ./run.sh promo [figura flags...]  the same against the local promotion server (promoted games' videos)
-#   ./run.sh test                     build and run every test, then again under ASan + UBSan
+#   ./run.sh test                     check the layout, build and run every test, then again under ASan + UBSan
 #   ./run.sh package                  build the Debian package build/package/figura_<version>_amd64.deb
+#   ./run.sh format [--fix]           check (or apply) the source layout of .clang-format
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,7 +13,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache
     nlohmann-json3-dev libfmt-dev libcli11-dev libcurl4-openssl-dev libcpp-httplib-dev
     libcairo2-dev libpolyclipping-dev libtweeny-dev libdeflate-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev clang-format
     fonts-dejavu-core xvfb xauth desktop-file-utils appstream)
 
 install_missing() {
@@ -60,6 +61,34 @@ build() { # build <dir> [cmake args...]
     cmake --build "$dir" -j "$JOBS"
 }
 
+# Every target's sources as one batch, compiled for errors only: a file-local name used twice in a target
+# fails here, whatever batch boundaries the real build happens to have.
+batch_check() {
+    cmake -S . -B build-check -G Ninja -DFIGURA_UNITY_CHECK=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=ON >/dev/null
+    local objs=() o
+    for o in $(ninja -C build-check -t targets all | grep -o '^[^:]*/Unity/unity_[^:]*\.o'); do
+        # a target of one source cannot clash with itself
+        [ "$(grep -c '^#include' "build-check/${o%.o}")" -gt 1 ] && objs+=("$o")
+    done
+    ninja -C build-check -j "$JOBS" "${objs[@]}"
+}
+
+# Our sources (third-party and generated files are not in these folders).
+format_sources() {
+    find app engine game sdk tools tests bench fuzz -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) \
+        2>/dev/null | sort || true
+}
+
+format_check() { # fails, naming the files, when a source differs from .clang-format
+    local bad
+    bad=$(format_sources | xargs -r -P "$JOBS" -I{} sh -c 'clang-format "$1" | cmp -s - "$1" || echo "$1"' _ {} | sort)
+    if [ -n "$bad" ]; then
+        echo "$(echo "$bad" | wc -l) files differ from .clang-format (./run.sh format --fix):"
+        echo "$bad"
+        return 1
+    fi
+}
+
 case "${1:-play}" in
 play)
     shift || true
@@ -99,6 +128,8 @@ promo)
 test)
     install_missing
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+    format_check
+    batch_check
     # Release without debug info and line tables only under the sanitizers: the build is most of a CI run
     trap print_stage_times EXIT
     # FIGURA_TSAN: one small extra test (the ad service's cross-thread hand-over) under ThreadSanitizer
@@ -116,8 +147,16 @@ package)
     (cd build && cpack -G DEB)
     ls build/package/*.deb
     ;;
+format)
+    install_missing
+    if [ "${2:-}" = "--fix" ]; then
+        format_sources | xargs -r clang-format -i
+    else
+        format_check
+    fi
+    ;;
 *)
-    echo "usage: ./run.sh play [flags] | ./run.sh promo [flags] | ./run.sh test | ./run.sh package" >&2
+    echo "usage: ./run.sh play [flags] | ./run.sh promo [flags] | ./run.sh test | ./run.sh package | ./run.sh format [--fix]" >&2
     exit 2
     ;;
 esac

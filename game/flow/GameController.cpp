@@ -6,7 +6,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
@@ -14,8 +13,10 @@
 #include "game/flow/GamePlay.h"
 #include "game/flow/Level.h"
 #include "game/flow/LosePopup.h"
-#include "game/flow/PrefKeys.h"
-#include "game/flow/SectionSettings.h"
+#include "game/model/PrefKeys.h"
+#include "game/flow/Screens.h"
+#include "game/model/PrefsX.h"
+#include "game/model/SectionSettings.h"
 #include "game/flow/TaskUtil.h"
 #include "game/flow/UIController.h"
 #include "game/flow/WinPopup.h"
@@ -53,8 +54,10 @@ int ClampLevel(int v) { return std::clamp(v, 0, SectionSettings::TotalLevel); }
 /// What follows a level's win or lose sequence: the interstitial moment at once, and `popupDelay` seconds later
 /// the HUD closes and the popup opens, unless another level has been loaded since.
 template <class Popup>
-auto AfterOutcome(GameController& owner, Level& level, ComponentRef<Popup> UIController::* popup, float popupDelay) {
-    return [self = ComponentRef<GameController>(&owner), forLevel = ComponentRef<Level>(&level), popup, popupDelay] {
+auto AfterOutcome(GameController& owner, Level& level, ComponentRef<Popup> UIController::* popup, float popupDelay,
+                  AdMoment moment) {
+    return [self = ComponentRef<GameController>(&owner), forLevel = ComponentRef<Level>(&level), popup, popupDelay,
+            moment] {
         GameController* gc = self.Get();
         if (!gc) return;
         TaskUtil::Delay(
@@ -69,7 +72,7 @@ auto AfterOutcome(GameController& owner, Level& level, ComponentRef<Popup> UICon
                 }
             },
             popupDelay);
-        if (gc->currentLevelID > 3) WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
+        Screens::AdvertisementMoment(moment, gc->currentLevelID);
     };
 }
 
@@ -91,9 +94,9 @@ void GameController::Start() {
         if (aspect < 0.56f) scaler->matchWidthOrHeight = 0.0f;
         else if (aspect > 0.56f) scaler->matchWidthOrHeight = 1.0f;
     }
-    if (auto* store = PrefsStore::Active(); store && !store->HasKey(PrefKeys::LastUnlockedSkin)) {
-        store->SetString(PrefKeys::LastUnlockedSkin, PrefKeys::SkinNone);
-        store->Flush();
+    if (PrefsX::HasStore() && !PrefsX::HasKey(PrefKeys::LastUnlockedSkin)) {
+        PrefsX::SetString(PrefKeys::LastUnlockedSkin, PrefKeys::SkinNone);
+        PrefsX::Flush();
     }
 }
 
@@ -274,14 +277,14 @@ void GameController::DOWin() {
     Level* level = CurrentLevel();
     if (!level || level->isWin || level->isLose) return;
     wonLevelID = currentLevelID;
-    level->Win(AfterOutcome(*this, *level, &UIController::winPopup, 1.0f));
+    level->Win(AfterOutcome(*this, *level, &UIController::winPopup, 1.0f, AdMoment::WinSequence));
     NextLevelData();
 }
 
 void GameController::DOLose() {
     Level* level = CurrentLevel();
     if (!level || level->isWin || level->isLose) return;
-    level->Lose(AfterOutcome(*this, *level, &UIController::losePopup, 0.9f));
+    level->Lose(AfterOutcome(*this, *level, &UIController::losePopup, 0.9f, AdMoment::LoseSequence));
 }
 
 void GameController::OnClickShopUIBttn() {

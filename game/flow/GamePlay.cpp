@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
+#include "game/flow/Screens.h"
 #include "game/flow/SectionSettings.h"
 #include "game/flow/UIController.h"
 #include "game/select/ListLevel.h"
@@ -73,7 +74,7 @@ void GamePlay::OnClickSelectLevel() {
         if (GamePlay* hud = self.Get()) hud->OnClose();
         if (!g) return;
         g->DestroyLevel();
-        if (g->currentLevelID > 2) WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
+        Screens::AdvertisementMoment(AdMoment::InLevelSelectButton, g->currentLevelID);
     };
     const bool older = gc->currentLevelID < SectionSettings::BiggestPlayLevel();
     ui->StartFadeScreen(continuation);

@@ -26,7 +26,7 @@ namespace figura::bake {
 
 namespace {
 
-constexpr const char* SOURCE = "scene/Main.json";
+constexpr const char* SCENE_SOURCE = "scene/Main.json";
 constexpr const char* PREFAB_DIR = "scene/prefabs";
 constexpr const char* UI_ATLAS = "Atlases/UI";
 constexpr const char* BOLD_FONT = "Fonts/DejaVuSans-Bold";
@@ -41,7 +41,7 @@ const std::map<std::string, int, std::less<>> ALIGN = {
 
 struct SceneBaker {
     const BakeContext& ctx;
-    SourceReader src{SOURCE};
+    SourceReader src{SCENE_SOURCE};
     const Json* palette = nullptr;
     /// Prefab resource paths baked before the scene ("Prefabs/LevelRow").
     const std::set<std::string, std::less<>>* prefabs = nullptr;
@@ -412,7 +412,7 @@ void BakeScene(BakeContext& ctx) {
                       BakeDescription(ctx, std::string(PREFAB_DIR) + "/" + folder + "/" + f.filename().string(),
                                       palette, nullptr));
     }
-    ctx.WriteJson("Scenes/Main.json", BakeDescription(ctx, SOURCE, palette, &prefabs));
+    ctx.WriteJson("Scenes/Main.json", BakeDescription(ctx, SCENE_SOURCE, palette, &prefabs));
 }
 
 } // namespace figura::bake

@@ -64,6 +64,9 @@ constexpr double BACKDROP_HALF_W = 4.2;
 constexpr double BACKDROP_HALF_H = 6.5;
 constexpr int SCENERY_CHAPTERS = 7;
 
+/// The scenery source, relative to the content folder.
+inline constexpr const char* SCENERY_SOURCE = "scenery/Scenery.json";
+
 /// Reads and checks content/scenery/Scenery.json; a BakeError names the file and the field.
 SceneryData LoadScenery(const BakeContext& ctx);
 /// The scenery the drawing functions below use; the scenery step sets it, so later steps draw the same art.

@@ -19,8 +19,6 @@ namespace figura::bake {
 
 namespace {
 
-constexpr const char* SOURCE = "scenery/Scenery.json";
-
 /// A stand-in figure for the contact sheet: a dark silhouette or an inked, coloured character.
 void Figure(cairo_t* cr, double x, double y, bool silhouette, const SceneryData& data) {
     using namespace scenery;
@@ -72,7 +70,7 @@ void BakeScenery(BakeContext& ctx) {
         }
         AtlasPacker backdrop;
         backdrop.Add(SCENERY_BACKDROP_REGION, std::move(img), {0.5, 0.5}, bw / (2 * BACKDROP_HALF_W));
-        backdrop.Write(ctx, SceneryBackdropAtlas(s, n), SOURCE);
+        backdrop.Write(ctx, SceneryBackdropAtlas(s, n), SCENERY_SOURCE);
     }
     AtlasPacker packer;
     for (const auto& [name, prop] : s.props) {
@@ -88,7 +86,7 @@ void BakeScenery(BakeContext& ctx) {
         }
         packer.Add(name, std::move(img), {0.5, 0.0}, ppu);
     }
-    packer.Write(ctx, SceneryPropsAtlas(s), SOURCE);
+    packer.Write(ctx, SceneryPropsAtlas(s), SCENERY_SOURCE);
 }
 
 void WriteScenerySheet(const std::string& file) {

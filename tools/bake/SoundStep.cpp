@@ -26,7 +26,7 @@ namespace figura::bake {
 
 namespace {
 
-constexpr const char* SOURCE = "sounds/Sounds.json";
+constexpr const char* SOUNDS_SOURCE = "sounds/Sounds.json";
 constexpr double TWO_PI = 2.0 * std::numbers::pi;
 constexpr double MAX_SECONDS = 60.0;
 
@@ -232,8 +232,8 @@ void RenderDrum(Buffer& out, char kind, double at, double gain, double rate, std
     }
 }
 
-struct Reader {
-    SourceReader src{SOURCE};
+struct SoundReader {
+    SourceReader src{SOUNDS_SOURCE};
     double rate = 44100;
     std::map<std::string, Instrument, std::less<>> instruments;
 
@@ -528,7 +528,7 @@ void WriteWav(const std::filesystem::path& file, const std::vector<int16_t>& pcm
     out.write("fmt ", 4), u32(16), u16(1), u16(1), u32(static_cast<uint32_t>(rate)), u32(static_cast<uint32_t>(rate) * 2), u16(2), u16(16);
     out.write("data", 4), u32(bytes);
     for (int16_t s : pcm) u16(static_cast<uint16_t>(s));
-    if (!out) throw BakeError(SOURCE, "", fmt::format("cannot write {}", file.string()));
+    if (!out) throw BakeError(SOUNDS_SOURCE, "", fmt::format("cannot write {}", file.string()));
 }
 
 /// Rotates a loop so it starts on an upward zero crossing near its start; a rotation keeps it seamless.
@@ -549,8 +549,8 @@ void RotateToZeroCrossing(std::vector<double>& s, double rate) {
 } // namespace
 
 void BakeSounds(BakeContext& ctx) {
-    const Json root = ctx.ReadJson(SOURCE);
-    Reader r;
+    const Json root = ctx.ReadJson(SOUNDS_SOURCE);
+    SoundReader r;
     r.src.RequireVersion(root);
     r.rate = r.Range(root, "sampleRate", "", 44100, 8000, 96000);
     if (const auto it = root.find("instruments"); it != root.end()) {

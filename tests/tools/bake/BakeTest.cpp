@@ -38,8 +38,6 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 
-const fs::path CONTENT = fs::path(FIGURA_SOURCE_DIR) / "content";
-
 /// Warning and error lines the game wrote to its log file (captures carry no level).
 std::vector<std::string> WarningLines(const fs::path& saveDir) {
     std::vector<std::string> out;

@@ -1,7 +1,7 @@
-#include "game/flow/SectionSettings.h"
+#include "game/model/SectionSettings.h"
 
 #include "engine/core/Log.h"
-#include "game/flow/PrefsX.h"
+#include "game/model/PrefsX.h"
 
 #include <algorithm>
 
