@@ -6,7 +6,8 @@ class ComponentRegistry;
 
 namespace figura {
 
-/// SoundManager, LevelSound, HintManager, PlaySingleWinPosAnim, RandomSkinPopUpScreen, StorySkip, ShopContainer.
+/// SoundManager, LevelSound, HintManager, PlaySingleWinPosAnim, RandomSkinPopUpScreen, RandomSkinButton,
+/// StorySkip, ShopContainer, ShopSlot, SkinShopManager, SkinLoop.
 void RegisterShowComponents(engine::ComponentRegistry& registry);
 
 } // namespace figura

@@ -15,6 +15,7 @@ void BakeScenery(BakeContext& ctx); ///< content/scenery/Scenery.json -> Atlases
 void BakeSounds(BakeContext& ctx);  ///< content/sounds/Sounds.json -> Sounds/*.wav
 void BakeScene(BakeContext& ctx);  ///< content/scene/Main.json -> Scenes/Main.json
 void BakeCharacters(BakeContext& ctx); ///< content/characters/*.json -> Skeletons/<Name>.atlas.*, Skeletons/Hand.json
+void BakeSkinPreviews(BakeContext& ctx); ///< the shop figure in every skin -> Atlases/Skins.png + Atlases/Skins.json
 void BakeLevels(BakeContext& ctx);     ///< content/levels/*.json -> Levels/, Chars/Data/, level skeletons, Level_Icon/
 
 /// Developer view: every character in each of `poses` (all library poses when empty) in one PNG.

@@ -27,6 +27,7 @@ constexpr Step STEPS[] = {
     {"scenery", BakeScenery},
     {"sounds", BakeSounds},
     {"characters", BakeCharacters},
+    {"skins", BakeSkinPreviews},
     {"levels", BakeLevels},
     {"scene", BakeScene},
 };
