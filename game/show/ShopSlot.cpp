@@ -43,7 +43,10 @@ void ShopSlot::Start() {
         UnlockSlot();
         RemoveAdButtonFeedback();
     }
-    // the default slot's tick and selected mark keep their configured state
+    isLastUnlockedSkin = SkinName() == PrefsX::GetString(PrefKeys::LastUnlockedSkin, "");
+    // the default slot keeps its configured tick, but its mark follows the choice, so a returning player
+    // with another skin never sees two slots marked
+    if (isDefault && slotImage.Get()) isLastUnlockedSkin ? ShowSelectedFeedback() : HideSelectedFeedback();
     if (!slotImage.Get() || isDefault) return;
     isSkinUnlocked = SkinLoop::IsSkinUnlocked(SkinName());
     if (isSkinUnlocked) {
@@ -54,7 +57,6 @@ void ShopSlot::Start() {
         LockSlot();
         ActivateAdButtonFeedback();
     }
-    isLastUnlockedSkin = SkinName() == PrefsX::GetString(PrefKeys::LastUnlockedSkin, "");
     isLastUnlockedSkin ? ShowSelectedFeedback() : HideSelectedFeedback();
 }
 
