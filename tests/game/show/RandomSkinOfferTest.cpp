@@ -13,19 +13,21 @@ using namespace figura::engine;
 namespace {
 
 constexpr const char* OFFER = "Main/Canvas/HUD/SkinOffer";
-constexpr const char* BUTTON = "Main/Canvas/HUD/SkinOffer/BtnGet";
+constexpr const char* CONTENT = "Main/Canvas/HUD/SkinOffer/Content";
+constexpr const char* BUTTON = "Main/Canvas/HUD/SkinOffer/Content/BtnGet";
 const char* const ALL_SKINS[] = {"skin-red",    "skin-green",  "skin-purple", "skin-night",
                                  "skin-sailor", "skin-police", "skin-rocker", "skin-dapper"};
 
 class RandomSkinOffer : public test::SkinScene {
 protected:
     float Scale(std::string_view path) { return Obj(path)->transform.LocalScale().x; }
-    float Part(const char* name) { return Scale(std::string(OFFER) + "/" + name); }
+    float Part(const char* name) { return Scale(std::string(CONTENT) + "/" + name); }
+    float ContentScale() { return Scale(CONTENT); }
     RandomSkinPopUpScreen& Offer() { return *Gc().Owner().GetComponent<RandomSkinPopUpScreen>(); }
     RandomSkinButton& SkinButton() { return *Obj(BUTTON)->GetComponent<RandomSkinButton>(); }
     /// The skin of the picture the offer shows.
     std::string OfferedSkin() {
-        const Image* picture = Obj("Main/Canvas/HUD/SkinOffer/Board/Picture")->GetComponent<Image>();
+        const Image* picture = Obj("Main/Canvas/HUD/SkinOffer/Content/Board/Picture")->GetComponent<Image>();
         const std::string& n = picture->sprite->name;
         return "skin-" + n.substr(n.find('#') + 1);
     }
@@ -42,16 +44,21 @@ protected:
 TEST_F(RandomSkinOffer, Level8PopsInPartByPartTheButtonLastAndLevel9HidesIt) {
     StartAt(8);
     PlayUntilOfferShows();
-    // the frame it switches on: the board has begun, the label waits its 0.1 s
-    EXPECT_LT(Part("Board"), 0.25f);
+    // the frame it switches on: the first part has begun, the others wait 0.1 s each
+    EXPECT_LT(ContentScale(), 0.25f);
+    EXPECT_EQ(Part("Board"), 0.0f);
     EXPECT_EQ(Part("Label"), 0.0f);
     EXPECT_EQ(Part("BtnGet"), 0.0f);
-    game->Seconds(0.3f); // the board is in, the label still growing
-    EXPECT_EQ(Part("Board"), 1.0f);
+    game->Seconds(0.3f); // the first part is in, the next two still growing
+    EXPECT_EQ(ContentScale(), 1.0f);
+    EXPECT_GT(Part("Board"), 0.0f);
+    EXPECT_LT(Part("Board"), 1.0f);
     EXPECT_GT(Part("Label"), 0.0f);
-    EXPECT_LT(Part("Label"), 1.0f);
-    game->Seconds(1.95f); // 2.25 s: the button has just begun and takes no taps yet
+    EXPECT_LT(Part("Label"), Part("Board"));
+    game->Seconds(1.0f);
     EXPECT_EQ(Part("Label"), 1.0f);
+    EXPECT_EQ(Part("BtnGet"), 0.0f); // two seconds more for the button
+    game->Seconds(1.1f); // 2.4 s: the button has begun and takes no taps yet
     EXPECT_GT(Part("BtnGet"), 0.0f);
     EXPECT_LT(Part("BtnGet"), 1.0f);
     EXPECT_FALSE(Obj(BUTTON)->GetComponent<Button>()->IsInteractable());
@@ -97,7 +104,7 @@ TEST_F(RandomSkinOffer, WatchedUnlockIsWornAtOnceAndShowsInTheShop) {
     EXPECT_EQ(StoredOnDisk(skin), "1");
     EXPECT_EQ(StoredOnDisk("LastUnlockedSkin"), "\"" + skin + "\"");
     EXPECT_EQ(WornSkin(), skin);
-    EXPECT_EQ(Part("BtnGet"), 0.0f); // the button goes once its skin is given
+    EXPECT_EQ(ContentScale(), 0.0f); // the offer shrinks away once its skin is given
 
     game->TapObject("Main/Canvas/HUD/BtnShop");
     game->Seconds(1.0f);
@@ -133,7 +140,7 @@ TEST_F(RandomSkinOffer, NoOfferOnceEverySkinIsUnlockedAndNoAdvertisementForAnEmp
     // a button enabled with nothing left to offer shows no picture and asks for no advertisement
     Obj(OFFER)->SetActive(true);
     game->Frames(1);
-    EXPECT_EQ(Obj("Main/Canvas/HUD/SkinOffer/Board/Picture")->GetComponent<Image>()->Alpha(), 0.0f);
+    EXPECT_EQ(Obj("Main/Canvas/HUD/SkinOffer/Content/Board/Picture")->GetComponent<Image>()->Alpha(), 0.0f);
     const int shown = Ads().ShownCount();
     SkinButton().OnButtonClick();
     game->Seconds(1.0f);
