@@ -31,6 +31,19 @@ protected:
         const std::string& n = picture->sprite->name;
         return "skin-" + n.substr(n.find('#') + 1);
     }
+    /// Plays level n until its offer is tappable, taps it and ends the advertisement as `decision` says;
+    /// returns the skin that was offered.
+    std::string TakeOffer(int n, sdk::AdDecision decision) {
+        StartAt(n);
+        PlayUntilOfferShows();
+        game->Seconds(3.0f);
+        const std::string skin = OfferedSkin();
+        Ads().SetDecision(decision);
+        game->TapObject(BUTTON);
+        game->Seconds(0.5f);
+        PassAdvertisements();
+        return skin;
+    }
     /// From the menu into the level, stopping on the frame the offer switches on.
     void PlayUntilOfferShows() {
         game->TapObject("Main/Canvas/MainMenu/BtnPlay");
@@ -93,14 +106,7 @@ TEST_F(RandomSkinOffer, ReplayingLevel8KeepsTheOfferWithoutPoppingInAgain) {
 }
 
 TEST_F(RandomSkinOffer, WatchedUnlockIsWornAtOnceAndShowsInTheShop) {
-    StartAt(8);
-    PlayUntilOfferShows();
-    game->Seconds(3.0f);
-    const std::string skin = OfferedSkin();
-    Ads().SetDecision(sdk::AdDecision::Watch);
-    game->TapObject(BUTTON);
-    game->Seconds(0.5f);
-    PassAdvertisements();
+    const std::string skin = TakeOffer(8, sdk::AdDecision::Watch);
     EXPECT_EQ(StoredOnDisk(skin), "1");
     EXPECT_EQ(StoredOnDisk("LastUnlockedSkin"), "\"" + skin + "\"");
     EXPECT_EQ(WornSkin(), skin);
@@ -116,17 +122,10 @@ TEST_F(RandomSkinOffer, WatchedUnlockIsWornAtOnceAndShowsInTheShop) {
 }
 
 TEST_F(RandomSkinOffer, ClosedEarlyUnlocksNothing) {
-    StartAt(3);
-    PlayUntilOfferShows();
-    game->Seconds(3.0f);
-    const std::string skin = OfferedSkin();
-    Ads().SetDecision(sdk::AdDecision::Close);
-    game->TapObject(BUTTON);
-    game->Seconds(0.5f);
-    PassAdvertisements();
+    const std::string skin = TakeOffer(3, sdk::AdDecision::Close);
     EXPECT_EQ(StoredOnDisk(skin), "");
     EXPECT_EQ(WornSkin(), "default");
-    EXPECT_EQ(Part("BtnGet"), 1.0f);
+    EXPECT_EQ(ContentScale(), 1.0f);
 }
 
 TEST_F(RandomSkinOffer, NoOfferOnceEverySkinIsUnlockedAndNoAdvertisementForAnEmptyPicture) {
