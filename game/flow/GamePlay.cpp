@@ -34,7 +34,9 @@ bool GamePlay::CanAct() const {
     const GameController* gc = GameController::instance;
     if (!gc || gc->currentState != State::Play || busy) return false;
     const Level* level = gc->CurrentLevel();
-    return level && !level->isWin && !level->isLose && !level->isMovingCamera;
+    // the end sequences count as over: a shop or skip opened there would reopen the HUD on a finished level
+    return level && !level->isWin && !level->isLose && !level->isMovingCamera && !level->winGameSequenceRoutine &&
+           !level->loseGameSequenceRoutine;
 }
 
 void GamePlay::OnClickSkipLevel() {

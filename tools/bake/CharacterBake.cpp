@@ -317,12 +317,13 @@ std::string BakeSkeleton(BakeContext& ctx, const Rig& rig, const std::string& re
     Json skins{{"default", std::move(skin)}, {"skin-none", Json::object()}};
     for (const RigSkin& s : rig.skins) {
         std::vector<std::string> changed;
-        (void)rig.Skinned(s, &changed);
+        // sized from the skinned figure: a skin's hat may reach past the hair it replaces
+        const Rig skinned = rig.Skinned(s, &changed);
         Json entries = Json::object();
-        for (const RigPart& p : rig.parts) {
+        for (const RigPart& p : skinned.parts) {
             if (std::find(changed.begin(), changed.end(), p.name) == changed.end()) continue;
             Json atts = Json::object();
-            for (const auto& [region, face] : PartRegions(p)) atts[region] = RegionAttachment(rig, p, SkinRegion(s, region));
+            for (const auto& [region, face] : PartRegions(p)) atts[region] = RegionAttachment(skinned, p, SkinRegion(s, region));
             entries[p.name] = std::move(atts);
         }
         skins["skin-" + s.name] = std::move(entries);

@@ -383,6 +383,8 @@ Json CharacterNode(BakeContext& ctx, const LevelLayout& L, const CharLayout& c, 
         Comp("CharController", std::move(cc)),
     });
     if (multi) node["components"].push_back(Comp("PlaySingleWinPosAnim"));
+    // the level's main character is listed first and wears the player's shop skin
+    if (index == 0) node["components"].push_back(Comp("SkinLoop"));
 
     Json marker = Node("HoldingEffect", c.grab);
     marker["layer"] = LAYER_NO_TAP; // grows to 25 units when selected: it must touch nothing that counts

@@ -17,6 +17,7 @@ void BakePromoClips(BakeContext& ctx); ///< content/promo/Promo.json -> Promo/*.
 void BakeScene(BakeContext& ctx);  ///< content/scene/Main.json -> Scenes/Main.json
 void BakeCharacters(BakeContext& ctx); ///< content/characters/*.json -> Skeletons/<Name>.atlas.*, Skeletons/Hand.json
 void BakeIcons(BakeContext& ctx);      ///< content/ui/AppIcon.json -> Icons/hicolor/<n>x<n>/apps/figura.png
+void BakeSkinPreviews(BakeContext& ctx); ///< the shop figure in every skin -> Atlases/Skins.png + Atlases/Skins.json
 void BakeLevels(BakeContext& ctx);     ///< content/levels/*.json -> Levels/, Chars/Data/, level skeletons, Level_Icon/
 
 /// Developer view: every character in each of `poses` (all library poses when empty) in one PNG.

@@ -28,6 +28,7 @@ constexpr Step STEPS[] = {
     {"scenery", BakeScenery},
     {"sounds", BakeSounds},
     {"characters", BakeCharacters},
+    {"skins", BakeSkinPreviews},
     {"levels", BakeLevels},
     {"promo", BakePromoClips},
     {"scene", BakeScene},
