@@ -1,5 +1,6 @@
 #include "RemoteConfigServer.h"
 #include "engine/core/Log.h"
+#include "game/services/AdsManager.h"
 #include "sdk/ServiceHub.h"
 #include "tests/support/GameFixture.h"
 
@@ -51,6 +52,10 @@ TEST(ServicesGame, ServedConfigurationIsReadByTheGamesServicesManager) {
     ASSERT_TRUE(PlayUntilLogged(game, log, "key: banner_refresh_time - 20"));
     EXPECT_TRUE(log.Contains("key: adduration - 45"));
     EXPECT_EQ(log.Count("Fetching data..."), 1u);
+    // the values reach the ad service
+    ASSERT_NE(AdsManager::Instance(), nullptr);
+    EXPECT_FLOAT_EQ(AdsManager::Instance()->adDuration, 45.0f);
+    EXPECT_FLOAT_EQ(AdsManager::Instance()->bannerRefreshTime, 20.0f);
     // the first launch opened level 1; its event waited for analytics and went out
     EXPECT_EQ(SentNames(game), std::vector<std::string>{"LevelLoaded_01"});
 }
