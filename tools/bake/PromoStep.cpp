@@ -203,15 +203,16 @@ void BakePromoClips(BakeContext& ctx) {
     const int fps = src.at("fps").get<int>();
     const int frames = fps * src.at("seconds").get<int>();
     Json list = Json::array();
-    std::filesystem::create_directories(ctx.OutPath("Promo"));
+    if (!ctx.checking) std::filesystem::create_directories(ctx.OutPath("Promo"));
     for (const Json& clip : src.at("clips")) {
         const std::string file = clip.at("file").get<std::string>();
         promo_clips::ClipLook look{promo_clips::ParseHex(clip.at("sky").get<std::string>()), promo_clips::ParseHex(clip.at("ground").get<std::string>()),
                       promo_clips::ParseHex(clip.at("body").get<std::string>()), promo_clips::ParseHex(clip.at("head").get<std::string>()),
                       clip.at("motion").get<std::string>()};
+        list.push_back({{"id", clip.at("id")}, {"file", file}, {"name", clip.at("name")}, {"store", clip.at("store")}});
+        if (ctx.checking) continue; // the check pass encodes and writes nothing
         // "codec": "mpeg4" keeps a clip in MPEG-4 Part 2, so both decoders the game accepts have a clip
         promo_clips::EncodeClip(ctx.OutPath("Promo/" + file), w, h, fps, frames, look, clip.value("codec", "h264") == "h264");
-        list.push_back({{"id", clip.at("id")}, {"file", file}, {"name", clip.at("name")}, {"store", clip.at("store")}});
     }
     ctx.WriteJson("Promo/Promo.json", Json{{"version", 1}, {"clips", list}});
 }
