@@ -1,9 +1,13 @@
 #include "sdk/DeploymentSettings.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/core/SaveFile.h"
+#include "engine/prefs/PrefsStore.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -89,6 +93,13 @@ bool IsPlainFileName(const std::string& name) {
     for (char c : name)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
     return true;
+}
+
+// The store, its temporary and set-aside copies, and the game log live in the save folder too.
+bool IsGameFileName(const std::string& name) {
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.starts_with(engine::PrefsStore::FILE_NAME) || lower == engine::LOG_FILE_NAME;
 }
 
 // Reads one value; returns the reason when it is refused (the default stays).
@@ -183,9 +194,10 @@ DeploymentSettings DeploymentSettings::Load(const std::filesystem::path& path) {
 
 DeploymentSettings DeploymentSettings::Parse(std::string_view text, std::string_view origin) {
     DeploymentSettings s = Defaults();
-    const Json j = Json::parse(text, nullptr, false);
+    const Json j = engine::ParseJson<Json>(text);
     if (j.is_discarded() || !j.is_object()) {
-        Log::Warn("settings \"{}\": not a JSON object; built-in settings used", origin);
+        Log::Warn("settings \"{}\": not a JSON object (or nested deeper than {}); built-in settings used", origin,
+                  engine::MAX_JSON_DEPTH);
         return s;
     }
     const auto entries = Entries(s);
@@ -215,6 +227,10 @@ DeploymentSettings DeploymentSettings::Parse(std::string_view text, std::string_
     const DeploymentSettings defaults = Defaults();
     if (!IsPlainFileName(s.analytics.logFile)) {
         Log::Warn("settings \"{}\": \"analytics.logFile\" should be a plain file name; default kept", origin);
+        s.analytics.logFile = defaults.analytics.logFile;
+    } else if (IsGameFileName(s.analytics.logFile)) {
+        // appending events to the progress file would damage it, and the log is the game's own
+        Log::Warn("settings \"{}\": \"analytics.logFile\" names one of the game's own files; default kept", origin);
         s.analytics.logFile = defaults.analytics.logFile;
     }
     if (s.ads.decision != "watch" && s.ads.decision != "close" && s.ads.decision != "none") {

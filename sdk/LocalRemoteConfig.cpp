@@ -1,5 +1,6 @@
 #include "sdk/LocalRemoteConfig.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "sdk/LogText.h"
 
@@ -74,7 +75,7 @@ void LocalRemoteConfig::PollServer() {
         FinishFetch(false, {}, "server fetch failed", std::exchange(requestDone, {}));
         return;
     }
-    const auto j = nlohmann::ordered_json::parse(r.body, nullptr, false);
+    const auto j = engine::ParseJson<nlohmann::ordered_json>(r.body);
     const auto* obj = &j;
     if (!j.is_discarded() && j.is_object() && j.contains("values") && j["values"].is_object()) obj = &j["values"];
     if (j.is_discarded() || !obj->is_object()) {

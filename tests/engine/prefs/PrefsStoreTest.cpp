@@ -1,6 +1,7 @@
 #include "engine/prefs/PrefsStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SaveFile.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,28 @@ TEST_F(PrefsStoreTest, WriteErrorIsLoggedOnceAndReportedAsFalse) {
     EXPECT_EQ(log.Count("cannot save"), 1u);
     EXPECT_EQ(store.GetInt("b"), 2); // still in memory
     EXPECT_TRUE(store.IsDirty());
+}
+
+// A link planted at the temporary name or the log made the game overwrite or append to a file outside the
+// save folder.
+TEST_F(PrefsStoreTest, LinksPlantedInTheSaveFolderAreNeverWrittenThrough) {
+    fs::create_directories(folder);
+    const fs::path outside = folder.string() + "-outside.txt";
+    WriteText(outside, "keep me");
+    fs::create_symlink(outside, folder / "prefs.json.tmp");
+    fs::create_symlink(outside, folder / LOG_FILE_NAME);
+    {
+        PrefsStore store(folder);
+        store.SetInt("BiggestPlayLevel", 12);
+        EXPECT_TRUE(store.Flush());
+        LogCapture log;
+        Log::SetFile(folder / LOG_FILE_NAME);
+        Log::Info("a line for the log");
+        Log::SetFile({});
+    }
+    EXPECT_EQ(ReadText(outside), "keep me");
+    EXPECT_EQ(PrefsStore(folder).GetInt("BiggestPlayLevel"), 12);
+    fs::remove(outside);
 }
 
 TEST_F(PrefsStoreTest, ActiveSlotHoldsOneStoreUntilItGoes) {
