@@ -48,6 +48,7 @@ private:
     std::unique_ptr<engine::PrefsStore> prefs;
     std::unique_ptr<engine::Scene> scene;
     long frame = 0;
+    bool screenshotFailed = false; ///< the --screenshot frame's picture could not be written
 };
 
 } // namespace figura
