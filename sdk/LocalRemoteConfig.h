@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace figura::sdk {
@@ -29,6 +31,8 @@ class LocalRemoteConfig final : public IRemoteConfig {
     /// What the next fetch returns (driver and tests).
     void SetServerValues(Values values) { settings.values = std::move(values); }
     [[nodiscard]] int FetchCount() const { return fetchCount; }
+    /// A server's answer read as values; nullopt (one log line) when it is not a JSON object.
+    [[nodiscard]] static std::optional<Values> ParseAnswer(std::string_view body);
 
   private:
     static const std::string* Find(const Values& values, const std::string& key);
