@@ -323,10 +323,19 @@ bool PrefsStore::WriteFile(const std::string& text, std::string& error) const {
         error = fmt::format("open \"{}\": {}", temp.filename().string(), ErrnoText(errno));
         return false;
     }
-    const bool written = WriteAll(fd, text.data(), text.size());
+    auto step = [&](PrefsOptions::SaveStep s) {
+        if (options.onSaveStep) options.onSaveStep(s);
+    };
+    step(PrefsOptions::SaveStep::TempOpened);
+    const size_t half = text.size() / 2;
+    bool written = WriteAll(fd, text.data(), half);
+    if (written) step(PrefsOptions::SaveStep::HalfWritten);
+    written = written && WriteAll(fd, text.data() + half, text.size() - half);
     const int writeErr = errno;
+    if (written) step(PrefsOptions::SaveStep::Written);
     const bool synced = written && ::fsync(fd) == 0;
     const int syncErr = errno;
+    if (synced) step(PrefsOptions::SaveStep::Synced);
     const bool closed = ::close(fd) == 0;
     if (!written || !synced || !closed) {
         error = fmt::format("write \"{}\": {}", temp.filename().string(),
@@ -341,11 +350,13 @@ bool PrefsStore::WriteFile(const std::string& text, std::string& error) const {
         ::unlink(temp.c_str());
         return false;
     }
+    step(PrefsOptions::SaveStep::Renamed);
     if (!SyncFolder(folder)) {
         // the new file is in place; only its survival of a power cut is in doubt
         error = fmt::format("sync folder: {}", ErrnoText(errno));
         return false;
     }
+    step(PrefsOptions::SaveStep::FolderSynced);
     return true;
 }
 
