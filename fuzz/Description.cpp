@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const nlohmann::json j = ParseJson(fuzz::Text(data, size));
     if (j.is_discarded()) return 0;
     Scene scene;
+    // pictures and nested descriptions stay cached between inputs, as they do between a level's objects
     Prefab::Build(scene, world->registry, &world->assets, j, "fuzz", nullptr, true, false);
-    world->assets.ReleaseUnused();
     return 0;
 }

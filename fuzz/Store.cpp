@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fs::path folder = [] {
         figura::fuzz::QuietLog();
-        return fs::temp_directory_path() / ("figura-fuzz-store-" + std::to_string(::getpid()));
+        // in memory when the system has it: the store syncs every save to disk
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        return base / ("figura-fuzz-store-" + std::to_string(::getpid()));
     }();
     std::error_code ec;
     fs::remove_all(folder, ec);

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
         ("figura-fuzz-" + std::to_string(::getpid()) + ".wav");
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    if (!AudioClip::ProbeLength(in) || !mixer) return 0;
+    if (!AudioClip::ProbeLength(in, nullptr, true) || !mixer) return 0;
     if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

@@ -30,7 +30,7 @@ std::optional<double> Refuse(std::string* why, const char* reason) {
 // Reads only chunk headers and the format block, and checks the format block the way the decoder will use
 // it: a header that passes here decodes to the length it states. Data cut short of its stated size is read
 // as far as it goes.
-std::optional<double> WavLength(std::istream& in, uint64_t fileSize, std::string* why) {
+std::optional<double> WavLength(std::istream& in, uint64_t fileSize, std::string* why, bool whole) {
     bool haveFormat = false;
     uint32_t byteRate = 0;
     uint64_t pos = 12;
@@ -39,8 +39,10 @@ std::optional<double> WavLength(std::istream& in, uint64_t fileSize, std::string
         in.seekg(static_cast<std::streamoff>(pos));
         if (!in.read(reinterpret_cast<char*>(h), 8)) return Refuse(why, "unreadable chunk header");
         const uint32_t size = ReadU32(&h[4]);
+        const bool data = std::memcmp(h, "data", 4) == 0;
+        if (!data && pos + 8 + size > fileSize) return Refuse(why, "a chunk runs past the end of the file");
         if (std::memcmp(h, "fmt ", 4) == 0) {
-            if (size < 16 || pos + 8 + 16 > fileSize) return Refuse(why, "format block too short");
+            if (size < 16) return Refuse(why, "format block too short");
             if (!in.read(reinterpret_cast<char*>(h + 8), 16)) return Refuse(why, "unreadable format block");
             const uint32_t tag = ReadU16(&h[8]), channels = ReadU16(&h[10]), rate = ReadU32(&h[12]);
             const uint32_t align = ReadU16(&h[20]), bits = ReadU16(&h[22]);
@@ -53,14 +55,14 @@ std::optional<double> WavLength(std::istream& in, uint64_t fileSize, std::string
             if (align != channels * bits / 8 || byteRate != rate * align)
                 return Refuse(why, "block size or byte rate disagrees with the format");
             haveFormat = true;
-        } else if (std::memcmp(h, "data", 4) == 0) {
+        } else if (data) {
             if (!haveFormat) return Refuse(why, "sample data before the format block");
             const uint64_t avail = fileSize - (pos + 8);
+            // the decoder sizes its buffer from the stated length, so it is given only whole files
+            if (whole && size > avail) return Refuse(why, "sample data cut short of its stated size");
             const uint64_t bytes = std::min<uint64_t>(size, avail);
             if (bytes == 0) return Refuse(why, "no sample data");
             return double(bytes) / byteRate;
-        } else if (pos + 8 + size > fileSize) {
-            return Refuse(why, "a chunk runs past the end of the file");
         }
         pos += 8 + uint64_t(size) + (size & 1u);
     }
@@ -85,13 +87,13 @@ std::optional<double> OggLength(const std::vector<unsigned char>& d) {
 
 } // namespace
 
-std::optional<double> AudioClip::ProbeLength(const std::filesystem::path& file, std::string* why) {
+std::optional<double> AudioClip::ProbeLength(const std::filesystem::path& file, std::string* why, bool whole) {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return Refuse(why, "cannot read the file");
-    return ProbeLength(in, why);
+    return ProbeLength(in, why, whole);
 }
 
-std::optional<double> AudioClip::ProbeLength(std::istream& in, std::string* why) {
+std::optional<double> AudioClip::ProbeLength(std::istream& in, std::string* why, bool whole) {
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     if (size <= 0) return Refuse(why, "empty file");
@@ -100,7 +102,7 @@ std::optional<double> AudioClip::ProbeLength(std::istream& in, std::string* why)
     in.seekg(0);
     const bool haveHead = static_cast<bool>(in.read(reinterpret_cast<char*>(head), std::min<std::streamoff>(size, 12)));
     if (haveHead && size >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(&head[8], "WAVE", 4) == 0)
-        return WavLength(in, static_cast<uint64_t>(size), why);
+        return WavLength(in, static_cast<uint64_t>(size), why, whole);
     // Ogg needs its last page: one read of the whole file (a byte-wise copy costs more than the level load)
     std::vector<unsigned char> d(static_cast<size_t>(size));
     in.clear();

@@ -32,11 +32,13 @@ class AudioClip {
 
     /// Length in seconds read from a WAV (RIFF PCM or float) or Ogg Vorbis file header, without decoding;
     /// nullopt when the file is neither, is damaged or is too large, with the reason in `why` (may be null).
-    /// Every backend checks a sound with it before decoding.
+    /// Every backend checks a sound with it before decoding. WAV sample data cut short of its stated size
+    /// counts as far as it goes, unless `whole` (the decoder's rule) refuses it.
     [[nodiscard]] static std::optional<double> ProbeLength(const std::filesystem::path& file,
-                                                           std::string* why = nullptr);
+                                                           std::string* why = nullptr, bool whole = false);
     /// The same for a sound already open (read from its start).
-    [[nodiscard]] static std::optional<double> ProbeLength(std::istream& in, std::string* why = nullptr);
+    [[nodiscard]] static std::optional<double> ProbeLength(std::istream& in, std::string* why = nullptr,
+                                                           bool whole = false);
 
   private:
     std::string name;

@@ -72,7 +72,7 @@ MixerBackend::~MixerBackend() {
 AudioClipPtr MixerBackend::LoadClip(const std::filesystem::path& file, std::string_view name) {
     // the decoder accepts many damaged headers silently, and trusts the sizes they state
     std::string why;
-    const auto probed = AudioClip::ProbeLength(file, &why);
+    const auto probed = AudioClip::ProbeLength(file, &why, true);
     if (!probed) {
         Log::Warn("{}: not a readable WAV or OGG sound ({}); plays nothing", name, why);
         return nullptr;

@@ -60,6 +60,14 @@ TEST(MixerBackend, RefusesDamagedWavHeadersBeforeDecoding) {
         EXPECT_EQ(mixer->LoadClip(file, w.name), nullptr) << w.name;
         EXPECT_EQ(logs.Count(w.why), 1u) << w.name;
     }
+    // the decoder sizes its buffer from the stated length: 4 GB for this header
+    auto cut = WavBytes({});
+    cut[40] = cut[41] = cut[42] = 0xfe;
+    std::ofstream(dir / "Sounds" / "cut.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), std::streamsize(cut.size()));
+    LogCapture logs;
+    EXPECT_EQ(mixer->LoadClip(dir / "Sounds" / "cut.wav", "cut"), nullptr);
+    EXPECT_EQ(logs.Count("cut short"), 1u);
     const auto good = WavBytes({});
     std::ofstream(dir / "Sounds" / "good.wav", std::ios::binary)
         .write(reinterpret_cast<const char*>(good.data()), std::streamsize(good.size()));
