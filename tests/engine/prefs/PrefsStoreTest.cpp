@@ -32,6 +32,15 @@ void WriteText(const fs::path& p, const std::string& text) {
     out << text;
 }
 
+/// Forks with a pipe from the child to the parent; each side's other end is closed. -1 when it fails.
+pid_t ForkReporting(int (&fds)[2]) {
+    if (::pipe(fds) != 0) return -1;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid >= 0) ::close(pid == 0 ? fds[0] : fds[1]);
+    return pid;
+}
+
 class PrefsStoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -287,12 +296,9 @@ TEST_F(PrefsStoreTest, KilledWriterNeverLosesFlushedProgressOrDamagesTheFile) {
     int lastReported = 0;
     for (int round = 0; round < KILLS; ++round) {
         int pipeFd[2];
-        ASSERT_EQ(::pipe(pipeFd), 0);
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
+        const pid_t pid = ForkReporting(pipeFd);
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            ::close(pipeFd[0]);
             PrefsStore store(folder);
             int v = store.GetInt("progress");
             for (;;) {
@@ -306,7 +312,6 @@ TEST_F(PrefsStoreTest, KilledWriterNeverLosesFlushedProgressOrDamagesTheFile) {
                 }
             }
         }
-        ::close(pipeFd[1]);
         // kill at a random moment after a random number of saves, so every round has progress to keep
         int v = 0;
         for (unsigned saves = 1 + rng() % 4; saves > 0 && ::read(pipeFd[0], &v, sizeof v) == sizeof v; --saves)
@@ -352,12 +357,9 @@ TEST_F(PrefsStoreTest, KilledAtAnyStepOfASaveKeepsTheOldOrTheNewProgress) {
         const int killAtSave = 1 + static_cast<int>(rng() % 3);
         const auto outsideDelay = static_cast<useconds_t>(rng() % 2000);
         int pipeFd[2];
-        ASSERT_EQ(::pipe(pipeFd), 0);
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
+        const pid_t pid = ForkReporting(pipeFd);
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            ::close(pipeFd[0]);
             int saves = 0;
             PrefsOptions o;
             o.flushDelay = 1.0e6f; // only the explicit flushes below save
@@ -380,7 +382,6 @@ TEST_F(PrefsStoreTest, KilledAtAnyStepOfASaveKeepsTheOldOrTheNewProgress) {
                 if (store.Flush()) report(1, v);
             }
         }
-        ::close(pipeFd[1]);
         int msg[2];
         int attempted = lastDone;
         auto take = [&] {
