@@ -41,6 +41,8 @@ build() { # build <dir> [cmake args...]
 fuzz_one() {
     local t=$1 seconds=$2 dict globs corpus=build-fuzz/corpus/$1 seeds=build-fuzz/seeds/$1 rc=0
     read -r _ dict globs < <(grep -E "^$t[[:space:]]" fuzz/seeds.txt) || { echo "no fuzz target \"$t\"" >&2; return 2; }
+    local dictArg=()
+    [ "$dict" = - ] || dictArg=(-dict="fuzz/dict/$dict.dict")
     mkdir -p "$corpus" "$seeds" "fuzz/regressions/$t"
     for f in $(for g in $globs; do compgen -G "build/data/$g" || true; done); do
         rel=${f#build/data/}
@@ -49,7 +51,7 @@ fuzz_one() {
     [ -d "fuzz/seeds/$t" ] && cp -f fuzz/seeds/"$t"/* "$seeds/"
     # crashes are written into the corpus folder, so a failed CI run shows what to keep in fuzz/regressions
     "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
-        -print_final_stats=1 -dict="fuzz/dict/$dict.dict" -artifact_prefix="$corpus/" \
+        -print_final_stats=1 "${dictArg[@]}" -artifact_prefix="$corpus/" \
         "$corpus" "$seeds" "fuzz/regressions/$t" >"build-fuzz/$t.log" 2>&1 || rc=$?
     echo "fuzz $t: $(grep -aoE '#[0-9]+[[:space:]]+DONE +cov: [0-9]+ ft: [0-9]+' "build-fuzz/$t.log" | tail -1)," \
         "$(grep -aoE 'stat::average_exec_per_sec: +[0-9]+' "build-fuzz/$t.log" | grep -oE '[0-9]+$') exec/s" \
