@@ -30,6 +30,8 @@
 #include "game/puzzle/ParentHolder.h"
 #include "game/puzzle/TargetShape.h"
 #include "game/select/LevelCellView.h"
+#include "game/select/RateController.h"
+#include "game/select/RatePopup.h"
 #include "game/services/CrossAdsEvent.h"
 
 #include <fmt/format.h>
@@ -131,7 +133,18 @@ Autoplay::Autoplay(GameApp& a) : app(a), driver(a) {
 
 double Autoplay::Now() const { return app.GetScene().clock.Time(); }
 
-void Autoplay::Step() { driver.Step(); }
+void Autoplay::Step() {
+    DismissRatePopup();
+    driver.Step();
+}
+
+void Autoplay::DismissRatePopup() {
+    // a player asked for a rating closes the question with its own button once it takes the tap
+    const RateController* rate = RateController::instance;
+    const RatePopup* popup = rate ? rate->ratePopup.Get() : nullptr;
+    if (!popup || !popup->Owner().ActiveInHierarchy() || !popup->allowClickClose) return;
+    driver.Execute(Json{{"cmd", "tap"}, {"path", popup->Owner().Path() + "/Container/BtnClose"}});
+}
 
 bool Autoplay::Fail(std::string reason) {
     if (stop.reason.empty()) stop.reason = std::move(reason);
@@ -384,6 +397,15 @@ bool Autoplay::Place(CharController& cc) {
                             lv->charToBePoseCount));
 }
 
+bool Autoplay::PlaceCharacter(CharController& cc) {
+    stop = {};
+    levelStart = Now();
+    if (!CurrentLevel()) return Fail("no level is loaded");
+    if (Place(cc)) return true;
+    Log::Error("autoplay: {} could not be placed: {}", cc.Owner().Name(), stop.reason);
+    return false;
+}
+
 std::optional<Vec2> Autoplay::WrongDropPoint(CharController& cc) const {
     if (!cc.dataHolderScriptableObj) return std::nullopt;
     const Vec2 settle = cc.dataHolderScriptableObj->winSettelPosition;
@@ -433,6 +455,7 @@ bool Autoplay::WrongDrop(CharController& cc, Vec2 target) {
         return false;
     ++wrongDrops;
     if (!who.Get()) return Fail(fmt::format("{} went away", name));
+    if (const Level* l = CurrentLevel(); l && l->currentWrongAnswer >= l->maxWrongAnswer) return true; // input stays frozen
     return WaitReady(cc); // back home, input free again
 }
 
@@ -547,6 +570,7 @@ bool Autoplay::LoseLevel(int level) {
         WrongDrop(*cc, *target); // the last one ends with the input frozen for the lose sequence
         stop = {};
     }
+    if (onLivesGone) onLivesGone();
     const bool shown = WaitUntil(
         [] {
             const UIController* ui = UIController::instance;

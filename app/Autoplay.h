@@ -60,11 +60,16 @@ class Autoplay {
     /// Opens the level and drops a wrong pose on the silhouette until the lives run out and the lose screen
     /// shows. False (with a log line) when it could not.
     bool LoseLevel(int level);
+    /// Places one character of the level now showing (pose taps, drag, release), as PlayLevel does for each;
+    /// false (with a log line) when the silhouette did not accept it.
+    bool PlaceCharacter(CharController& cc);
 
     /// For screenshots (the tour): called once the opened level's characters are ready, and once the last
     /// one is placed. They may step frames.
     std::function<void()> onOpened;
     std::function<void()> onPlaced;
+    /// Called once LoseLevel has spent the last life, before the lose screen opens.
+    std::function<void()> onLivesGone;
     /// Plays the levels in order, one line each on `out`, then a total line. Returns 0 when all were won.
     int Run(const std::vector<int>& levels, std::FILE* out);
 
@@ -81,6 +86,8 @@ class Autoplay {
 
     [[nodiscard]] double Now() const;
     void Step();
+    /// Closes a rating question that has come up, as a player would.
+    void DismissRatePopup();
     /// Steps until `done` holds; false (and a reason naming `what`) when `seconds` or the level's budget run out.
     bool WaitUntil(const std::function<bool()>& done, double seconds, std::string_view what);
     void Pointer(const char* action, engine::Vec2 world);

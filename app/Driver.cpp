@@ -18,6 +18,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "game/services/BaseButton.h"
 #include "sdk/ServiceHub.h"
 
 #include <poll.h>
@@ -167,6 +168,7 @@ Json Driver::Execute(const Json& c) {
         {"get", &Driver::Get},       {"tap", &Driver::Tap},           {"pointer", &Driver::Pointer},
         {"drag", &Driver::Drag},     {"prefs", &Driver::Prefs},       {"events", &Driver::Events},
         {"ad", &Driver::Ad},         {"screenshot", &Driver::Screenshot}, {"info", &Driver::Info},
+        {"network", &Driver::Network},
     };
     Json answer;
     if (!c.is_object()) answer = Fail("a command is a JSON object");
@@ -378,9 +380,14 @@ Json Driver::Tap(const Json& c) {
         if (!type->Operation(opName)) return Fail(fmt::format("{} has no operation \"{}\"", typeName, opName));
         std::string blocked;
         for (Button* b : app.GetScene().FindObjectsOfType<Button>()) {
-            const bool calls = std::any_of(b->onClick.calls.begin(), b->onClick.calls.end(), [&](const BoundCall& k) {
-                return k.type && k.op && k.type->name == typeName && k.op->name == opName;
-            });
+            auto callsIt = [&](const EventList& list) {
+                return std::any_of(list.calls.begin(), list.calls.end(), [&](const BoundCall& k) {
+                    return k.type && k.op && k.type->name == typeName && k.op->name == opName;
+                });
+            };
+            // a button with a press effect runs its calls after the effect
+            const BaseButton* effect = b->Owner().GetComponent<BaseButton>();
+            const bool calls = callsIt(b->onClick) || (effect && callsIt(effect->completedAnimCallback));
             if (!calls) continue;
             const GameObject& obj = b->Owner();
             if (!b->IsInteractable()) {
@@ -514,6 +521,22 @@ Json Driver::Ad(const Json& c) {
         }
     }
     return Json{{"ok", true}, {"decision", sdk::AdDecisionName(*decision)}, {"ended", ended}};
+}
+
+Json Driver::Network(const Json& c) {
+    auto* hub = app.GetScene().GetSystem<sdk::ServiceHub>();
+    if (!hub) return Fail("no services in this game");
+    engine::Reachability& network = hub->Network();
+    if (c.contains("reachability")) {
+        std::string error;
+        const std::string* text = ReadText(c, "reachability", error);
+        if (!text) return Fail(error);
+        const auto mode = engine::Reachability::ParseMode(*text);
+        if (!mode) return Fail("\"reachability\" is auto, reachable or unreachable");
+        network.Force(*mode);
+    }
+    return Json{{"ok", true}, {"reachability", engine::Reachability::ModeName(network.Forced())},
+                {"reachable", network.IsReachable()}};
 }
 
 Json Driver::Screenshot(const Json& c) {

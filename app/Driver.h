@@ -61,6 +61,8 @@ class Driver {
     Json Prefs(const Json& c);
     Json Events(const Json& c);
     Json Ad(const Json& c);
+    /// {"reachability": "auto" | "reachable" | "unreachable"} forces what the game sees of the network.
+    Json Network(const Json& c);
     Json Screenshot(const Json& c);
     Json Info(const Json& c);
 

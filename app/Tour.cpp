@@ -7,6 +7,8 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/RecyclingScroller.h"
 #include "game/flow/GameController.h"
+#include "game/flow/Level.h"
+#include "game/show/HintManager.h"
 #include "game/flow/UIController.h"
 #include "game/select/ListLevel.h"
 
@@ -32,6 +34,27 @@ Json Command(Driver& d, const Json& c) {
 void Wait(Driver& d, double seconds) { Command(d, Json{{"cmd", "wait"}, {"seconds", seconds}}); }
 
 void Tap(Driver& d, const char* bound) { Command(d, Json{{"cmd", "tap"}, {"bound", bound}}); }
+
+/// Watches a hint advertisement from the HUD's hint button (once one has loaded), as a player does.
+void EarnHint(Driver& d) {
+    Command(d, Json{{"cmd", "ad"}, {"action", "watch"}});
+    const GameController* gc = GameController::instance;
+    auto shown = [&] {
+        const Level* lv = gc ? gc->CurrentLevel() : nullptr;
+        const HintManager* h = lv ? lv->hintManagerScript.Get() : nullptr;
+        return h && h->IsCurrentHintActive();
+    };
+    for (int attempt = 0; attempt < 4 && !shown(); ++attempt) {
+        Tap(d, "GamePlay.OnClickHint"); // with none loaded yet this asks for one
+        Wait(d, 0.2);
+        Command(d, Json{{"cmd", "ad"}, {"action", "watch"}}); // watched to its end
+        Wait(d, 0.05);
+        if (!shown()) Wait(d, 2.0);
+    }
+    Wait(d, 0.45); // the top of its first pulse
+    // the autoplayer's presses want the screen to themselves
+    Command(d, Json{{"cmd", "ad"}, {"action", "none"}});
+}
 
 void TapCharacter(Driver& d) {
     const Json found = Command(d, Json{{"cmd", "find"}, {"component", "CharController"}});
@@ -75,12 +98,18 @@ int Tour::Run() {
             Shot(fmt::format("tutorial-{}-{}", level, i));
             Wait(d, 0.4);
         }
+        player.onOpened = [&, level] {
+            if (level != 1) return;
+            EarnHint(d);
+            Shot("hint-level-01");
+        };
         player.onPlaced = [&, level] {
             if (level != 1) return;
             Wait(d, 0.6);
             Shot("level-01-placed");
         };
         if (!player.PlayLevel(level).won) ++missed;
+        player.onOpened = nullptr;
         player.onPlaced = nullptr;
         Wait(d, 1.8); // the popup's buttons pop in one after another
         if (level == 1) Shot("win-popup");
@@ -117,10 +146,18 @@ int Tour::Run() {
         player.onOpened = [&, chapter] {
             Wait(d, 0.6);
             Shot(fmt::format("chapter-{}-start", chapter));
+            if (chapter == 6) { // three characters
+                EarnHint(d);
+                Shot("hint-chapter-6");
+            }
         };
         player.onPlaced = [&, chapter] {
             Wait(d, 0.6); // the last one glides into place
             Shot(fmt::format("chapter-{}-placed", chapter));
+            if (chapter == 2) { // the boy and the girl celebrate after their win switch
+                Wait(d, 1.0);
+                Shot("chapter-2-random-win");
+            }
         };
         if (!player.PlayLevel(level).won) ++missed;
     }
@@ -131,6 +168,13 @@ int Tour::Run() {
     Tap(d, "WinPopup.OnClickSelectLevel");
     Wait(d, 1.4);
     Shot("level-list-progress");
+    // a boy-and-girl level lost: its random pair of defeats
+    player.onLivesGone = [&] {
+        Wait(d, 1.2); // the defeat loops start 0.65 s in; the lose screen comes after the girl's first loop
+        Shot("chapter-2-random-lose");
+    };
+    if (!player.LoseLevel(15)) ++missed;
+    player.onLivesGone = nullptr;
     Log::Info("tour: screenshots in {}{}", dir.string(), missed ? fmt::format(" ({} missed)", missed) : "");
     return missed == 0 ? 0 : 1;
 }

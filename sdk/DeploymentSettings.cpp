@@ -81,10 +81,12 @@ std::vector<Entry> Entries(DeploymentSettings& s) {
         {"remoteConfig", "values", &s.remoteConfig.values},
         {"remoteConfig", "fetchFails", &s.remoteConfig.fetchFails},
         {"remoteConfig", "url", &s.remoteConfig.url},
+        {"remoteConfig", "timeoutSeconds", &s.remoteConfig.timeoutSeconds},
         {"remoteBounds", "adDurationMin", &s.remoteBounds.adDurationMin},
         {"remoteBounds", "adDurationMax", &s.remoteBounds.adDurationMax},
         {"remoteBounds", "bannerRefreshMin", &s.remoteBounds.bannerRefreshMin},
         {"remoteBounds", "bannerRefreshMax", &s.remoteBounds.bannerRefreshMax},
+        {"network", "reachability", &s.network.reachability},
     };
 }
 
@@ -232,6 +234,15 @@ DeploymentSettings DeploymentSettings::Parse(std::string_view text, std::string_
         // appending events to the progress file would damage it, and the log is the game's own
         Log::Warn("settings \"{}\": \"analytics.logFile\" names one of the game's own files; default kept", origin);
         s.analytics.logFile = defaults.analytics.logFile;
+    }
+    if (s.remoteConfig.timeoutSeconds < 1 || s.remoteConfig.timeoutSeconds > 60) {
+        Log::Warn("settings \"{}\": \"remoteConfig.timeoutSeconds\" should be 1 to 60; default kept", origin);
+        s.remoteConfig.timeoutSeconds = defaults.remoteConfig.timeoutSeconds;
+    }
+    if (s.remoteBounds.adDurationMin > s.remoteBounds.adDurationMax ||
+        s.remoteBounds.bannerRefreshMin > s.remoteBounds.bannerRefreshMax) {
+        Log::Warn("settings \"{}\": \"remoteBounds\" has a minimum above its maximum; defaults kept", origin);
+        s.remoteBounds = defaults.remoteBounds;
     }
     if (s.ads.decision != "watch" && s.ads.decision != "close" && s.ads.decision != "none") {
         Log::Warn("settings \"{}\": \"ads.decision\" should be watch, close or none; default kept", origin);

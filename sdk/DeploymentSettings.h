@@ -82,10 +82,17 @@ struct AnalyticsSettings {
 struct RemoteConfigSettings {
     std::vector<std::pair<std::string, std::string>> values; ///< in file order
     bool fetchFails = false;
-    std::string url; ///< optional local server; empty: values above
+    std::string url;         ///< optional server (https, or http to this machine only); empty: values above
+    int timeoutSeconds = 10; ///< whole fetch, 1 to 60; connecting gets at most 5 of them
 };
 
 /// Accepted ranges of remotely configured numbers.
+/// The network as the game sees it.
+struct NetworkSettings {
+    /// "auto" reads the machine's interfaces; "reachable" or "unreachable" force the answer (demos, tests).
+    std::string reachability = "auto";
+};
+
 struct RemoteBoundsSettings {
     int adDurationMin = 0;
     int adDurationMax = 86400;
@@ -109,6 +116,7 @@ struct DeploymentSettings {
     AnalyticsSettings analytics;
     RemoteConfigSettings remoteConfig;
     RemoteBoundsSettings remoteBounds;
+    NetworkSettings network;
 
     /// The built-in deployment (local stand-in identifiers).
     static DeploymentSettings Defaults();

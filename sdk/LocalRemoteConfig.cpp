@@ -6,11 +6,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <utility>
 
 namespace figura::sdk {
 
 namespace Log = engine::Log;
+
+namespace {
+
+bool IsKeyName(const std::string& key) {
+    if (key.empty() || key.size() > 64) return false;
+    for (char c : key)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+} // namespace
 
 LocalRemoteConfig::LocalRemoteConfig(RemoteConfigSettings s) : settings(std::move(s)) {}
 
@@ -36,7 +48,10 @@ void LocalRemoteConfig::Fetch(double cacheExpirationSeconds, std::function<void(
             return;
         }
         requestDone = std::move(done);
-        request = engine::HttpTextRequest::Start(settings.url);
+        engine::HttpTextOptions options;
+        options.totalTimeoutSeconds = settings.timeoutSeconds;
+        options.connectTimeoutSeconds = std::min(5, settings.timeoutSeconds);
+        request = engine::HttpTextRequest::Start(settings.url, options);
         if (!request)
             pending.push_back(
                 [this] { FinishFetch(false, {}, "server address refused", std::exchange(requestDone, {})); });
@@ -48,6 +63,12 @@ void LocalRemoteConfig::Fetch(double cacheExpirationSeconds, std::function<void(
         else
             FinishFetch(true, settings.values, {}, std::move(done));
     });
+}
+
+void LocalRemoteConfig::CancelFetch() {
+    if (!request) return;
+    request.reset();
+    if (auto done = std::exchange(requestDone, {})) done(TaskResult{TaskResult::Status::Canceled, {}});
 }
 
 void LocalRemoteConfig::FinishFetch(bool ok, Values values, std::string error, std::function<void(TaskResult)> done) {
@@ -70,6 +91,17 @@ void LocalRemoteConfig::PollServer() {
     if (!request || !request->Done()) return;
     engine::HttpTextResult r = request->TakeResult();
     request.reset();
+    if (r.status == 429) {
+        // the server asks us to come back later: a throttle, as the real service reports it
+        constexpr double DEFAULT_THROTTLE_SECONDS = 60.0;
+        info.lastFetchStatus = FetchInfo::Status::Failure;
+        info.failureReason = FetchInfo::FailureReason::Throttled;
+        info.throttledEndTime =
+            now + (r.retryAfterSeconds >= 0 ? static_cast<double>(r.retryAfterSeconds) : DEFAULT_THROTTLE_SECONDS);
+        if (auto done = std::exchange(requestDone, {}))
+            done(TaskResult{TaskResult::Status::Faulted, {"fetch throttled by the server"}});
+        return;
+    }
     if (!r.ok) {
         Log::Warn("remote configuration server: {}", LogSafe(r.error));
         FinishFetch(false, {}, "server fetch failed", std::exchange(requestDone, {}));
@@ -91,9 +123,18 @@ std::optional<LocalRemoteConfig::Values> LocalRemoteConfig::ParseAnswer(std::str
         Log::Warn("remote configuration server: the answer is not a JSON object; nothing fetched");
         return std::nullopt;
     }
+    constexpr size_t MAX_KEYS = 200;
     Values values;
     for (const auto& [k, v] : obj->items()) {
         if (k == "version" && obj == &j) continue;
+        if (!IsKeyName(k)) {
+            Log::Warn("remote configuration server: key \"{}\" is not a plain name; skipped", LogSafe(k, 64));
+            continue;
+        }
+        if (values.size() == MAX_KEYS) {
+            Log::Warn("remote configuration server: more than {} keys; the rest skipped", MAX_KEYS);
+            break;
+        }
         if (!v.is_string()) {
             Log::Warn("remote configuration server: value of \"{}\" is not a text; skipped", LogSafe(k, 64));
             continue;

@@ -15,7 +15,9 @@ namespace figura::sdk {
 
 /// Remote configuration stand-in: a fetch returns the values of the settings file (or fails when
 /// `fetchFails`), or, when the settings give a server address, the JSON object of texts that server
-/// answers ({"key": "value", ...}, or the same under "values"). Completions run from Tick.
+/// answers ({"key": "value", ...}, or the same under "values"). A 429 answer is a throttle until its
+/// Retry-After. Keys are checked (letters, digits and "_", at most 64, at most 200 keys); values stay
+/// texts for the caller to validate. Completions run from Tick, on the thread that ticks.
 class LocalRemoteConfig final : public IRemoteConfig {
   public:
     explicit LocalRemoteConfig(RemoteConfigSettings settings);
@@ -31,6 +33,8 @@ class LocalRemoteConfig final : public IRemoteConfig {
     /// What the next fetch returns (driver and tests).
     void SetServerValues(Values values) { settings.values = std::move(values); }
     [[nodiscard]] int FetchCount() const { return fetchCount; }
+    /// Abandons a fetch in flight: its completion hears "canceled" and the fetch stays pending.
+    void CancelFetch();
     /// A server's answer read as values; nullopt (one log line) when it is not a JSON object.
     [[nodiscard]] static std::optional<Values> ParseAnswer(std::string_view body);
 

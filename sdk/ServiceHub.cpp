@@ -14,6 +14,10 @@ ServiceHub::ServiceHub(DeploymentSettings s, std::filesystem::path saveDir)
       analytics(settings.analytics, saveDir.empty() ? std::filesystem::path{} : saveDir / settings.analytics.logFile),
       remoteConfig(settings.remoteConfig) {
     urls.SetAllowedSchemes(settings.web.allowedSchemes);
+    if (auto mode = engine::Reachability::ParseMode(settings.network.reachability)) network.Force(*mode);
+    else
+        Log::Warn("settings: \"network.reachability\" is \"{}\", not auto, reachable or unreachable; auto kept",
+                  settings.network.reachability);
     // Key names only: the values are the deployment's secrets.
     Log::Info("services: local stand-ins; identifiers set for {}", fmt::join(settings.ConfiguredKeys(), ", "));
 }

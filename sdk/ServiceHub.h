@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/SceneSystem.h"
+#include "engine/net/Reachability.h"
 #include "engine/net/UrlOpener.h"
 #include "sdk/DeploymentSettings.h"
 #include "sdk/IAdNetwork.h"
@@ -51,6 +52,8 @@ class ServiceHub final : public engine::SceneSystem {
     IHeaderBidding& HeaderBidding() { return headerBidding; }
     ISocialSdk& Social() { return social; }
     engine::UrlOpener& Urls() { return urls; }
+    /// The network's reachability as the game sees it (forced by settings or the driver, else the system's).
+    engine::Reachability& Network() { return network; }
 
     /// The stand-ins themselves, for drivers, views and tests.
     LocalAdStage& AdStage() { return *stage; }
@@ -74,6 +77,7 @@ class ServiceHub final : public engine::SceneSystem {
     LocalHeaderBidding headerBidding;
     LocalSocialSdk social;
     engine::UrlOpener urls;
+    engine::Reachability network;
 };
 
 } // namespace figura::sdk

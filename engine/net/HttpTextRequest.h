@@ -23,10 +23,13 @@ struct HttpTextResult {
     long status = 0;
     std::string body;
     std::string error; ///< why it failed (no address, no body text)
+    /// Seconds from a "Retry-After" header given in seconds (throttling answers); -1 when absent.
+    long retryAfterSeconds = -1;
 };
 
 /// One GET of a small text document (configuration, lists) on a worker thread; the main thread polls
 /// Done() and then takes the result. TLS verification is never switched off; redirects stay on https.
+/// Destroying an unfinished request aborts the transfer (the worker stops within about a second).
 class HttpTextRequest {
   public:
     /// Null, with one log line, when the address is refused.
@@ -48,6 +51,7 @@ class HttpTextRequest {
 
     std::thread worker;
     std::atomic<bool> done{false};
+    std::atomic<bool> abort{false};
     HttpTextResult result;
 };
 

@@ -21,6 +21,7 @@
 #include "game/flow/WinPopup.h"
 #include "game/select/ListLevel.h"
 #include "game/services/Bridge.h"
+#include "game/show/HintManager.h"
 #include "game/show/SoundManager.h"
 
 #include <fmt/format.h>
@@ -226,12 +227,31 @@ void GameController::SkipNewLevel() {
 void GameController::WatchHintVideo() {
     Level* level = CurrentLevel();
     if (currentState != State::Play || !level || level->isWin || level->isLose) return;
+    // nothing to earn while the level ends
+    if (level->winGameSequenceRoutine || level->loseGameSequenceRoutine) return;
+    HintManager* hints = level->hintManagerScript.Get();
+    if (!hints || !hints->HasUnusedHint()) {
+        // no advertisement watched for nothing
+        Log::Info("All hints have been activated or are marked as used.");
+        if (UIController* ui = UIController::instance)
+            if (GameObject* button = ui->hintObj.Get()) button->SetActive(false);
+        return;
+    }
     ComponentRef<GameController> self(this);
-    WithBridge([self](Bridge& b) {
-        b.ShowRewardedAd([self] {
+    ComponentRef<Level> askedOn(level);
+    const int askedLevelID = currentLevelID;
+    WithBridge([self, askedOn, askedLevelID](Bridge& b) {
+        b.ShowRewardedAd([self, askedOn, askedLevelID] {
             GameController* gc = self.Get();
             if (!gc) return;
-            if (Level* lv = gc->CurrentLevel()) lv->UseHint();
+            Level* lv = gc->CurrentLevel();
+            if (!lv || lv != askedOn.Get() || gc->currentLevelID != askedLevelID) {
+                Log::Info("hint reward for level {} arrived after that level closed; dropped", askedLevelID);
+                return;
+            }
+            lv->UseHint();
+            const HintManager* h = lv->hintManagerScript.Get();
+            if (!h || !h->IsCurrentHintActive()) return;
             if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->hintButton);
             WithBridge([gc](Bridge& br) { br.SendEventShowHint(gc->currentLevelID); });
         });
@@ -241,6 +261,7 @@ void GameController::WatchHintVideo() {
 void GameController::DOWin() {
     Level* level = CurrentLevel();
     if (!level || level->isWin || level->isLose) return;
+    wonLevelID = currentLevelID;
     level->Win(AfterOutcome(*this, *level, &UIController::winPopup, 1.0f));
     NextLevelData();
 }
@@ -274,6 +295,7 @@ void GameController::RegisterBindings(ComponentBindings<GameController>& b) {
         .State<&GameController::isAdUnlockedLevel>("isAdUnlockedLevel")
         .State<&GameController::retruningFromAdsLevel>("retruningFromAdsLevel")
         .State<&GameController::isWinLastLevel>("isWinLastLevel")
+        .State<&GameController::wonLevelID>("wonLevelID")
         .State<&GameController::skipLevelPathHolder>("skipLevelPathHolder")
         .Operation<&GameController::LoadLevel>("LoadLevel")
         .Operation<&GameController::LoadLevelAds>("LoadLevelAds")

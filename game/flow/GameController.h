@@ -39,6 +39,8 @@ public:
     /// The loaded level is 69: the next one is the last.
     bool playBeforeLastLevel = false;
     int currentLevelID = 1;
+    /// The level the last win was counted on (currentLevelID has moved on by then); 0 before any win.
+    int wonLevelID = 0;
     bool isWinLastLevel = false;
     engine::ComponentRef<CameraSizeSetter> cameraSizeSetter;
     /// Developer switch: open every level at start-up (configured).

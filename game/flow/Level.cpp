@@ -190,7 +190,8 @@ void Level::HideHint() {
     HintManager* hints = hintManagerScript.Get();
     if (!hints) return;
     hints->CloseActiveHint();
-    if (hints->HintCount() > 1)
+    // the button comes back only while there is still a hint to earn
+    if (hints->HintCount() > 1 && hints->HasUnusedHint())
         if (UIController* ui = UIController::instance)
             if (GameObject* hintButton = ui->hintObj.Get()) hintButton->SetActive(true);
 }

@@ -28,6 +28,8 @@ namespace figura {
 using namespace engine;
 
 namespace {
+/// Seconds after the lose sequence starts by which the lose screen is on its way, whatever the content does.
+constexpr float LOSE_HANDLING_LIMIT = 5.0f;
 
 struct PreLoseRow {
     int firstLevel;
@@ -214,6 +216,13 @@ Routine Level::LoseGameSequence() {
     OnLoseEvent.Invoke();
     co_await WaitForSeconds(0.15f);
     PlaySinglePreLoseAnim();
+    // the lose screen waits on the level's own lose handling (often an animation's end); never for ever
+    co_await WaitForSeconds(LOSE_HANDLING_LIMIT - 0.65f);
+    if (!isLose && !isWin) {
+        Log::Warn("level {}: its lose handling did not end the level within {} s; ending it now", LevelId(),
+                  LOSE_HANDLING_LIMIT);
+        LoseGameInit();
+    }
 }
 
 void Level::PlaySinglePreLoseAnim() {

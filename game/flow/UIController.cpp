@@ -249,21 +249,24 @@ void UIController::FadeInPanel() {
     Image* panel = panelPopup.Get();
     if (!panel) return;
     panel->Owner().SetActive(true);
-    StartRoutine(FadeIn(190.0f / 255.0f, panel, 0.2f, {}));
+    StopRoutine(panelFade); // a fade-out still running would hide the panel this fade-in shows
+    panelFade = StartRoutine(FadeIn(190.0f / 255.0f, panel, 0.2f, {}));
 }
 
 void UIController::FadeInPanelForLoading() {
     Image* panel = panelPopup.Get();
     if (!panel) return;
     panel->Owner().SetActive(true);
-    StartRoutine(FadeIn(150.0f / 255.0f, panel, 0.1f, {}));
+    StopRoutine(panelFade);
+    panelFade = StartRoutine(FadeIn(150.0f / 255.0f, panel, 0.1f, {}));
 }
 
 void UIController::FadeOutPanel() {
     Image* panel = panelPopup.Get();
     if (!panel) return;
     ComponentRef<Image> ref(panel);
-    StartRoutine(FadeOut(panel, 0.2f, [ref] {
+    StopRoutine(panelFade);
+    panelFade = StartRoutine(FadeOut(panel, 0.2f, [ref] {
         if (Image* p = ref.Get()) p->Owner().SetActive(false);
     }));
 }

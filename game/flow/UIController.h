@@ -93,6 +93,8 @@ public:
 
 private:
     void RestartSettingAnimations(const char* id);
+    /// The dim panel's running fade: a new one replaces it.
+    engine::RoutineHandle panelFade;
     void MoveShopContainer(engine::Vec2 localPosition);
 };
 

@@ -40,7 +40,9 @@ void OpenHud() {
 }
 
 void StoreWinStatusOfWonLevel(const GameController& gc) {
-    if (PrefsStore* store = PrefsStore::Active()) store->SetInt(PrefKeys::LevelWinStatus(gc.currentLevelID - 1), 1);
+    // the level actually won: after winning level 70 the current level stays at 70
+    if (gc.wonLevelID < 1) return;
+    if (PrefsStore* store = PrefsStore::Active()) store->SetInt(PrefKeys::LevelWinStatus(gc.wonLevelID), 1);
 }
 
 void BackToFrontierInMemory(GameController& gc) {

@@ -20,6 +20,7 @@
 #include "game/puzzle/ItemHolding.h"
 #include "game/puzzle/ParentHolder.h"
 #include "game/puzzle/TargetShape.h"
+#include "game/show/Hint.h"
 #include "game/show/HintManager.h"
 #include "game/show/SoundManager.h"
 
@@ -42,12 +43,6 @@ constexpr int SORT_MULTI_SKELETON = 998;
 constexpr int SORT_MULTI_PROPS = 1011;
 constexpr float WRONG_PICTURE_TIME = 0.5f;
 constexpr float POSTER_FADE_TIME = 0.5f;
-
-/// The hint manager's "a hint is showing", once it offers one; until then no hint is taken as showing.
-template <class H> bool CurrentHintActive(H& hints) {
-    if constexpr (requires { hints.IsCurrentHintActive(); }) return hints.IsCurrentHintActive();
-    else return false;
-}
 
 /// A description of a live object built from its registered configured fields, for copying it.
 Json Describe(const GameObject& obj, const ComponentRegistry& registry) {
@@ -204,7 +199,7 @@ void TargetShape::ApplyPoseFeedback(ParentHolder& parentHolder, CharController& 
         SettleSorting(cc, SORT_SINGLE_SKELETON, SORT_SINGLE_PROPS);
         if (lv) {
             ++lv->currentCharToBePoseCount;
-            if (hints && CurrentHintActive(*hints)) lv->HideHint();
+            if (hints && hints->IsCurrentHintActive()) lv->HideHint();
         }
         return;
     }
@@ -226,8 +221,15 @@ void TargetShape::ApplyPoseFeedback(ParentHolder& parentHolder, CharController& 
     if (lv) {
         ++lv->currentCharToBePoseCount;
         if (lv->currentCharToBePoseCount == lv->charToBePoseCount) CorrectPoseDropedVisaulFeedBack();
-        // matching a hint to its character needs the hint pictures' owner; until then only "active" is asked
-        if (hints && CurrentHintActive(*hints)) lv->HideHint();
+        // only the shown hint of this character closes; another character's stays
+        if (hints && hints->IsCurrentHintActive()) {
+            const std::vector<ComponentRef<Hint>> list = hints->hints;
+            for (const ComponentRef<Hint>& ref : list) {
+                const Hint* h = ref.Get();
+                const SpriteRenderer* picture = h ? h->spriteRenderer.Get() : nullptr;
+                if (picture && picture->Enabled() && h->relatedTargert == cc.Owner().Ref()) lv->HideHint();
+            }
+        }
     }
 }
 

@@ -3,21 +3,54 @@
 #include "engine/assets/ComponentBindings.h"
 #include "engine/core/InstanceSlot.h"
 #include "engine/core/Log.h"
+#include "game/flow/GameController.h"
+#include "game/flow/PrefsX.h"
+#include "game/flow/TaskUtil.h"
+#include "game/select/RatePopup.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace figura {
 
 using namespace engine;
+
+bool RateController::HasRate() { return PrefsX::GetInt(HasRateKey, 0) == 1; }
+
+void RateController::SetHasRate(bool value) { PrefsX::SetBool(HasRateKey, value); }
+
+int32_t RateController::RateLevel() { return PrefsX::GetInt(RateLevelKey, 0); }
+
+void RateController::SetRateLevel(int32_t level) { PrefsX::SetInt(RateLevelKey, level); }
 
 void RateController::Awake() { ClaimInstance(instance, *this); }
 
 void RateController::OnDestroy() { ReleaseInstance(instance, *this); }
 
 void RateController::CheckRateStatus() {
-    Log::Debug("RateController.CheckRateStatus: not built yet");
+    if (PrefsX::HasKey(IsGoodRateGivenKey) && PrefsX::GetInt(IsGoodRateGivenKey, 0) == 1) return;
+    const GameController* gc = GameController::instance;
+    if (!gc) return;
+    // the level just won: the current level has already moved on to the next one
+    const int32_t level = gc->wonLevelID;
+    if (std::find(std::begin(RATE_LEVELS), std::end(RATE_LEVELS), level) == std::end(RATE_LEVELS)) return;
+    if (RateLevel() >= level) return;
+    ShowRatePopup();
+    SetRateLevel(level);
+}
+
+void RateController::ShowRatePopup() {
+    ComponentRef<RatePopup> popup = ratePopup;
+    TaskUtil::Delay(*this, [popup] {
+        if (RatePopup* p = popup.Get()) p->Show();
+        else Log::Warn("RateController: no rate popup configured; nothing shown");
+    }, SHOW_DELAY);
 }
 
 void RateController::RegisterBindings(ComponentBindings<RateController>& b) {
-    b.Operation<&RateController::CheckRateStatus>("CheckRateStatus");
+    b.Field<&RateController::ratePopup>("ratePopup")
+        .Operation<&RateController::CheckRateStatus>("CheckRateStatus")
+        .Operation<&RateController::ShowRatePopup>("ShowRatePopup");
 }
 
 } // namespace figura

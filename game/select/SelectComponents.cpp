@@ -7,6 +7,7 @@
 #include "game/select/LevelRowCellView.h"
 #include "game/select/ListLevel.h"
 #include "game/select/RateController.h"
+#include "game/select/RatePopup.h"
 
 namespace figura {
 
@@ -17,6 +18,7 @@ void RegisterSelectComponents(engine::ComponentRegistry& registry) {
     registry.Register<CrossAdsCellView>("CrossAdsCellView");
     registry.Register<InputManager>("InputManager");
     registry.Register<RateController>("RateController");
+    registry.Register<RatePopup>("RatePopup");
 }
 
 } // namespace figura

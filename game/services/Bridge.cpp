@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "game/services/AnalyticsEvents.h"
 #include "game/services/PendingServices.h"
+#include "game/services/ServicesManager.h"
 #include "sdk/LocalAdView.h"
 #include "sdk/ServiceHub.h"
 
@@ -168,7 +169,9 @@ void Bridge::SendEventToAdjust(const std::string& eventToken) {
 }
 
 bool Bridge::IsFirebaseReady() const {
-    return PendingServices::IsFirebaseInitialized(Hub());
+    // found or created in the bridge's own scene, so tests with a scene of their own get theirs
+    const ServicesManager* services = ServicesManager::Instance(GetScene());
+    return services && services->IsFirebaseInitialized();
 }
 
 void Bridge::ShowCrossAds(engine::GameObject* container, float scale, float delayShow) {

@@ -2,13 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "sdk/ServiceHub.h"
 
 namespace figura {
-
-bool PendingServices::IsFirebaseInitialized(sdk::ServiceHub* hub) {
-    return hub && hub->Analytics().IsReady();
-}
 
 void PendingServices::ShowCrossAds(engine::GameObject* container, float delayShow) {
     engine::Log::Info("cross-promotion is not built yet: ShowCrossAds({}, {} s) skipped",

@@ -1,12 +1,18 @@
 #include "game/services/ServiceComponents.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "game/services/BaseButton.h"
 #include "game/services/Bridge.h"
+#include "game/services/InternetConnectionChecker.h"
+#include "game/services/ServicesManager.h"
 
 namespace figura {
 
 void RegisterServiceComponents(engine::ComponentRegistry& registry) {
     registry.Register<Bridge>("Bridge");
+    registry.Register<ServicesManager>("ServicesManager");
+    registry.Register<BaseButton>("BaseButton");
+    registry.Register<InternetConnectionChecker>("InternetConnectionChecker");
 }
 
 } // namespace figura

@@ -1,19 +1,75 @@
 #include "game/show/PlaySingleWinPosAnim.h"
 
 #include "engine/assets/ComponentBindings.h"
-#include "engine/core/InstanceSlot.h"
 #include "engine/core/Log.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/skeleton/TrackEntry.h"
+#include "game/flow/GameController.h"
+#include "game/flow/Level.h"
+#include "game/flow/LevelType.h"
+#include "game/show/SoundManager.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
 
 namespace figura {
 
 using namespace engine;
 
+namespace {
+/// Levels whose characters switch almost at once (their endings start early).
+constexpr std::array<int, 11> QUICK_LEVELS = {1, 11, 16, 18, 21, 31, 41, 51, 54, 61, 64};
+constexpr std::string_view QUICK_OBJECT = "Level_56_Ads(Clone)";
+
+Routine SwitchAfter(ComponentRef<PlaySingleWinPosAnim> self, float delay) {
+    co_await WaitForSeconds(delay);
+    PlaySingleWinPosAnim* me = self.Get();
+    if (!me) co_return;
+    SkeletonAnimation* skel = me->skeletonAnimation.Get();
+    const std::string name = skel ? std::string(skel->CurrentAnimationName()) : std::string();
+    if (name.empty()) {
+        Log::Info("Current animation name is null or empty.");
+    } else if (const std::string winName = name + "-win"; skel->HasAnimation(winName)) {
+        if (TrackEntry* e = skel->SetAnimation(0, winName, true)) e->mixDuration = 0.0f;
+        if (SoundManager* sm = SoundManager::instance) sm->PlayListWinLaughSounds();
+    } else {
+        Log::Info("Animation not found: {}", winName);
+    }
+    me->isRoutineRunning = false;
+}
+} // namespace
+
+float PlaySingleWinPosAnim::WinSwitchDelay(int levelId, std::string_view levelObjectName) {
+    const bool quick = std::find(QUICK_LEVELS.begin(), QUICK_LEVELS.end(), levelId) != QUICK_LEVELS.end() ||
+                       levelObjectName == QUICK_OBJECT;
+    return quick ? QUICK_DELAY : DEFAULT_DELAY;
+}
+
+void PlaySingleWinPosAnim::Start() {
+    skeletonAnimation = GetComponent<SkeletonAnimation>();
+    if (!skeletonAnimation) Log::Error("\"{}\" has no skeleton component; no win switch", Owner().Name());
+}
+
 void PlaySingleWinPosAnim::InitSingleWinPosAnim() {
-    Log::Debug("PlaySingleWinPosAnim.InitSingleWinPosAnim: not built yet");
+    const GameController* gc = GameController::instance;
+    const GameObject* levelObject = gc ? gc->currentLevelObject.Get() : nullptr;
+    PlayWinAnimationWithDelay(WinSwitchDelay(gc ? gc->currentLevelID : 0, levelObject ? levelObject->Name() : ""));
+}
+
+void PlaySingleWinPosAnim::PlayWinAnimationWithDelay(float delay) {
+    if (isRoutineRunning) return;
+    const GameController* gc = GameController::instance;
+    const Level* level = gc ? gc->CurrentLevel() : nullptr;
+    // level 3's own ending plays instead
+    if (gc && gc->currentLevelID == 3 && level && level->levelType == LevelType::LevelSpecialEnd) return;
+    isRoutineRunning = true;
+    if (!StartRoutine(SwitchAfter(ComponentRef<PlaySingleWinPosAnim>(this), delay))) isRoutineRunning = false;
 }
 
 void PlaySingleWinPosAnim::RegisterBindings(ComponentBindings<PlaySingleWinPosAnim>& b) {
-    b.Operation<&PlaySingleWinPosAnim::InitSingleWinPosAnim>("InitSingleWinPosAnim");
+    b.Operation<&PlaySingleWinPosAnim::InitSingleWinPosAnim>("InitSingleWinPosAnim")
+        .Operation<&PlaySingleWinPosAnim::PlayWinAnimationWithDelay>("PlayWinAnimationWithDelay");
 }
 
 } // namespace figura

@@ -6,7 +6,8 @@ class ComponentRegistry;
 
 namespace figura {
 
-/// SoundManager, LevelSound, HintManager, PlaySingleWinPosAnim, RandomSkinPopUpScreen, StorySkip, ShopContainer.
+/// SoundManager, LevelSound, HintManager, Hint, ImgActivator, PlaySingleWinPosAnim, the win and lose
+/// animation components, RandomSkinPopUpScreen, StorySkip, ShopContainer.
 void RegisterShowComponents(engine::ComponentRegistry& registry);
 
 } // namespace figura

@@ -7,16 +7,26 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "game/services/Bridge.h"
+#include "game/services/ServicesManager.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace figura::test {
 
 using namespace engine;
+
+void KeepPicture(GameApp& app, std::string_view name) {
+    const char* dir = std::getenv("FIGURA_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    EXPECT_TRUE(app.SaveScreenshot(std::filesystem::path(dir) / name)) << name;
+}
 
 std::filesystem::path FreshFolder(std::string_view name) {
     static std::atomic<int> counter{0}; // distinct folders within one test process
@@ -52,6 +62,7 @@ GameFixture::~GameFixture() {
     app.reset();
     // the game is gone; the next one in this process starts from a clean slate
     Bridge::ResetStaticsForTests();
+    SingletonServices<ServicesManager>::ResetStatics();
     if (ownsSaveDir) {
         std::error_code ec;
         std::filesystem::remove_all(saveDir, ec);

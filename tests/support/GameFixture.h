@@ -64,6 +64,9 @@ private:
     std::unique_ptr<GameApp> app;
 };
 
+/// Saves what the game shows as FIGURA_SCREENSHOT_DIR/`name` when that variable is set, for a person to look at.
+void KeepPicture(GameApp& app, std::string_view name);
+
 /// A fresh, empty folder under the build's test output, unique to this process and call.
 std::filesystem::path FreshFolder(std::string_view name);
 

@@ -158,6 +158,18 @@ Surface Silhouette(const std::vector<Polygon>& polys, const LevelBox& box, Rgba 
     return img;
 }
 
+Surface HintPicture(const Rig& rig, const RigPose& pose, const LevelBox& box) {
+    const double ppu = SHAPE_PIXELS_PER_UNIT;
+    const int w = std::max(1, static_cast<int>(std::ceil((box.maxX - box.minX) * ppu)));
+    const int h = std::max(1, static_cast<int>(std::ceil((box.maxY - box.minY) * ppu)));
+    Surface img = NewSurface(w, h);
+    cairo_t* cr = cairo_create(img.get());
+    PartArt::DrawPose(cr, rig, pose, ppu, -box.minX * ppu, box.maxY * ppu);
+    cairo_destroy(cr);
+    cairo_surface_flush(img.get());
+    return img;
+}
+
 void BakeLevelFx(BakeContext& ctx) {
     AtlasPacker packer;
     packer.Add("mark", Mark(), {0.5, 0.5}, 100);

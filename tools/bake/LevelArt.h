@@ -21,6 +21,10 @@ constexpr double SHAPE_PIXELS_PER_UNIT = 100;
 /// The silhouette picture: the polygons (level units) filled flat with a soft edge, covering `box`.
 Surface Silhouette(const std::vector<Polygon>& polys, const LevelBox& box, Rgba fill, Rgba rim);
 
+/// A hint picture: the character drawn whole in `pose`, covering `box` (root space, unscaled), the root at
+/// pixel (-box.minX, box.maxY) * SHAPE_PIXELS_PER_UNIT. The translucency comes from the hint's pulse.
+Surface HintPicture(const Rig& rig, const RigPose& pose, const LevelBox& box);
+
 /// The shared level effects atlas "Atlases/LevelFx": "mark" (a scuff where a wrong drop touched), "effect" (a
 /// bump star), "grab" (the ring over a character's grab point), "shadow" (under its feet) and "zone" (the mat where poses
 /// change).

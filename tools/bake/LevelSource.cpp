@@ -133,6 +133,21 @@ LevelSource ReadLevel(const BakeContext& ctx, int n, const std::map<int, Chapter
         lv.chars.push_back(std::move(ch));
     }
     lv.props = root.contains("props") ? Props(r, root["props"], "props") : def.props;
+    if (root.contains("hints")) {
+        lv.hints = Names(r, root, "hints", "");
+        for (size_t i = 0; i < lv.hints.size(); ++i) {
+            const std::string at = fmt::format("hints[{}]", i);
+            if (std::none_of(lv.chars.begin(), lv.chars.end(), [&](const LevelCharSource& c) { return c.name == lv.hints[i]; }))
+                r.Fail(at, fmt::format("the level has no character \"{}\"", lv.hints[i]));
+            if (std::find(lv.hints.begin(), lv.hints.begin() + static_cast<long>(i), lv.hints[i]) != lv.hints.begin() + static_cast<long>(i))
+                r.Fail(at, fmt::format("\"{}\" twice", lv.hints[i]));
+        }
+        for (const LevelCharSource& c : lv.chars)
+            if (std::find(lv.hints.begin(), lv.hints.end(), c.name) == lv.hints.end())
+                r.Fail("hints", fmt::format("\"{}\" has no hint; every character to place needs one", c.name));
+    } else {
+        for (const LevelCharSource& c : lv.chars) lv.hints.push_back(c.name);
+    }
     return lv;
 }
 

@@ -37,6 +37,8 @@ struct LevelSource {
     std::string file;  ///< relative to content/
     std::vector<LevelCharSource> chars;
     std::vector<LevelProp> props;
+    /// Characters whose hint the level offers, in order (each named once); default: every character in order.
+    std::vector<std::string> hints;
 };
 
 /// The bonus variant of a level: the same scene with other winning poses.

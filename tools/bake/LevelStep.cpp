@@ -53,6 +53,7 @@ struct CharLayout {
     std::vector<std::string> winAnims; ///< the winning ones
     std::string skeleton;              ///< "Skeletons/L05_Boy"
     std::vector<Polygon> silhouette;   ///< winning pose at the settle point, level units
+    LevelBox winBox;                   ///< the winning pose's silhouette bounds, root space (unscaled)
     Vec grab{};                        ///< grab point, root space (unscaled)
     double sensorRadius = 0.3;         ///< root space
     LevelBox body;                     ///< every pose's bounds, root space
@@ -77,6 +78,31 @@ std::string PoseAnim(int chapter, int level, const std::string& code, size_t ind
 
 std::string BeforeLoseAnim(int chapter, const std::string& code) {
     return fmt::format("z-s{}-{}-{}-before-lose", chapter, TwoDigits(ChapterFirstLevel(chapter)), code);
+}
+
+/// The boy-and-girl chapters end with a random pick of celebrations and defeats, each drawn from a pose of
+/// the library like every other animation.
+constexpr const char* BOY = "BaseChar";
+constexpr const char* GIRL = "BaseChar_Girl";
+struct EndingAnim {
+    const char* suffix;
+    const char* pose;
+    AnimRequest::Kind kind;
+};
+constexpr EndingAnim RANDOM_WINS[] = {{"win1", "cheer", AnimRequest::Kind::Win}, {"win2", "star", AnimRequest::Kind::Win}};
+constexpr EndingAnim RANDOM_LOSES[] = {{"lose1", "sit", AnimRequest::Kind::BeforeLose},
+                                       {"lose2", "scared", AnimRequest::Kind::Lose}};
+
+bool HasBoyAndGirl(const LevelSource& lv) {
+    if (lv.chapter != 2 && lv.chapter != 6) return false;
+    auto has = [&](const char* n) {
+        return std::any_of(lv.chars.begin(), lv.chars.end(), [&](const LevelCharSource& c) { return c.name == n; });
+    };
+    return has(BOY) && has(GIRL);
+}
+
+std::string EndingAnimName(int chapter, const std::string& code, const char* suffix) {
+    return fmt::format("z-s{}-{}-{}-{}", chapter, TwoDigits(ChapterFirstLevel(chapter)), code, suffix);
 }
 
 bool Inside(const std::vector<Polygon>& polys, Vec p) {
@@ -196,6 +222,9 @@ LevelLayout Layout(BakeContext& ctx, const LevelSource& lv, std::map<std::string
             cl.body.maxY = std::max(cl.body.maxY, pb.maxY);
         }
         requests.push_back({BeforeLoseAnim(lv.chapter, c.code), c.poses[0], AnimRequest::Kind::BeforeLose});
+        if (HasBoyAndGirl(lv) && (c.name == BOY || c.name == GIRL))
+            for (const auto* list : {&RANDOM_WINS, &RANDOM_LOSES})
+                for (const EndingAnim& e : *list) requests.push_back({EndingAnimName(lv.chapter, c.code, e.suffix), e.pose, e.kind});
         // the story intros of chapters 6 and 7 ask for their own idle name
         if (lv.level == ChapterFirstLevel(lv.chapter) && lv.chapter >= 6)
             requests.push_back({fmt::format("z-s{}-{}-sp-{}-p0", lv.chapter, TwoDigits(lv.level), c.code), c.poses[0],
@@ -210,6 +239,7 @@ LevelLayout Layout(BakeContext& ctx, const LevelSource& lv, std::map<std::string
         cl.grab = grab;
         cl.sensorRadius = std::clamp(depth * 0.8, 0.1, 0.32);
         cl.silhouette = Place(local, c.scale, c.settle);
+        cl.winBox = Bounds(local);
 
         const double span = std::hypot(c.settle[0] - c.home[0], c.settle[1] - c.home[1]);
         if (span < MIN_SPAN)
@@ -252,6 +282,8 @@ LevelLayout Layout(BakeContext& ctx, const LevelSource& lv, std::map<std::string
     return L;
 }
 
+std::string HintRegion(const LevelCharSource& c) { return "hint-" + c.name; }
+
 void WriteShapeAtlas(BakeContext& ctx, const LevelLayout& L) {
     const LevelBox& b = L.shapeBox;
     AtlasPacker packer;
@@ -264,6 +296,13 @@ void WriteShapeAtlas(BakeContext& ctx, const LevelLayout& L) {
     add("shape", {0.12, 0.1, 0.22, 0.82}, {1, 1, 1, 0.35});
     add("shape-wrong", {0.72, 0.12, 0.16, 0.85}, {1, 0.8, 0.8, 0.6});
     add("shape-right", {0.16, 0.62, 0.3, 0.85}, {1, 1, 0.75, 0.8});
+    // each hint is drawn from the same winning pose that made its part of the silhouette
+    for (const CharLayout& c : L.chars) {
+        const LevelBox& wb = c.winBox;
+        const RigPose& pose = c.rig->FindPose(c.src->win.front(), FieldPath(c.src->field, "win[0]"), L.src->file);
+        packer.Add(HintRegion(*c.src), LevelArt::HintPicture(*c.rig, pose, wb),
+                   {-wb.minX / (wb.maxX - wb.minX), -wb.minY / (wb.maxY - wb.minY)}, LevelArt::SHAPE_PIXELS_PER_UNIT);
+    }
     packer.Write(ctx, L.shapeAtlas, L.src->file);
 }
 
@@ -412,6 +451,40 @@ Json ShapeNode(const LevelLayout& L, bool multi) {
     return shape;
 }
 
+constexpr int HINT_ORDER = 50; ///< above the silhouette, below every character
+
+/// The level's hints in the order they are offered, each hidden until earned, with the grab ring as a child
+/// picture that pulses with it.
+Json HintsNode(const LevelLayout& L, Json& hintPaths) {
+    Json hints = Node("Hints");
+    Json children = Json::array();
+    for (const std::string& name : L.src->hints) {
+        const auto c = std::find_if(L.chars.begin(), L.chars.end(), [&](const CharLayout& cl) { return cl.src->name == name; });
+        if (c == L.chars.end()) throw BakeError(L.src->file, "hints", fmt::format("the level has no character \"{}\"", name));
+        const LevelCharSource& s = *c->src;
+        Json hint = Node("Hint_" + name, s.settle);
+        hint["scale"] = Json::array({s.scale, s.scale});
+        hint["components"] = Json::array({
+            Json{{"type", "SpriteRenderer"},
+                 {"enabled", false},
+                 {"fields", {{"sprite", L.shapeAtlas + "#" + HintRegion(s)}, {"sortingOrder", HINT_ORDER}}}},
+            Comp("Hint", {{"relatedTargert", name}}),
+        });
+        Json ring = Node("Ring", c->grab);
+        ring["components"] = Json::array({
+            Json{{"type", "SpriteRenderer"},
+                 {"enabled", false},
+                 {"fields", {{"sprite", "Atlases/LevelFx#grab"}, {"sortingOrder", HINT_ORDER + 1}}}},
+            Comp("ImgActivator"),
+        });
+        hint["children"] = Json::array({ring});
+        hintPaths.push_back("Hints/Hint_" + name);
+        children.push_back(std::move(hint));
+    }
+    hints["children"] = std::move(children);
+    return hints;
+}
+
 struct Extras {
     bool scenery = false;                 ///< the scenery atlas exists
     std::string winSound, loseSound;      ///< resource paths, empty when the clip is not baked
@@ -427,6 +500,43 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
     if (L.tutorial) onWin.push_back(Call(".", "Level", "DisableTutorialAnim"));
     // nothing in code opens the lose screen: every level's lose handling ends in LoseGameInit
     Json onLose = Json::array({Call("LevelSound", "LevelSound", "PlayLoseSound"), Call(".", "Level", "LoseGameInit")});
+
+    const bool boyAndGirl = HasBoyAndGirl(lv);
+    Json endingChecks = Json::array();
+    Json endingComps = Json::array();
+    if (boyAndGirl) {
+        // the girl's defeat loop, then both play a random defeat; its end opens the lose screen
+        onLose = Json::array({Call("LevelSound", "LevelSound", "PlayLoseSound")});
+        auto code = [&](const char* name) {
+            return std::find_if(L.chars.begin(), L.chars.end(), [&](const CharLayout& c) { return c.src->name == name; })->src->code;
+        };
+        auto names = [&](const char* who, const auto& list) {
+            Json out = Json::array();
+            for (const EndingAnim& e : list) out.push_back(EndingAnimName(lv.chapter, code(who), e.suffix));
+            return out;
+        };
+        endingComps.push_back(Comp("RandomWinAnim", {{"boy", BOY},
+                                                     {"girl", GIRL},
+                                                     {"winAnimationsGirl", names(GIRL, RANDOM_WINS)},
+                                                     {"winAnimationsBoy", names(BOY, RANDOM_WINS)}}));
+        endingComps.push_back(Comp("RandomLoseAnim", {{"boy", BOY},
+                                                      {"girl", GIRL},
+                                                      {"loseAnimationsGirl", names(GIRL, RANDOM_LOSES)},
+                                                      {"loseAnimationsBoy", names(BOY, RANDOM_LOSES)},
+                                                      {"OnLoseAnimationIsDone", Json::array({Call(".", "Level", "LoseGameInit")})}}));
+        auto check = [&](const std::string& node, const std::string& anim, Json call) {
+            Json n = Node(node);
+            n["components"] = Json::array({Comp("CustomAnimCheck", {{"skeletonAnimation", GIRL},
+                                                                   {"targetAnimationName", anim},
+                                                                   {"onMatchAnimation", Json::array({std::move(call)})}})});
+            endingChecks.push_back(std::move(n));
+        };
+        // the celebration follows the girl's switch to her pose's win form
+        const CharLayout& girl = *std::find_if(L.chars.begin(), L.chars.end(), [&](const CharLayout& c) { return c.src->name == GIRL; });
+        for (size_t i = 0; i < girl.anims.size(); ++i)
+            check(fmt::format("WinEnding{}", i + 1), girl.anims[i] + "-win", Call(".", "RandomWinAnim", "PlayRandomWinAnimation"));
+        check("LoseEnding", BeforeLoseAnim(lv.chapter, code(GIRL)), Call(".", "RandomLoseAnim", "PlayRandomLoseAnimation"));
+    }
 
     Json level{{"levelType", var.levelType},
                {"focus", "Focus"},
@@ -448,8 +558,11 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
         level["tutorialTarget"] = "TutorialTarget";
     }
     Json root{{"name", var.resource}};
+    Json hintPaths = Json::array();
+    Json hintsNode = HintsNode(L, hintPaths);
     root["components"] = Json::array({Comp("Level", level), Comp("GrabAndMove", {{"isMultiCharLevel", multi}}),
-                                      Comp("HintManager", {{"hints", Json::array()}})});
+                                      Comp("HintManager", {{"hints", hintPaths}})});
+    for (Json& c : endingComps) root["components"].push_back(std::move(c));
     Json children = Json::array();
     if (ex.scenery) {
         Json back = Node("Backdrop");
@@ -477,6 +590,8 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
     zone["children"] = Json::array({mat});
     children.push_back(std::move(zone));
     children.push_back(ShapeNode(L, multi));
+    children.push_back(std::move(hintsNode));
+    for (Json& n : endingChecks) children.push_back(std::move(n));
     for (size_t i = 0; i < L.chars.size(); ++i) children.push_back(CharacterNode(ctx, L, L.chars[i], i, var, multi));
 
     const LevelBox& sb = L.shapeBox;

@@ -5,6 +5,7 @@
 //   "image":  "sprite" or {"sprite", "color", "sliced", "preserveAspect", "raycast"}
 //   "text":   "words" or {"text", "size", "color", "bold", "align", "wrap", "outline", "outlineWidth"}
 //   "onClick": [{"call": "Type.Operation", "target": "path", "arg": ...}]  (a Button; "button" adds fields)
+//   "press":  true or BaseButton fields: the button swells briefly first and runs its onClick calls after
 //   "group":  CanvasGroup fields;  "tweens": [TweenAnimation fields]
 // Sprites are atlas region names (or "@name" inside component fields); colours may be palette names.
 // content/scene/prefabs/<Name>.json (object descriptions instantiated at run time, such as the level
@@ -32,7 +33,7 @@ constexpr const char* BOLD_FONT = "Fonts/DejaVuSans-Bold";
 
 const std::set<std::string, std::less<>> OBJECT_KEYS = {
     "name", "active", "tag", "layer", "position", "rotation", "scale", "components", "children", "instance",
-    "rect", "image", "text", "onClick", "button", "group", "tweens", "note"};
+    "rect", "image", "text", "onClick", "button", "press", "group", "tweens", "note"};
 
 const std::map<std::string, int, std::less<>> ALIGN = {
     {"upperLeft", 0}, {"upper", 1}, {"upperRight", 2}, {"left", 3}, {"center", 4},
@@ -78,6 +79,7 @@ struct SceneBaker {
         if (o.contains("image")) t.insert("Image");
         if (o.contains("text")) t.insert("Text");
         if (o.contains("onClick") || o.contains("button")) t.insert("Button");
+        if (o.contains("press")) t.insert("BaseButton");
         if (o.contains("group")) t.insert("CanvasGroup");
         if (o.contains("tweens")) t.insert("TweenAnimation");
         if (auto it = o.find("components"); it != o.end() && it->is_array())
@@ -272,7 +274,8 @@ struct SceneBaker {
         return f;
     }
 
-    Json Object(const Json& o, const std::string& where) {
+    /// `path` is the object's own path below the description's root ("" for the root).
+    Json Object(const Json& o, const std::string& where, const std::string& path) {
         for (auto it = o.begin(); it != o.end(); ++it)
             if (!OBJECT_KEYS.contains(it.key())) src.Fail(FieldPath(where, it.key()), "unknown key");
         Json out = Json::object();
@@ -285,8 +288,16 @@ struct SceneBaker {
         if (o.contains("onClick") || o.contains("button")) {
             Json f = o.contains("button") ? Fields(o["button"], FieldPath(where, "button")) : Json::object();
             if (!f.is_object()) src.Fail(FieldPath(where, "button"), "expected an object of Button fields");
-            if (o.contains("onClick")) f["onClick"] = Calls(o["onClick"], FieldPath(where, "onClick"));
+            if (o.contains("press")) {
+                comps.push_back(PressEffect(o, where));
+                f["onClick"] = Json::array({Json{{"target", path.empty() ? "." : path}, {"component", "BaseButton"},
+                                                 {"operation", "ButtonClick"}}});
+            } else if (o.contains("onClick")) {
+                f["onClick"] = Calls(o["onClick"], FieldPath(where, "onClick"));
+            }
             comps.push_back(Json{{"type", "Button"}, {"fields", f}});
+        } else if (o.contains("press")) {
+            src.Fail(FieldPath(where, "press"), "a press effect needs the button's onClick calls");
         }
         if (o.contains("group")) {
             if (!o["group"].is_object()) src.Fail(FieldPath(where, "group"), "expected an object of CanvasGroup fields");
@@ -317,10 +328,29 @@ struct SceneBaker {
         if (!comps.empty()) out["components"] = std::move(comps);
         if (auto it = o.find("children"); it != o.end()) {
             Json kids = Json::array();
-            for (size_t i = 0; i < it->size(); ++i) kids.push_back(Object((*it)[i], fmt::format("{}.children[{}]", where, i)));
+            for (size_t i = 0; i < it->size(); ++i)
+                kids.push_back(Object((*it)[i], fmt::format("{}.children[{}]", where, i),
+                                      Join(path, (*it)[i].value("name", std::string()))));
             out["children"] = std::move(kids);
         }
         return out;
+    }
+
+    /// The BaseButton of a "press" object: its fields, and the button's own calls run after the effect.
+    Json PressEffect(const Json& o, const std::string& where) {
+        const Json& p = o["press"];
+        const std::string w = FieldPath(where, "press");
+        Json f = Json::object();
+        if (p.is_object()) {
+            for (auto it = p.begin(); it != p.end(); ++it)
+                if (it.key() != "percentScale" && it.key() != "isSound") src.Fail(FieldPath(w, it.key()), "unknown press key");
+            f = p;
+        } else if (!p.is_boolean() || !p.get<bool>()) {
+            src.Fail(w, "expected true or an object of BaseButton fields");
+        }
+        if (!o.contains("onClick")) src.Fail(w, "a press effect needs the button's onClick calls");
+        f["completedAnimCallback"] = Calls(o["onClick"], FieldPath(where, "onClick"));
+        return Json{{"type", "BaseButton"}, {"fields", f}};
     }
 
     void CheckCalls() const {
@@ -347,7 +377,7 @@ Json BakeDescription(const BakeContext& ctx, const std::string& source, const Js
     b.src.RequireVersion(root);
     const Json& top = b.src.Require(root, "root", "");
     b.Collect(top, "root", "");
-    Json out{{"version", root["version"]}, {"name", b.src.String(root, "name", "", "Main")}, {"root", b.Object(top, "root")}};
+    Json out{{"version", root["version"]}, {"name", b.src.String(root, "name", "", "Main")}, {"root", b.Object(top, "root", "")}};
     b.CheckCalls();
     return out;
 }

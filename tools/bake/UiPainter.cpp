@@ -391,6 +391,21 @@ void GlyphVideo(cairo_t* cr) {
     Cut(cr, [&] { Triangle(cr, 0.3, 0.39, 0.3, 0.61, 0.48, 0.5, 0.03); });
 }
 
+void GlyphWifiOff(cairo_t* cr) {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, 0.08);
+    for (double r : {0.18, 0.32, 0.46}) {
+        cairo_arc(cr, 0.5, 0.8, r, PI * 1.25, PI * 1.75);
+        cairo_stroke(cr);
+    }
+    cairo_arc(cr, 0.5, 0.8, 0.06, 0.0, PI * 2.0);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 0.09);
+    cairo_move_to(cr, 0.18, 0.14);
+    cairo_line_to(cr, 0.82, 0.86);
+    cairo_stroke(cr);
+}
+
 const std::map<std::string, void (*)(cairo_t*), std::less<>>& Glyphs() {
     static const std::map<std::string, void (*)(cairo_t*), std::less<>> table{
         {"play", GlyphPlay},       {"next", GlyphNext},         {"back", GlyphBack},   {"skip", GlyphSkip},
@@ -398,7 +413,7 @@ const std::map<std::string, void (*)(cairo_t*), std::less<>>& Glyphs() {
         {"sound", GlyphSound},     {"sound_off", GlyphSoundOff}, {"shield", GlyphShield}, {"grid", GlyphGrid},
         {"bag", GlyphBag},         {"bulb", GlyphBulb},         {"replay", GlyphReplay}, {"close", GlyphClose},
         {"home", GlyphHome},       {"heart", GlyphHeart},       {"star", GlyphStar},
-        {"lock", GlyphLock},       {"video", GlyphVideo},
+        {"lock", GlyphLock},       {"video", GlyphVideo},       {"wifi_off", GlyphWifiOff},
     };
     return table;
 }

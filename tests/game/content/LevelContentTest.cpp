@@ -20,6 +20,11 @@
 #include "game/puzzle/CharController.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/TargetShape.h"
+#include "game/show/Hint.h"
+#include "game/show/RandomLoseAnim.h"
+#include "game/show/RandomWinAnim.h"
+#include "game/show/HintManager.h"
+#include "engine/render/SpriteRenderer.h"
 #include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
@@ -51,9 +56,39 @@ std::streamoff LogSize(const std::filesystem::path& log) {
     return ec ? 0 : static_cast<std::streamoff>(n);
 }
 
-bool BindsLoseGameInit(const Level& level) {
-    return std::any_of(level.OnLoseEvent.calls.begin(), level.OnLoseEvent.calls.end(),
+bool CallsLoseGameInit(const EventList& list) {
+    return std::any_of(list.calls.begin(), list.calls.end(),
                        [](const BoundCall& c) { return c.op && std::string(c.op->name) == "LoseGameInit"; });
+}
+
+/// Straight from the lose event, or at the end of the random defeat of a boy-and-girl level.
+bool BindsLoseGameInit(const Level& level) {
+    if (CallsLoseGameInit(level.OnLoseEvent)) return true;
+    const auto* random = level.Owner().GetComponent<RandomLoseAnim>();
+    return random && CallsLoseGameInit(random->OnLoseAnimationIsDone);
+}
+
+/// The random endings of a boy-and-girl level name animations both skeletons have, in pairs.
+std::vector<std::string> MissingEndingAnimations(const Level& level) {
+    std::vector<std::string> missing;
+    auto need = [&](const ObjectRef& who, const std::vector<std::string>& names) {
+        const SkeletonAnimation* s = CharacterSkeleton(who);
+        for (const std::string& n : names)
+            if (!s || !s->HasAnimation(n)) missing.push_back((who.Get() ? who.Get()->Name() : "?") + ": " + n);
+    };
+    if (const auto* win = level.Owner().GetComponent<RandomWinAnim>()) {
+        need(win->girl, win->winAnimationsGirl);
+        need(win->boy, win->winAnimationsBoy);
+        if (win->winAnimationsGirl.size() < 2 || win->winAnimationsGirl.size() != win->winAnimationsBoy.size())
+            missing.push_back("win animations not in pairs of two or more");
+    }
+    if (const auto* lose = level.Owner().GetComponent<RandomLoseAnim>()) {
+        need(lose->girl, lose->loseAnimationsGirl);
+        need(lose->boy, lose->loseAnimationsBoy);
+        if (lose->loseAnimationsGirl.size() < 2 || lose->loseAnimationsGirl.size() != lose->loseAnimationsBoy.size())
+            missing.push_back("lose animations not in pairs of two or more");
+    }
+    return missing;
 }
 
 struct Load {
@@ -122,6 +157,37 @@ bool SilhouetteIsValid(const TargetShape& shape, std::string& why) {
     return true;
 }
 
+/// Every character to place has a hidden hint picture, drawn within the silhouette's bounds, above the
+/// silhouette and below the characters.
+void ExpectHintsForEveryCharacter(const Level& level) {
+    const HintManager* hints = level.hintManagerScript.Get();
+    ASSERT_NE(hints, nullptr);
+    const TargetShape& shape = *level.targetShapeHolderScript.Get();
+    const Rect sil = shape.Owner().GetComponent<PolygonCollider2D>()->Bounds();
+    const auto* silPicture = shape.Owner().GetComponent<SpriteRenderer>();
+    constexpr float SLACK = 0.02f; // pixel rounding of the picture
+    for (const ObjectRef& ref : level.charList) {
+        SCOPED_TRACE(ref.Get()->Name());
+        const Hint* hint = nullptr;
+        for (const auto& h : hints->hints)
+            if (h.Get() && h.Get()->relatedTargert == ref) hint = h.Get();
+        ASSERT_NE(hint, nullptr) << "no hint";
+        const auto* picture = hint->Owner().GetComponent<SpriteRenderer>();
+        ASSERT_TRUE(picture && picture->sprite);
+        EXPECT_FALSE(picture->Enabled()) << "shown before it is earned";
+        const Rect r = picture->WorldBounds();
+        EXPECT_GE(r.x, sil.x - SLACK);
+        EXPECT_GE(r.y, sil.y - SLACK);
+        EXPECT_LE(r.x + r.w, sil.x + sil.w + SLACK);
+        EXPECT_LE(r.y + r.h, sil.y + sil.h + SLACK);
+        EXPECT_GT(r.w * r.h, 0.25f * sil.w * sil.h / static_cast<float>(level.charList.size()));
+        if (silPicture) {
+            EXPECT_GT(picture->sortingOrder, silPicture->sortingOrder);
+        }
+        EXPECT_LT(picture->sortingOrder, ref.Get()->GetComponent<SkeletonAnimation>()->SortingOrder());
+    }
+}
+
 } // namespace
 
 TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit) {
@@ -146,6 +212,10 @@ TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit)
         EXPECT_EQ(ProblemsSince(log, before), std::vector<std::string>{});
         EXPECT_TRUE(BindsLoseGameInit(*level));
         EXPECT_EQ(MissingAnimations(level->Owner(), l.level), std::vector<std::string>{});
+        EXPECT_EQ(MissingEndingAnimations(*level), std::vector<std::string>{});
+        const int chapter = (l.level + 9) / 10;
+        EXPECT_EQ(level->Owner().GetComponent<RandomWinAnim>() != nullptr, chapter == 2 || chapter == 6)
+            << "the boy-and-girl chapters end with random animations";
         EXPECT_EQ(level->charToBePoseCount, static_cast<int>(level->charList.size()));
         EXPECT_EQ(level->grabAndMoveScript.Get()->isMultiCharLevel, level->charList.size() > 1);
         // every character starts in its change zone, in its first pose, and can be placed
@@ -153,6 +223,7 @@ TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit)
         ASSERT_NE(shape, nullptr);
         std::string why;
         EXPECT_TRUE(SilhouetteIsValid(*shape, why)) << why;
+        ExpectHintsForEveryCharacter(*level);
         for (const ObjectRef& ref : level->charList) {
             const CharController* cc = ref.Get() ? ref.Get()->GetComponent<CharController>() : nullptr;
             ASSERT_NE(cc, nullptr);

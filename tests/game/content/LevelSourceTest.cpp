@@ -73,7 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadSource{"SettleOnTheMat", "\"settle\": [", "\"settle\": [1.5, -2.0], \"x\": [",
                               "characters[0].settle"},
                     BadSource{"NotInTheCast", "\"name\": \"Boy\"", "\"name\": \"BaseChar_Girl\"",
-                              "characters[0].name"}),
+                              "characters[0].name"},
+                    BadSource{"HintOfAStranger", "\"props\": [", "\"hints\": [\"Boy\", \"BaseChar\"], \"props\": [",
+                              "hints[1]"},
+                    BadSource{"CharacterWithoutHint", "\"props\": [", "\"hints\": [], \"props\": [", "hints"}),
     [](const testing::TestParamInfo<BadSource>& info) { return std::string(info.param.what); });
 
 } // namespace

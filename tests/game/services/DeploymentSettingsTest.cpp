@@ -95,6 +95,32 @@ TEST(DeploymentSettings, EachBadKeyGivesOneLineKeepsItsDefaultAndTheRestApplies)
         EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
+TEST(DeploymentSettings, RemoteConfigurationTimeoutAndBoundsMustMakeSense) {
+    struct Case {
+        const char* json;
+        const char* logged; // nullptr: accepted
+    };
+    for (const Case& c :
+         {Case{R"({"remoteConfig": {"timeoutSeconds": 3}, "remoteBounds": {"bannerRefreshMin": 10}})", nullptr},
+          Case{R"({"remoteConfig": {"timeoutSeconds": 0}})", "remoteConfig.timeoutSeconds"},
+          Case{R"({"remoteConfig": {"timeoutSeconds": 600}})", "remoteConfig.timeoutSeconds"},
+          Case{R"({"remoteBounds": {"adDurationMin": 100, "adDurationMax": 10}})", "remoteBounds"}}) {
+        LogCapture log;
+        const auto s = DeploymentSettings::Parse(c.json, "deploy.json");
+        const auto d = DeploymentSettings::Defaults();
+        if (!c.logged) {
+            EXPECT_TRUE(log.Lines().empty()) << c.json;
+            EXPECT_EQ(s.remoteConfig.timeoutSeconds, 3);
+            EXPECT_EQ(s.remoteBounds.bannerRefreshMin, 10);
+            continue;
+        }
+        EXPECT_EQ(log.Count(c.logged), 1u) << c.json;
+        EXPECT_EQ(s.remoteConfig.timeoutSeconds, d.remoteConfig.timeoutSeconds) << c.json;
+        EXPECT_EQ(s.remoteBounds.adDurationMin, d.remoteBounds.adDurationMin) << c.json;
+        EXPECT_EQ(s.remoteBounds.adDurationMax, d.remoteBounds.adDurationMax) << c.json;
+    }
+}
+
 TEST(DeploymentSettings, LoadReadsAFileAndKeysAreListedWithoutValues) {
     const auto path =
         std::filesystem::temp_directory_path() / ("figura-settings-" + std::to_string(getpid()) + ".json");

@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "game/services/Bridge.h"
+#include "game/services/ServicesManager.h"
 #include "sdk/ServiceHub.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ class ServicesFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         Bridge::ResetStaticsForTests();
+        SingletonServices<ServicesManager>::ResetStatics();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         saveDir = std::filesystem::temp_directory_path() /
                   (std::string("figura-services-") + info->name() + "-" + std::to_string(getpid()));
@@ -29,6 +31,7 @@ class ServicesFixture : public ::testing::Test {
         scene.reset();
         EXPECT_EQ(Bridge::instance, nullptr);
         Bridge::ResetStaticsForTests();
+        SingletonServices<ServicesManager>::ResetStatics();
         std::filesystem::remove_all(saveDir);
     }
 

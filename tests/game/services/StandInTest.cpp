@@ -1,3 +1,4 @@
+#include "RemoteConfigServer.h"
 #include "ServicesFixture.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Image.h"
@@ -7,14 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <chrono>
-#include <netinet/in.h>
 #include <optional>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace figura::test {
 namespace {
@@ -132,57 +128,6 @@ TEST(LogSafe, EscapesControlCharactersAndTruncates) {
 namespace figura::test {
 namespace {
 
-/// A tiny HTTP server on 127.0.0.1 only, on a free port, answering every request with `body`.
-class LocalConfigServer {
-  public:
-    explicit LocalConfigServer(std::string body) : body(std::move(body)) {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(fd, 8);
-        socklen_t len = sizeof addr;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        port = ntohs(addr.sin_port);
-        thread = std::thread([this] { Serve(); });
-    }
-    ~LocalConfigServer() {
-        stopping = true;
-        shutdown(fd, SHUT_RDWR);
-        close(fd);
-        thread.join();
-    }
-    [[nodiscard]] std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/config"; }
-
-  private:
-    void Serve() {
-        while (!stopping) {
-            const int c = accept(fd, nullptr, nullptr);
-            if (c < 0) return;
-            char buf[4096];
-            std::string request;
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                request.append(buf, static_cast<size_t>(n));
-            }
-            const std::string answer =
-                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                "\r\nConnection: close\r\n\r\n" + body;
-            send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
-            close(c);
-        }
-    }
-
-    std::string body;
-    int fd = -1;
-    int port = 0;
-    std::atomic<bool> stopping{false};
-    std::thread thread;
-};
-
 class RemoteServerTest : public ServicesFixture {
   protected:
     // The fetch runs on a worker thread: tick until its completion ran (bounded).
@@ -198,7 +143,8 @@ class RemoteServerTest : public ServicesFixture {
 };
 
 TEST_F(RemoteServerTest, FetchReadsTheLocalServersTextValues) {
-    LocalConfigServer server(R"({"version": 1, "values": {"adduration": "0", "banner_refresh_time": 30, "x": "y"}})");
+    RemoteConfigServer server(saveDir);
+    server.SetValues(R"({"adduration": "0", "banner_refresh_time": 30, "x": "y"})");
     sdk::DeploymentSettings s = FastSettings();
     s.remoteConfig.url = server.Url();
     Boot(s);
@@ -217,12 +163,12 @@ TEST_F(RemoteServerTest, FetchReadsTheLocalServersTextValues) {
 }
 
 TEST_F(RemoteServerTest, BadAnswersAndRefusedAddressesFailTheFetchAndKeepDefaults) {
-    LocalConfigServer server("not json");
+    RemoteConfigServer server(saveDir);
     struct Case {
         std::string url;
         const char* logged;
     };
-    for (const Case& c : {Case{server.Url(), "not a JSON object"},
+    for (const Case& c : {Case{server.Url("malformed"), "not a JSON object"},
                           Case{"http://config.example/config", "refused to fetch a web address"},
                           Case{"file:///etc/passwd", "refused to fetch a web address"}}) {
         sdk::DeploymentSettings s = FastSettings();

@@ -11,6 +11,7 @@
 #include "game/flow/LosePopup.h"
 #include "game/flow/WinPopup.h"
 #include "game/select/ListLevel.h"
+#include "game/services/BaseButton.h"
 #include "game/flow/GameController.h"
 #include "game/flow/SectionSettings.h"
 #include "game/flow/UIController.h"
@@ -105,13 +106,17 @@ TEST_F(BakedScene, LoadsWithoutWarningsAndBindsEveryCall) {
             EXPECT_FALSE(b->onClick.Empty()) << obj.Path() << " does nothing when tapped";
             check(b->onClick, obj);
         }
+        if (auto* press = obj.GetComponent<BaseButton>()) {
+            EXPECT_FALSE(press->completedAnimCallback.Empty()) << obj.Path() << " does nothing after its press effect";
+            check(press->completedAnimCallback, obj);
+        }
         if (auto* t = obj.GetComponent<TweenAnimation>()) {
             check(t->onStart, obj);
             check(t->onComplete, obj);
         }
     });
     EXPECT_GE(buttons, 20u);
-    EXPECT_EQ(bound, buttons);
+    EXPECT_GE(bound, buttons);
 
     UIController* ui = UIController::instance;
     ASSERT_NE(ui, nullptr);
@@ -152,7 +157,7 @@ TEST_F(BakedScene, MenuButtonsDriveTheScreens) {
 
     // Play fades, then the current level loads under the HUD
     game.TapObject("Main/Canvas/MainMenu/BtnPlay");
-    game.Frames(2);
+    game.Seconds(0.15f); // the button's press effect runs first
     EXPECT_TRUE(game.Scene().FindPath("Main/Canvas/Fade")->ActiveSelf());
     game.Seconds(1.2f);
     EXPECT_FALSE(menu->ActiveSelf());
