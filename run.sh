@@ -85,7 +85,10 @@ fuzz)
     install_missing
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
     # the seeds and the driver's game come from the baked content of the normal build
-    [ -f build/data/.bake-stamp ] || build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
+    if [ ! -f build/data/.bake-stamp ]; then
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
+        cmake --build build -j "$JOBS" --target figura_data
+    fi
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1" \
         -DFIGURA_FUZZ=ON >/dev/null
     cmake --build build-fuzz -j "$JOBS" --target figura_fuzzers
