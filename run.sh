@@ -2,9 +2,11 @@
 # figura's one entry point: installs what is missing, builds, then plays or tests.
 #   ./run.sh play [figura flags...]   build and start the game (headless when there is no display)
 #   ./run.sh promo [figura flags...]  the same against the local promotion server (promoted games' videos)
-#   ./run.sh test                     check the layout, build and run every test, then again under ASan + UBSan
+#   ./run.sh test                     check the layout, build and run every test, then again under ASan + UBSan,
+#                                     then every fuzz target for a few seconds
 #   ./run.sh package                  build the Debian package build/package/figura_<version>_amd64.deb
 #   ./run.sh format [--fix]           check (or apply) the source layout of .clang-format
+#   ./run.sh fuzz TARGET|all [SECONDS] build the fuzz targets with clang and run one (600 s) or all (20 s each)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,7 +15,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache
     nlohmann-json3-dev libfmt-dev libcli11-dev libcurl4-openssl-dev libcpp-httplib-dev
     libcairo2-dev libpolyclipping-dev libtweeny-dev libdeflate-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-    libgtest-dev libgmock-dev libbenchmark-dev clang-format
+    libgtest-dev libgmock-dev libbenchmark-dev clang-format clang libclang-rt-14-dev
     fonts-dejavu-core xvfb xauth desktop-file-utils appstream)
 
 install_missing() {
@@ -89,6 +91,59 @@ format_check() { # fails, naming the files, when a source differs from .clang-fo
     fi
 }
 
+# fuzz_one <target> <seconds>: the target's corpus is its seeds from the baked content, fuzz/seeds/<target>
+# and the kept crash inputs in fuzz/regressions/<target>; new finds land in build-fuzz/corpus/<target>.
+fuzz_one() {
+    local t=$1 seconds=$2 dict globs corpus=build-fuzz/corpus/$1 seeds=build-fuzz/seeds/$1 rc=0
+    read -r _ dict globs < <(grep -E "^$t[[:space:]]" fuzz/seeds.txt) || { echo "no fuzz target \"$t\"" >&2; return 2; }
+    local dictArg=()
+    [ "$dict" = - ] || dictArg=(-dict="fuzz/dict/$dict.dict")
+    mkdir -p "$corpus" "$seeds" "fuzz/regressions/$t"
+    for f in $(for g in $globs; do compgen -G "build/data/$g" || true; done); do
+        rel=${f#build/data/}
+        cp -f "$f" "$seeds/${rel//\//_}" # names repeat across folders
+    done
+    [ -d "fuzz/seeds/$t" ] && cp -f fuzz/seeds/"$t"/* "$seeds/"
+    # crashes are written into the corpus folder, so a failed CI run shows what to keep in fuzz/regressions
+    "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
+        -print_final_stats=1 "${dictArg[@]}" -artifact_prefix="$corpus/" \
+        "$corpus" "$seeds" "fuzz/regressions/$t" >"build-fuzz/$t.log" 2>&1 || rc=$?
+    echo "fuzz $t: $(grep -aoE '#[0-9]+[[:space:]]+DONE +cov: [0-9]+ ft: [0-9]+' "build-fuzz/$t.log" | tail -1)," \
+        "$(grep -aoE 'stat::average_exec_per_sec: +[0-9]+' "build-fuzz/$t.log" | grep -oE '[0-9]+$') exec/s" \
+        "$([ $rc -eq 0 ] && echo ok || echo "FAILED (build-fuzz/$t.log)")"
+    return $rc
+}
+
+# fuzz_run <target|all> [seconds]: builds the fuzz targets with clang, then fuzzes one target (600 s) or every
+# target for a bounded time (20 s each), as many at once as there are cores
+fuzz_run() {
+    local target=$1 seconds=$2 failed=0 pids=() t p
+    install_missing
+    export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+    # the seeds and the driver's game come from the baked content of the normal build
+    if [ ! -f build/data/.bake-stamp ]; then
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
+        cmake --build build -j "$JOBS" --target figura_data
+    fi
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1" \
+        -DFIGURA_FUZZ=ON >/dev/null
+    cmake --build build-fuzz -j "$JOBS" --target figura_fuzzers
+    if [ "$target" != all ]; then
+        fuzz_one "$target" "${seconds:-600}"
+        return
+    fi
+    for t in $(grep -vE '^(#|$)' fuzz/seeds.txt | awk '{print $1}'); do
+        fuzz_one "$t" "${seconds:-20}" &
+        pids+=($!)
+        if [ ${#pids[@]} -ge "$JOBS" ]; then
+            wait "${pids[0]}" || failed=1
+            pids=("${pids[@]:1}")
+        fi
+    done
+    for p in "${pids[@]}"; do wait "$p" || failed=1; done
+    return $failed
+}
+
 case "${1:-play}" in
 play)
     shift || true
@@ -139,6 +194,8 @@ test)
     stage build-asan build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DFIGURA_SANITIZE=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=OFF
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     stage test-asan ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 900
+    # every fuzz target for a short while, on its seeds and the kept crash inputs
+    stage fuzz fuzz_run all 20
     ;;
 package)
     install_missing
@@ -155,8 +212,11 @@ format)
         format_check
     fi
     ;;
+fuzz)
+    fuzz_run "${2:?usage: ./run.sh fuzz TARGET|all [SECONDS]}" "${3:-}"
+    ;;
 *)
-    echo "usage: ./run.sh play [flags] | ./run.sh promo [flags] | ./run.sh test | ./run.sh package | ./run.sh format [--fix]" >&2
+    echo "usage: ./run.sh play [flags] | ./run.sh promo [flags] | ./run.sh test | ./run.sh package | ./run.sh format [--fix] | ./run.sh fuzz TARGET|all [SECONDS]" >&2
     exit 2
     ;;
 esac

@@ -6,6 +6,7 @@
 #include "app/GameApp.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Clock.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -151,9 +152,9 @@ std::optional<Rect> WorldBox(const GameObject& obj) {
 Driver::Driver(GameApp& a) : app(a) {}
 
 Json Driver::ExecuteLine(std::string_view line) {
-    Json c = Json::parse(line.begin(), line.end(), nullptr, false);
+    Json c = ParseJson<Json>(line);
     if (c.is_discarded()) {
-        Json a = Fail("not a JSON line");
+        Json a = Fail(fmt::format("not a JSON line (or nested deeper than {})", MAX_JSON_DEPTH));
         a["frame"] = app.FrameCount();
         return a;
     }

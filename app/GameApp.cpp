@@ -13,6 +13,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/SaveFile.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Display.h"
@@ -42,7 +43,7 @@ bool GameApp::Boot() {
     std::error_code ec;
     std::filesystem::create_directories(options.saveDir, ec);
     if (ec) Log::Warn("cannot create the save folder {}: {}", options.saveDir.string(), ec.message());
-    else Log::SetFile(options.saveDir / "figura.log");
+    else Log::SetFile(options.saveDir / LOG_FILE_NAME);
     Log::Info("figura starting; save folder {}, content {}", options.saveDir.string(), options.dataDir.string());
 
     DisplayDesc desc;
@@ -128,7 +129,8 @@ bool GameApp::Frame(float dt) {
     if (options.drawEveryFrame || !options.headless) scene->Render();
     prefs->Tick(dt);
     ++frame;
-    if (!options.screenshot.empty() && frame == options.screenshotFrame) SaveScreenshot(options.screenshot);
+    if (!options.screenshot.empty() && frame == options.screenshotFrame && !SaveScreenshot(options.screenshot))
+        screenshotFailed = true;
     return keepGoing;
 }
 
@@ -170,6 +172,7 @@ bool GameApp::SaveScreenshot(const std::filesystem::path& file) {
     if (!options.drawEveryFrame) scene->Render();
     const bool ok = device && device->SaveScreenshot(file);
     if (ok) Log::Info("screenshot saved to {} (frame {})", file.string(), frame);
+    else Log::Error("screenshot not saved to {} (frame {})", file.string(), frame);
     return ok;
 }
 
@@ -197,7 +200,12 @@ int GameApp::Run() {
         }
     }
     Log::Info("figura stopped after {} frames", frame);
-    return 0;
+    if (!options.screenshot.empty() && frame < options.screenshotFrame) {
+        Log::Error("screenshot \"{}\" not taken: the run ended before frame {}", options.screenshot.string(),
+                   options.screenshotFrame);
+        return 1;
+    }
+    return screenshotFailed ? 1 : 0;
 }
 
 } // namespace figura

@@ -63,6 +63,7 @@ private:
     std::vector<engine::PlatformEvent> events;
     std::optional<engine::WindowPlacement> savedPlacement;
     long frame = 0;
+    bool screenshotFailed = false; ///< the --screenshot frame's picture could not be written
 };
 
 } // namespace figura

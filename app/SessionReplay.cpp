@@ -4,12 +4,14 @@
 #include "app/GameApp.h"
 #include "app/SessionRecorder.h"
 #include "engine/core/Clock.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/PrefsStore.h"
 
 #include <cmath>
 #include <fstream>
+#include <istream>
 #include <limits>
 
 namespace figura {
@@ -37,9 +39,28 @@ std::optional<float> Coordinate(const Json& j, const char* key) {
     return static_cast<float>(d);
 }
 
+/// The text under `key`; nullopt when it is missing or not a text.
+std::optional<std::string> Text(const Json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+/// One line of at most `max` bytes into `line`; false at the end of input. A longer line stops reading at
+/// max + 1 bytes, so an endless stream without line breaks is never read whole.
+bool ReadLine(std::istream& in, std::string& line, size_t max) {
+    line.clear();
+    for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
+        if (c == '\n') return true;
+        line += static_cast<char>(c);
+        if (line.size() > max) return true;
+    }
+    return !line.empty();
+}
+
 /// Header checks; empty when fine.
 std::string ReadHeader(const Json& h, RecordedSession& s) {
-    if (!h.is_object() || h.value("format", std::string()) != SessionRecorder::FORMAT)
+    if (!h.is_object() || !Text(h, "format") || *Text(h, "format") != SessionRecorder::FORMAT)
         return "not a figura session (the first line must be its header)";
     const auto version = Whole(h, "version", 0, std::numeric_limits<int>::max());
     if (!version) return "header has no version";
@@ -52,13 +73,20 @@ std::string ReadHeader(const Json& h, RecordedSession& s) {
     if (!w || !hh) return "header \"width\" and \"height\" must be whole numbers from 64 to 8192";
     s.width = static_cast<int>(*w);
     s.height = static_cast<int>(*hh);
-    s.headless = h.value("headless", true);
+    if (auto headless = h.find("headless"); headless != h.end()) {
+        if (!headless->is_boolean()) return "header \"headless\" must be true or false";
+        s.headless = headless->get<bool>();
+    }
     if (auto p = h.find("prefs"); p != h.end()) {
         if (!p->is_object()) return "header \"prefs\" must be an object";
         for (const auto& [key, value] : p->items()) {
+            // a huge unsigned number must not wrap into a small signed one
             const bool fits = value.is_string() ||
-                              (value.is_number_integer() && value.get<long long>() >= std::numeric_limits<int32_t>::min() &&
-                               value.get<long long>() <= std::numeric_limits<int32_t>::max());
+                              (value.is_number_integer() && !value.is_number_unsigned() &&
+                               value.get<long long>() >= std::numeric_limits<int32_t>::min() &&
+                               value.get<long long>() <= std::numeric_limits<int32_t>::max()) ||
+                              (value.is_number_unsigned() &&
+                               value.get<unsigned long long>() <= std::numeric_limits<int32_t>::max());
             if (!fits) return fmt::format("header preference \"{}\" must be a 32-bit whole number or a text", key);
         }
         s.prefs = *p;
@@ -79,7 +107,7 @@ std::string ReadEvent(const Json& j, RecordedSession& s) {
     const auto frame = Whole(j, "frame", 1, SessionReplay::MAX_FRAME);
     if (!frame) return fmt::format("\"frame\" must be a whole number from 1 to {}", SessionReplay::MAX_FRAME);
     if (!s.events.empty() && *frame < s.events.back().frame) return "frames must not go backwards";
-    const std::string action = j.value("action", std::string());
+    const std::string action = Text(j, "action").value_or("");
     PointerAction a;
     if (action == "down") a = PointerAction::Down;
     else if (action == "move") a = PointerAction::Move;
@@ -99,32 +127,41 @@ std::optional<RecordedSession> SessionReplay::Load(const std::filesystem::path& 
         error = fmt::format("replay {}: cannot open the file", file.string());
         return std::nullopt;
     }
+    return Load(in, file.string(), error);
+}
+
+std::optional<RecordedSession> SessionReplay::Load(std::istream& in, std::string_view name, std::string& error) {
     RecordedSession s;
     std::string line;
     long number = 0;
     bool haveHeader = false;
-    while (std::getline(in, line)) {
+    while (ReadLine(in, line, MAX_LINE_BYTES)) {
         ++number;
         if (line.size() > MAX_LINE_BYTES) {
-            error = fmt::format("replay {}:{}: line longer than {} bytes", file.string(), number, MAX_LINE_BYTES);
+            error = fmt::format("replay {}:{}: line longer than {} bytes", name, number, MAX_LINE_BYTES);
+            return std::nullopt;
+        }
+        // blank lines count too, so an endless stream of them ends
+        if (number > MAX_LINES) {
+            error = fmt::format("replay {}:{}: more than {} lines", name, number, MAX_LINES);
             return std::nullopt;
         }
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        const Json j = Json::parse(line, nullptr, false);
+        const Json j = ParseJson<Json>(line);
         std::string why = j.is_discarded() ? "not JSON" : haveHeader ? ReadEvent(j, s) : ReadHeader(j, s);
         if (!why.empty()) {
-            error = fmt::format("replay {}:{}: {}", file.string(), number, why);
+            error = fmt::format("replay {}:{}: {}", name, number, why);
             return std::nullopt;
         }
         haveHeader = true;
         if (s.events.size() > static_cast<size_t>(MAX_FRAME) * 4) {
-            error = fmt::format("replay {}:{}: too many events", file.string(), number);
+            error = fmt::format("replay {}:{}: too many events", name, number);
             return std::nullopt;
         }
     }
     if (!haveHeader) {
-        error = fmt::format("replay {}: empty file, no session header", file.string());
+        error = fmt::format("replay {}: empty file, no session header", name);
         return std::nullopt;
     }
     return s;

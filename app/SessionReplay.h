@@ -6,8 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace figura {
@@ -33,10 +35,14 @@ class SessionReplay {
     /// Longest session accepted (a day at 60 frames a second).
     static constexpr long MAX_FRAME = 24L * 60 * 60 * 60;
     static constexpr size_t MAX_LINE_BYTES = 64 * 1024;
+    /// Most lines read (blank ones included): four pointer events a frame, a header and an end line.
+    static constexpr long MAX_LINES = MAX_FRAME * 4 + 2;
 
     /// Reads and checks a session file. On a malformed file: nullopt, and `error` is one line naming the
     /// file, the line number and what is wrong.
     static std::optional<RecordedSession> Load(const std::filesystem::path& file, std::string& error);
+    /// The same for a session already open; `name` stands for the file in the error.
+    static std::optional<RecordedSession> Load(std::istream& in, std::string_view name, std::string& error);
     /// Seed and screen size of the recording.
     static void ApplyTo(const RecordedSession& session, AppOptions& options);
     /// Writes the recorded starting preferences into `saveDir` (before the game boots there).

@@ -1,9 +1,13 @@
 #include "sdk/DeploymentSettings.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/core/SaveFile.h"
+#include "engine/prefs/PrefsStore.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -106,6 +110,13 @@ bool IsPlainFileName(const std::string& name) {
     return true;
 }
 
+// The store, its temporary and set-aside copies, and the game log live in the save folder too.
+bool IsGameFileName(const std::string& name) {
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.starts_with(engine::PrefsStore::FILE_NAME) || lower == engine::LOG_FILE_NAME;
+}
+
 // Reads one value; returns the reason when it is refused (the default stays).
 const char* ReadValue(const Json& j, const Entry& e) {
     return std::visit(
@@ -198,9 +209,10 @@ DeploymentSettings DeploymentSettings::Load(const std::filesystem::path& path) {
 
 DeploymentSettings DeploymentSettings::Parse(std::string_view text, std::string_view origin) {
     DeploymentSettings s = Defaults();
-    const Json j = Json::parse(text, nullptr, false);
+    const Json j = engine::ParseJson<Json>(text);
     if (j.is_discarded() || !j.is_object()) {
-        Log::Warn("settings \"{}\": not a JSON object; built-in settings used", origin);
+        Log::Warn("settings \"{}\": not a JSON object (or nested deeper than {}); built-in settings used", origin,
+                  engine::MAX_JSON_DEPTH);
         return s;
     }
     const auto entries = Entries(s);
@@ -230,6 +242,10 @@ DeploymentSettings DeploymentSettings::Parse(std::string_view text, std::string_
     const DeploymentSettings defaults = Defaults();
     if (!IsPlainFileName(s.analytics.logFile)) {
         Log::Warn("settings \"{}\": \"analytics.logFile\" should be a plain file name; default kept", origin);
+        s.analytics.logFile = defaults.analytics.logFile;
+    } else if (IsGameFileName(s.analytics.logFile)) {
+        // appending events to the progress file would damage it, and the log is the game's own
+        Log::Warn("settings \"{}\": \"analytics.logFile\" names one of the game's own files; default kept", origin);
         s.analytics.logFile = defaults.analytics.logFile;
     }
     if (s.remoteConfig.timeoutSeconds < 1 || s.remoteConfig.timeoutSeconds > 60) {

@@ -1,6 +1,8 @@
 #include "sdk/LocalAnalytics.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/core/SaveFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -48,10 +50,9 @@ void LocalAnalytics::Append(const SentEvent& e) {
     const Json line = {{"seq", e.seq}, {"time", e.time}, {"name", e.name}, {"params", params}};
     std::error_code ec;
     if (logPath.has_parent_path()) std::filesystem::create_directories(logPath.parent_path(), ec);
-    std::ofstream out(logPath, std::ios::app | std::ios::binary);
-    out << line.dump() << '\n';
-    out.flush();
-    if (!out) {
+    const engine::FilePtr out = engine::OpenForAppend(logPath);
+    const std::string text = line.dump() + '\n';
+    if (!out || std::fwrite(text.data(), 1, text.size(), out.get()) != text.size() || std::fflush(out.get()) != 0) {
         writeFailed = true; // one line, not one per event
         Log::Warn("analytics log \"{}\" cannot be written; events kept in memory only", logPath.string());
     }
@@ -65,7 +66,7 @@ std::vector<SentEvent> LocalAnalytics::ReadLog(const std::filesystem::path& path
     while (std::getline(in, text)) {
         ++lineNo;
         if (text.empty()) continue;
-        const Json j = Json::parse(text, nullptr, false);
+        const Json j = engine::ParseJson<Json>(text);
         if (j.is_discarded() || !j.is_object() || !j.contains("name") || !j["name"].is_string()) {
             Log::Warn("analytics log \"{}\" line {}: not an event; skipped", path.string(), lineNo);
             continue;

@@ -1,5 +1,6 @@
 #include "sdk/LocalRemoteConfig.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "sdk/LogText.h"
 
@@ -106,13 +107,21 @@ void LocalRemoteConfig::PollServer() {
         FinishFetch(false, {}, "server fetch failed", std::exchange(requestDone, {}));
         return;
     }
-    const auto j = nlohmann::ordered_json::parse(r.body, nullptr, false);
+    std::optional<Values> values = ParseAnswer(r.body);
+    if (!values) {
+        FinishFetch(false, {}, "bad answer", std::exchange(requestDone, {}));
+        return;
+    }
+    FinishFetch(true, std::move(*values), {}, std::exchange(requestDone, {}));
+}
+
+std::optional<LocalRemoteConfig::Values> LocalRemoteConfig::ParseAnswer(std::string_view body) {
+    const auto j = engine::ParseJson<nlohmann::ordered_json>(body);
     const auto* obj = &j;
     if (!j.is_discarded() && j.is_object() && j.contains("values") && j["values"].is_object()) obj = &j["values"];
     if (j.is_discarded() || !obj->is_object()) {
         Log::Warn("remote configuration server: the answer is not a JSON object; nothing fetched");
-        FinishFetch(false, {}, "bad answer", std::exchange(requestDone, {}));
-        return;
+        return std::nullopt;
     }
     constexpr size_t MAX_KEYS = 200;
     Values values;
@@ -132,7 +141,7 @@ void LocalRemoteConfig::PollServer() {
         }
         values.emplace_back(k, v.get<std::string>());
     }
-    FinishFetch(true, std::move(values), {}, std::exchange(requestDone, {}));
+    return values;
 }
 
 void LocalRemoteConfig::Activate(std::function<void(bool)> done) {

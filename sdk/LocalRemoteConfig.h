@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace figura::sdk {
@@ -33,6 +35,8 @@ class LocalRemoteConfig final : public IRemoteConfig {
     [[nodiscard]] int FetchCount() const { return fetchCount; }
     /// Abandons a fetch in flight: its completion hears "canceled" and the fetch stays pending.
     void CancelFetch();
+    /// A server's answer read as values; nullopt (one log line) when it is not a JSON object.
+    [[nodiscard]] static std::optional<Values> ParseAnswer(std::string_view body);
 
   private:
     static const std::string* Find(const Values& values, const std::string& key);

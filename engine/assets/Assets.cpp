@@ -1,6 +1,7 @@
 #include "engine/assets/Assets.h"
 
 #include "engine/assets/Prefab.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 #include <fstream>
@@ -38,9 +39,9 @@ const nlohmann::json* Assets::Json(std::string_view path) {
             in.read(text.data(), static_cast<std::streamsize>(text.size()));
             text.resize(static_cast<size_t>(in.gcount()));
         }
-        parsed = nlohmann::json::parse(text, nullptr, false);
+        parsed = ParseJson(text);
         if (parsed->is_discarded()) {
-            Log::Warn("{}: not valid JSON; skipped", path);
+            Log::Warn("{}: not valid JSON or nested deeper than {}; skipped", path, MAX_JSON_DEPTH);
             parsed.reset();
         }
     } else {

@@ -3,7 +3,9 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/FieldCodec.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +27,18 @@ class AudioClip {
     /// Backend-owned decoded samples; only the backend that made them reads them.
     [[nodiscard]] const std::shared_ptr<void>& Samples() const { return samples; }
 
-    /// Length in seconds read from a WAV (RIFF PCM) or Ogg Vorbis file header, without decoding; nullopt when
-    /// the file is neither or is damaged.
-    [[nodiscard]] static std::optional<double> ProbeLength(const std::filesystem::path& file);
+    /// Largest sound file loaded.
+    static constexpr uint64_t MAX_FILE_BYTES = 64u << 20;
+
+    /// Length in seconds read from a WAV (RIFF PCM or float) or Ogg Vorbis file header, without decoding;
+    /// nullopt when the file is neither, is damaged or is too large, with the reason in `why` (may be null).
+    /// Every backend checks a sound with it before decoding. WAV sample data cut short of its stated size
+    /// counts as far as it goes, unless `whole` (the decoder's rule) refuses it.
+    [[nodiscard]] static std::optional<double> ProbeLength(const std::filesystem::path& file,
+                                                           std::string* why = nullptr, bool whole = false);
+    /// The same for a sound already open (read from its start).
+    [[nodiscard]] static std::optional<double> ProbeLength(std::istream& in, std::string* why = nullptr,
+                                                           bool whole = false);
 
   private:
     std::string name;

@@ -70,6 +70,13 @@ MixerBackend::~MixerBackend() {
 }
 
 AudioClipPtr MixerBackend::LoadClip(const std::filesystem::path& file, std::string_view name) {
+    // the decoder accepts many damaged headers silently, and trusts the sizes they state
+    std::string why;
+    const auto probed = AudioClip::ProbeLength(file, &why, true);
+    if (!probed) {
+        Log::Warn("{}: not a readable WAV or OGG sound ({}); plays nothing", name, why);
+        return nullptr;
+    }
     Mix_Chunk* raw = Mix_LoadWAV(file.string().c_str());
     if (!raw) {
         Log::Warn("{}: sound could not be decoded ({}); plays nothing", name, Mix_GetError());
@@ -78,16 +85,7 @@ AudioClipPtr MixerBackend::LoadClip(const std::filesystem::path& file, std::stri
     std::shared_ptr<MixerDevice> keep = device;
     std::shared_ptr<void> samples(raw, [keep](void* p) { Mix_FreeChunk(static_cast<Mix_Chunk*>(p)); });
 
-    double length = 0.0;
-    if (auto probed = AudioClip::ProbeLength(file)) {
-        length = *probed;
-    } else {
-        int freq = 0, channels = 0;
-        Uint16 format = 0;
-        if (Mix_QuerySpec(&freq, &format, &channels) != 0 && freq > 0 && channels > 0)
-            length = double(raw->alen) / (double(freq) * channels * (SDL_AUDIO_BITSIZE(format) / 8));
-    }
-    return std::make_shared<const AudioClip>(std::string(name), length, std::move(samples));
+    return std::make_shared<const AudioClip>(std::string(name), *probed, std::move(samples));
 }
 
 VoiceId MixerBackend::Start(const VoiceDesc& desc) {

@@ -5,9 +5,10 @@
 namespace figura::engine {
 
 AudioClipPtr SilentBackend::LoadClip(const std::filesystem::path& file, std::string_view name) {
-    const auto length = AudioClip::ProbeLength(file);
+    std::string why;
+    const auto length = AudioClip::ProbeLength(file, &why);
     if (!length) {
-        Log::Warn("{}: not a readable WAV or OGG sound; plays nothing", name);
+        Log::Warn("{}: not a readable WAV or OGG sound ({}); plays nothing", name, why);
         return nullptr;
     }
     return std::make_shared<const AudioClip>(std::string(name), *length);

@@ -1,8 +1,11 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/SaveFile.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <mutex>
 
 namespace figura::engine {
@@ -11,7 +14,7 @@ namespace {
 
 struct Sink {
     std::mutex mutex;
-    std::ofstream file;
+    FilePtr file;
     LogLevel minLevel = LogLevel::Info;
     bool toStderr = true;
     std::vector<LogCapture*> captures;
@@ -40,17 +43,19 @@ void Log::Write(LogLevel level, std::string_view line) {
     for (LogCapture* c : s.captures) c->lines.emplace_back(line);
     if (level < s.minLevel) return;
     if (s.toStderr) fmt::print(stderr, "[{}] {}\n", LevelTag(level), line);
-    if (s.file.is_open()) {
-        s.file << '[' << LevelTag(level) << "] " << line << '\n';
-        s.file.flush();
+    if (s.file) {
+        fmt::print(s.file.get(), "[{}] {}\n", LevelTag(level), line);
+        std::fflush(s.file.get());
     }
 }
 
 void Log::SetFile(const std::filesystem::path& path) {
     Sink& s = TheSink();
     std::lock_guard lock(s.mutex);
-    if (s.file.is_open()) s.file.close();
-    if (!path.empty()) s.file.open(path, std::ios::app);
+    s.file.reset();
+    if (path.empty()) return;
+    s.file = OpenForAppend(path);
+    if (!s.file) fmt::print(stderr, "[warning] cannot write the log file {}: {}\n", path.string(), std::strerror(errno));
 }
 
 void Log::SetMinLevel(LogLevel level) {

@@ -135,6 +135,20 @@ std::optional<ParsedUrl> UrlOpener::Parse(std::string_view url, std::string* why
     return out;
 }
 
+void UrlOpener::SetAllowedSchemes(std::vector<std::string> schemes) {
+    // the opener hands the address to the desktop, which would as readily run a file: or a custom handler
+    std::vector<std::string> refused;
+    std::erase_if(schemes, [&](const std::string& scheme) {
+        const bool web = scheme == "https" || scheme == "http";
+        if (!web) refused.push_back(scheme);
+        return !web;
+    });
+    if (!refused.empty())
+        Log::Warn("URL opener: only http and https pages are opened; scheme(s) \"{}\" refused",
+                  fmt::join(refused, "\", \""));
+    allowedSchemes = std::move(schemes);
+}
+
 bool UrlOpener::IsAllowed(std::string_view url, std::string* why) const {
     const auto parsed = Parse(url, why);
     if (!parsed) return false;

@@ -37,8 +37,9 @@ class UrlOpener {
     /// Checks the address and hands it to the opener as one argument. False when refused or not started.
     bool Open(std::string_view url);
 
-    /// Schemes that may be opened (lower case). Default: https and http.
-    void SetAllowedSchemes(std::vector<std::string> schemes) { allowedSchemes = std::move(schemes); }
+    /// Schemes that may be opened (lower case). Default: https and http. Only web pages are ever opened:
+    /// any other scheme in the list is dropped with one log line.
+    void SetAllowedSchemes(std::vector<std::string> schemes);
     [[nodiscard]] const std::vector<std::string>& AllowedSchemes() const { return allowedSchemes; }
     void SetLauncher(Launcher l) { launcher = std::move(l); }
     /// The opener program; default "xdg-open".

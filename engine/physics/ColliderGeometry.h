@@ -30,7 +30,10 @@ using ColliderGeometry = std::vector<ColliderPiece>;
 namespace figura::engine {
 
 /// Bit-exact comparison, so a NaN setting counts as unchanged and is reported once, not every step.
-[[nodiscard]] inline bool SameBits(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
+// an empty path's data() may be null, which memcmp must never see, even for zero bytes
+[[nodiscard]] inline bool SameBits(const void* a, const void* b, std::size_t n) {
+    return n == 0 || std::memcmp(a, b, n) == 0;
+}
 [[nodiscard]] inline bool SameBits(Vec2 a, Vec2 b) { return SameBits(&a, &b, sizeof(Vec2)); }
 [[nodiscard]] inline bool SameBits(float a, float b) { return SameBits(&a, &b, sizeof(float)); }
 

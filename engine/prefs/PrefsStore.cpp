@@ -1,15 +1,16 @@
 #include "engine/prefs/PrefsStore.h"
 
 #include "engine/core/InstanceSlot.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/core/SaveFile.h"
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -117,21 +118,21 @@ void PrefsStore::Deactivate() {
 
 void PrefsStore::Load() {
     std::error_code ec;
-    if (!std::filesystem::exists(filePath, ec)) return; // fresh install
+    if (!std::filesystem::exists(std::filesystem::symlink_status(filePath, ec))) return; // fresh install
     std::string text;
     {
-        std::ifstream in(filePath, std::ios::binary);
+        const FilePtr in = OpenForRead(filePath);
         if (!in) {
             // unreadable is not damaged: keep the file where it is, saving will report the problem
-            Log::Error("preference store: cannot read \"{}\"; starting from defaults", filePath.string());
+            Log::Error("preference store: cannot read \"{}\" ({}); starting from defaults", filePath.string(),
+                       errno == ELOOP ? "a symbolic link, not followed" : ErrnoText(errno));
             return;
         }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        text = std::move(ss).str();
+        char buf[16384];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, in.get())) > 0;) text.append(buf, n);
     }
 
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json doc = ParseJson(text);
     if (doc.is_discarded()) return MoveAside(text.empty() ? "empty file" : "not valid JSON");
     if (!doc.is_object()) return MoveAside("not a JSON object");
     const auto version = doc.find("version");
@@ -314,15 +315,27 @@ bool PrefsStore::Flush() {
 bool PrefsStore::WriteFile(const std::string& text, std::string& error) const {
     std::filesystem::path temp = filePath;
     temp += TEMP_SUFFIX;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // a fresh file each time: whatever sits at the temporary name (a stale copy, or a planted link to a file
+    // outside the folder) is removed, never written through
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = fmt::format("open \"{}\": {}", temp.filename().string(), ErrnoText(errno));
         return false;
     }
-    const bool written = WriteAll(fd, text.data(), text.size());
+    auto step = [&](PrefsOptions::SaveStep s) {
+        if (options.onSaveStep) options.onSaveStep(s);
+    };
+    step(PrefsOptions::SaveStep::TempOpened);
+    const size_t half = text.size() / 2;
+    bool written = WriteAll(fd, text.data(), half);
+    if (written) step(PrefsOptions::SaveStep::HalfWritten);
+    written = written && WriteAll(fd, text.data() + half, text.size() - half);
     const int writeErr = errno;
+    if (written) step(PrefsOptions::SaveStep::Written);
     const bool synced = written && ::fsync(fd) == 0;
     const int syncErr = errno;
+    if (synced) step(PrefsOptions::SaveStep::Synced);
     const bool closed = ::close(fd) == 0;
     if (!written || !synced || !closed) {
         error = fmt::format("write \"{}\": {}", temp.filename().string(),
@@ -337,11 +350,13 @@ bool PrefsStore::WriteFile(const std::string& text, std::string& error) const {
         ::unlink(temp.c_str());
         return false;
     }
+    step(PrefsOptions::SaveStep::Renamed);
     if (!SyncFolder(folder)) {
         // the new file is in place; only its survival of a power cut is in doubt
         error = fmt::format("sync folder: {}", ErrnoText(errno));
         return false;
     }
+    step(PrefsOptions::SaveStep::FolderSynced);
     return true;
 }
 

@@ -20,6 +20,10 @@ struct PrefsOptions {
     float flushDelay = 0.5f;
     /// Source of wall time in seconds (monotonic). Empty: std::chrono::steady_clock.
     std::function<double()> wallClock;
+    /// Steps of a save, in order; crash tests stop the process at each of them.
+    enum class SaveStep { TempOpened, HalfWritten, Written, Synced, Renamed, FolderSynced };
+    /// Called at each step of every save (may be empty).
+    std::function<void(SaveStep)> onSaveStep;
 };
 
 /// The key-value preference store: text keys mapping to a 32-bit integer or a text. Kept as one JSON file

@@ -3,10 +3,13 @@
 #include "engine/core/Log.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <libdeflate.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace figura::engine {
 
@@ -347,22 +350,72 @@ void SdlRenderer::EndFrame() {
     }
 }
 
+namespace {
+
+void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char (&type)[5], std::span<const uint8_t> data) {
+    PutBe32(out, static_cast<uint32_t>(data.size()));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBe32(out, libdeflate_crc32(0, &out[typeAt], 4 + data.size()));
+}
+
+// 8-bit RGBA, unfiltered rows: screenshots are for looking at, and encoding them here (rather than through
+// SDL_image) lets every write and the final close be checked
+std::optional<std::vector<uint8_t>> EncodePng(std::span<const uint8_t> rgba, PixelSize size) {
+    const size_t stride = static_cast<size_t>(size.width) * 4;
+    std::vector<uint8_t> rows((stride + 1) * static_cast<size_t>(size.height));
+    for (int y = 0; y < size.height; ++y) {
+        rows[y * (stride + 1)] = 0;
+        std::memcpy(&rows[y * (stride + 1) + 1], rgba.data() + y * stride, stride);
+    }
+    std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> deflater(
+        libdeflate_alloc_compressor(6), &libdeflate_free_compressor);
+    if (!deflater) return std::nullopt;
+    std::vector<uint8_t> idat(libdeflate_zlib_compress_bound(deflater.get(), rows.size()));
+    const size_t packed = libdeflate_zlib_compress(deflater.get(), rows.data(), rows.size(), idat.data(), idat.size());
+    if (packed == 0) return std::nullopt;
+    idat.resize(packed);
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr;
+    PutBe32(ihdr, static_cast<uint32_t>(size.width));
+    PutBe32(ihdr, static_cast<uint32_t>(size.height));
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, no filter set, not interlaced
+    PutChunk(png, "IHDR", ihdr);
+    PutChunk(png, "IDAT", idat);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+} // namespace
+
 bool WritePng(const std::filesystem::path& path, std::span<const uint8_t> rgba, PixelSize size) {
     if (size.width <= 0 || size.height <= 0 || rgba.size() != static_cast<size_t>(size.width) * size.height * 4) {
         Log::Error("cannot write \"{}\": no frame to save", path.string());
         return false;
     }
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
-        SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGBA32), &SDL_FreeSurface);
-    if (!surface) {
-        Log::Error("cannot write \"{}\": {}", path.string(), SDL_GetError());
+    const auto png = EncodePng(rgba, size);
+    if (!png) {
+        Log::Error("cannot write \"{}\": the picture could not be compressed", path.string());
         return false;
     }
-    for (int y = 0; y < size.height; ++y)
-        std::memcpy(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch,
-                    rgba.data() + static_cast<size_t>(y) * size.width * 4, static_cast<size_t>(size.width) * 4);
-    if (IMG_SavePNG(surface.get(), path.string().c_str()) != 0) {
-        Log::Error("cannot write \"{}\": {}", path.string(), IMG_GetError());
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        Log::Error("cannot write \"{}\": {}", path.string(), std::strerror(errno));
+        return false;
+    }
+    // a full disk often shows only when the buffered bytes are flushed at the close
+    const bool written = std::fwrite(png->data(), 1, png->size(), f) == png->size();
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        Log::Error("cannot write \"{}\": {}", path.string(), std::strerror(errno));
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec)))
+            std::filesystem::remove(path, ec); // no half picture left behind (a device or link is left alone)
         return false;
     }
     return true;

@@ -151,16 +151,42 @@ template <size_t BPP> void Unfilter(uint8_t filter, const uint8_t* in, uint8_t* 
 // The baker's own PNGs (8-bit RGBA or RGB, not interlaced) decode here: libdeflate inflates several times
 // faster than the zlib behind SDL_image, which made picture decoding most of a level load. Anything else
 // (palettes, 16 bits, interlacing, transparency keys) gives nullopt and goes to SDL_image.
-std::optional<Decoded> DecodeSimplePng(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 8 + 25) return std::nullopt;
-    std::vector<uint8_t> file(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(file.data()), size)) return std::nullopt;
-    static constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (std::memcmp(file.data(), SIGNATURE, 8) != 0) return std::nullopt;
+constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint32_t MAX_SIDE = 16384;
+constexpr uint64_t MAX_PIXELS = 64ull << 20;
+
+// Walks the chunk list before any decoder sees the file: every chunk must fit in what is left of the file
+// (a declared length beyond it made the image library wait for bytes that never come), the header must come
+// first with a size the game can hold, and the image must end. Returns the reason of a refusal, else null.
+const char* CheckPngChunks(std::span<const uint8_t> file) {
+    if (file.size() < 8 || std::memcmp(file.data(), PNG_SIGNATURE, 8) != 0) return "not a PNG image";
+    bool haveData = false;
+    for (size_t pos = 8; pos + 12 <= file.size();) {
+        const uint32_t length = ReadBe32(&file[pos]);
+        if (length > file.size() - pos - 12) return "a chunk runs past the end of the file";
+        const uint8_t* type = &file[pos + 4];
+        const uint8_t* data = &file[pos + 8];
+        const bool header = std::memcmp(type, "IHDR", 4) == 0;
+        if ((pos == 8) != header) return "the header chunk is missing or repeated";
+        if (header) {
+            if (length != 13) return "damaged header chunk";
+            const uint32_t width = ReadBe32(data), height = ReadBe32(data + 4);
+            if (width == 0 || height == 0 || width > MAX_SIDE || height > MAX_SIDE ||
+                uint64_t(width) * height > MAX_PIXELS)
+                return "image size outside what the game loads";
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            haveData = true;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            return haveData ? nullptr : "no image data";
+        }
+        pos += 12 + length;
+    }
+    return "the image has no end chunk";
+}
+
+std::optional<Decoded> DecodeSimplePng(std::span<const uint8_t> file) {
+    if (file.size() < 8 + 25) return std::nullopt;
+    if (std::memcmp(file.data(), PNG_SIGNATURE, 8) != 0) return std::nullopt;
     uint32_t width = 0, height = 0;
     size_t bpp = 0;
     std::vector<uint8_t> idat;
@@ -188,7 +214,8 @@ std::optional<Decoded> DecodeSimplePng(const std::filesystem::path& path) {
         }
         pos += 12 + length;
     }
-    if (!ended || bpp == 0 || width == 0 || height == 0 || width > 16384 || height > 16384 || idat.empty())
+    if (!ended || bpp == 0 || width == 0 || height == 0 || width > MAX_SIDE || height > MAX_SIDE ||
+        uint64_t(width) * height > MAX_PIXELS || idat.empty())
         return std::nullopt;
     const size_t stride = width * bpp;
     // the pixels must fit in what the compressed data can give (deflate packs at most about 1032:1)
@@ -263,29 +290,54 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::span<co
 }
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& path) {
-    if (auto d = DecodeSimplePng(path))
-        return std::make_shared<Texture>(d->width, d->height, std::move(d->rgba), path.filename().string());
-    SurfacePtr loaded(IMG_Load(path.string().c_str()));
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < 0) {
+        Log::Error("cannot read image \"{}\": the file cannot be opened", path.string());
+        return nullptr;
+    }
+    if (static_cast<uint64_t>(size) > MAX_FILE_BYTES) {
+        Log::Error("cannot read image \"{}\": larger than {} MiB", path.string(), MAX_FILE_BYTES >> 20);
+        return nullptr;
+    }
+    std::vector<uint8_t> file(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(file.data()), size)) {
+        Log::Error("cannot read image \"{}\": the file cannot be read", path.string());
+        return nullptr;
+    }
+    return LoadBytes(file, path.filename().string(), path.string());
+}
+
+std::shared_ptr<Texture> Texture::LoadBytes(std::span<const uint8_t> file, std::string name, std::string_view origin) {
+    if (origin.empty()) origin = name;
+    if (const char* why = CheckPngChunks(file)) {
+        Log::Error("cannot read image \"{}\": {}", origin, why);
+        return nullptr;
+    }
+    if (auto d = DecodeSimplePng(file)) return std::make_shared<Texture>(d->width, d->height, std::move(d->rgba), name);
+    SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+    SurfacePtr loaded(rw ? IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr);
     if (!loaded) {
-        Log::Error("cannot read image \"{}\": {}", path.string(), IMG_GetError());
+        Log::Error("cannot read image \"{}\": {}", origin, IMG_GetError());
         return nullptr;
     }
     SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) {
-        Log::Error("cannot convert image \"{}\": {}", path.string(), SDL_GetError());
+        Log::Error("cannot convert image \"{}\": {}", origin, SDL_GetError());
         return nullptr;
     }
     const int w = rgba->w, h = rgba->h;
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
     if (SDL_LockSurface(rgba.get()) != 0) {
-        Log::Error("cannot read image \"{}\": {}", path.string(), SDL_GetError());
+        Log::Error("cannot read image \"{}\": {}", origin, SDL_GetError());
         return nullptr;
     }
     for (int y = 0; y < h; ++y)
         std::memcpy(px.data() + static_cast<size_t>(y) * w * 4, static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch,
                     static_cast<size_t>(w) * 4);
     SDL_UnlockSurface(rgba.get());
-    return std::make_shared<Texture>(w, h, std::move(px), path.filename().string());
+    return std::make_shared<Texture>(w, h, std::move(px), std::move(name));
 }
 
 std::shared_ptr<Texture> Texture::MakePlaceholder(std::string name) {

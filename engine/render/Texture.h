@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace figura::engine {
@@ -16,8 +17,14 @@ public:
     /// From tightly packed RGBA bytes (width * height * 4). Null with one log line if the sizes disagree.
     static std::shared_ptr<Texture> FromPixels(int width, int height, std::span<const uint8_t> rgba,
                                                std::string name = "pixels");
-    /// A PNG (or any format SDL_image reads). Null with one log line when missing or unreadable.
+    /// Largest image file read.
+    static constexpr uint64_t MAX_FILE_BYTES = 64u << 20;
+    /// A PNG file. Null with one log line when missing, unreadable, damaged or too large.
     static std::shared_ptr<Texture> LoadFile(const std::filesystem::path& path);
+    /// A PNG already in memory: its chunk list is checked against its size before any decoding.
+    /// `origin` names it in log lines (default `name`).
+    static std::shared_ptr<Texture> LoadBytes(std::span<const uint8_t> file, std::string name,
+                                              std::string_view origin = {});
     /// The magenta and black checker drawn in place of a missing image.
     static std::shared_ptr<Texture> MakePlaceholder(std::string name);
     /// A 1x1 white texture: untextured geometry samples it.

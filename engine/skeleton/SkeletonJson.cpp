@@ -1,6 +1,7 @@
 #include "engine/skeleton/SkeletonJson.h"
 
 #include "engine/assets/Assets.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -577,7 +578,7 @@ std::shared_ptr<const SkeletonData> SkeletonJson::Load(const nlohmann::json& jso
 }
 
 std::shared_ptr<const SkeletonData> SkeletonJson::LoadText(std::string_view text, std::string_view file) {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json j = ParseJson(text);
     if (j.is_discarded()) {
         Log::Error("{}: not valid JSON; skeleton not loaded", file);
         return nullptr;

@@ -6,6 +6,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <vector>
 
 namespace figura::engine {
 
@@ -40,11 +43,49 @@ std::filesystem::path FontCache::ResolveFile(Assets* assets, std::string_view pa
     return file;
 }
 
+namespace {
+
+uint32_t Be32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+} // namespace
+
+bool FontCache::CheckFontFile(const std::filesystem::path& file, std::string& why) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return why = "cannot read the file", false;
+    const std::streamoff size = in.tellg();
+    if (size < 12) return why = "too short for a font", false;
+    if (static_cast<uint64_t>(size) > MAX_FONT_BYTES) return why = "larger than 32 MiB", false;
+    std::vector<unsigned char> d(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(d.data()), size)) return why = "cannot read the file", false;
+    const uint32_t tag = Be32(d.data());
+    if (tag == 0x74746366) { // a collection: each member's directory must lie in the file
+        const uint32_t count = Be32(&d[8]);
+        if (count == 0 || count > 256 || 12 + uint64_t(count) * 4 > d.size()) return why = "bad font collection", false;
+        for (uint32_t i = 0; i < count; ++i)
+            if (uint64_t(Be32(&d[12 + i * 4])) + 12 > d.size()) return why = "bad font collection", false;
+        return true;
+    }
+    if (tag != 0x00010000 && tag != 0x4F54544F && tag != 0x74727565) return why = "not a TrueType or OpenType font", false;
+    const uint32_t tables = uint32_t(d[4]) << 8 | d[5];
+    if (tables == 0 || 12 + uint64_t(tables) * 16 > d.size()) return why = "damaged table directory", false;
+    for (uint32_t i = 0; i < tables; ++i) {
+        const unsigned char* entry = &d[12 + i * 16];
+        if (uint64_t(Be32(entry + 8)) + Be32(entry + 12) > d.size()) return why = "a table runs past the end", false;
+    }
+    return true;
+}
+
 _TTF_Font* FontCache::Open(const std::filesystem::path& file, int pixelSize) {
     auto key = std::make_pair(file.string(), pixelSize);
     if (auto it = fonts.find(key); it != fonts.end()) return it->second.get();
-    _TTF_Font* f = TTF_OpenFont(file.string().c_str(), pixelSize);
-    if (!f) Log::Error("text: cannot open font \"{}\": {}", file.string(), TTF_GetError());
+    std::string why;
+    _TTF_Font* f = nullptr;
+    if (!CheckFontFile(file, why)) Log::Error("text: cannot open font \"{}\": {}", file.string(), why);
+    else if (!(f = TTF_OpenFont(file.string().c_str(), pixelSize)))
+        Log::Error("text: cannot open font \"{}\": {}", file.string(), TTF_GetError());
     fonts.emplace(std::move(key), std::unique_ptr<_TTF_Font, Closer>(f)); // a failure is remembered too
     return f;
 }

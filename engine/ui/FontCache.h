@@ -36,6 +36,12 @@ public:
     _TTF_Font* Get(Assets* assets, std::string_view path, int pixelSize);
     [[nodiscard]] bool Ready() const { return initialised; }
 
+    /// Largest font file opened.
+    static constexpr uint64_t MAX_FONT_BYTES = 32u << 20;
+    /// Checks a TrueType/OpenType file's header and table directory against its size before the font library
+    /// sees it; false with the reason in `why` when it is not a font or is damaged.
+    static bool CheckFontFile(const std::filesystem::path& file, std::string& why);
+
     /// Everything that decides a rendered text picture.
     struct TextKey {
         std::string_view text;

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace figura {
 
 using namespace engine;
@@ -32,7 +34,9 @@ void BaseCharDataHolder::ShuffleAnimationList() {
 
 std::shared_ptr<BaseCharDataHolder> BaseCharDataHolder::FromJson(const nlohmann::json& j, std::string_view file) {
     try {
-        if (!j.is_object() || j.value("version", 0) != 1) {
+        // compared as a number: a huge version must not be converted to int first
+        const auto version = j.is_object() ? j.find("version") : j.end();
+        if (!j.is_object() || version == j.end() || !version->is_number() || version->get<double>() != 1.0) {
             Log::Error("{}: not a character data file (version 1 expected); skipped", file);
             return nullptr;
         }
@@ -41,8 +45,12 @@ std::shared_ptr<BaseCharDataHolder> BaseCharDataHolder::FromJson(const nlohmann:
             if (!j.contains(key)) return true;
             const auto& a = j[key];
             if (!a.is_array() || a.size() < 2 || !a[0].is_number() || !a[1].is_number()) return false;
-            v = {a[0].get<float>(), a[1].get<float>()};
-            return IsFinite(v);
+            // beyond float's range the conversion itself is undefined
+            const double x = a[0].get<double>(), y = a[1].get<double>();
+            constexpr double LIMIT = 1.0e6;
+            if (!(std::fabs(x) <= LIMIT && std::fabs(y) <= LIMIT)) return false;
+            v = {static_cast<float>(x), static_cast<float>(y)};
+            return true;
         };
         if (!readPos("fixedPosOfThisChar", out->fixedPosOfThisChar)) {
             Log::Error("{}: fixedPosOfThisChar: expected [x, y]; skipped", file);

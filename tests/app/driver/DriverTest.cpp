@@ -91,6 +91,18 @@ TEST_F(DriverTest, BadCommandsAnswerAnErrorAndTheGameGoesOn) {
     EXPECT_FALSE(driver.QuitRequested());
 }
 
+// the id is echoed back: nested 5,000 deep, copying it overflowed the stack
+TEST_F(DriverTest, DeeplyNestedCommandIsRefusedAndTheGameGoesOn) {
+    const std::string line = R"({"cmd": "frames", "n": 1, "id": )" + std::string(5000, '[') + std::string(5000, ']') + "}";
+    const long before = game.App().FrameCount();
+    const json a = Answer(driver, line);
+    EXPECT_EQ(a["ok"], false);
+    EXPECT_NE(a["error"].get<std::string>().find("nested deeper than"), std::string::npos) << a["error"];
+    EXPECT_FALSE(a.contains("id"));
+    EXPECT_EQ(game.App().FrameCount(), before);
+    EXPECT_EQ(Answer(driver, R"({"cmd": "frames", "n": 1, "id": [[["a"]]]})")["id"], json::parse(R"([[["a"]]])"));
+}
+
 TEST_F(DriverTest, FindReportsPlaceAndSizeOnScreen) {
     const json byName = Answer(driver, R"({"cmd": "find", "name": "Button"})");
     ASSERT_EQ(byName["objects"].size(), 1u);

@@ -116,6 +116,13 @@ const BadFile BAD_FILES[] = {
     {"end too early", "+{\"frame\":5,\"action\":\"down\",\"x\":1,\"y\":1}\n{\"end\":2}", ":3: \"end\" comes before"},
     {"after end", "+{\"end\":2}\n{\"frame\":5,\"action\":\"down\",\"x\":1,\"y\":1}", ":3: nothing may follow"},
     {"broken line", "+{\"frame\":5,\"act", ":2: not JSON"},
+    {"format not text", R"({"format":7,"version":1,"seed":1,"width":540,"height":960})", ":1: not a figura session"},
+    {"headless not bool", R"({"format":"figura-session","version":1,"seed":1,"width":540,"height":960,"headless":"no"})",
+     "\"headless\" must be true or false"},
+    {"action not text", "+{\"frame\":1,\"action\":[1],\"x\":1,\"y\":1}", ":2: \"action\""},
+    {"huge unsigned pref",
+     R"({"format":"figura-session","version":1,"seed":1,"width":540,"height":960,"prefs":{"CurrentLevel":18446744073709551615}})",
+     "\"CurrentLevel\" must be a 32-bit"},
 };
 
 TEST(Session, MalformedFilesGiveOneClearErrorLine) {
@@ -144,6 +151,44 @@ TEST(Session, MalformedFilesGiveOneClearErrorLine) {
     ASSERT_EQ(s->events.size(), 1u);
     EXPECT_EQ(s->endFrame, -1);
     EXPECT_EQ(SessionReplay::FramesToRun(*s), 3 + 60) << "a session cut short runs a second past its last event";
+}
+
+/// An endless stream (like a device that never ends) that counts what was read from it.
+class EndlessBuf : public std::streambuf {
+  public:
+    explicit EndlessBuf(std::string head, char fill) : head(std::move(head)), fill(fill) {}
+    size_t served = 0;
+
+  protected:
+    int_type underflow() override {
+        chunk.assign(4096, fill);
+        if (served < head.size()) chunk = head.substr(served, 4096);
+        served += chunk.size();
+        setg(chunk.data(), chunk.data(), chunk.data() + chunk.size());
+        return traits_type::to_int_type(chunk[0]);
+    }
+
+  private:
+    std::string head, chunk;
+    char fill;
+};
+
+TEST(Session, EndlessStreamsStopAtTheLineLimit) {
+    {
+        EndlessBuf buf(std::string(HEADER) + "\n", 'x');
+        std::istream in(&buf);
+        std::string error;
+        EXPECT_FALSE(SessionReplay::Load(in, "endless", error));
+        EXPECT_NE(error.find("endless:2: line longer than"), std::string::npos) << error;
+        EXPECT_LT(buf.served, SessionReplay::MAX_LINE_BYTES + 64 * 1024) << "read no further than the long line";
+    }
+    {
+        EndlessBuf buf(std::string(HEADER) + "\n", '\n');
+        std::istream in(&buf);
+        std::string error;
+        EXPECT_FALSE(SessionReplay::Load(in, "blank", error));
+        EXPECT_NE(error.find("more than"), std::string::npos) << error;
+    }
 }
 
 } // namespace

@@ -117,6 +117,24 @@ TEST_F(AudioSystemTest, BrokenSoundFileLogsOneLine) {
     EXPECT_EQ(logs.Count("Sounds/junk"), 1u);
 }
 
+TEST_F(AudioSystemTest, DamagedWavHeadersAreRefusedWithTheirReason) {
+    for (const DamagedWav& w : DamagedWavs()) {
+        const auto bytes = WavBytes(w.header);
+        const std::string name = std::string("Sounds/") + w.name;
+        std::ofstream(root / (name + ".wav"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        LogCapture logs;
+        EXPECT_EQ(assets.Load<AudioClip>(name), nullptr) << w.name;
+        EXPECT_EQ(logs.Count(w.why), 1u) << w.name << ": " << (logs.Lines().empty() ? "" : logs.Lines()[0]);
+    }
+    const auto good = WavBytes({});
+    std::ofstream(root / "Sounds" / "good.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(good.data()), std::streamsize(good.size()));
+    const AudioClipPtr clip = assets.Load<AudioClip>("Sounds/good");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_NEAR(clip->Length(), 0.1, 1e-9);
+}
+
 TEST_F(AudioSystemTest, WavLengthComesFromTheHeadersPastOtherChunksAndCutData) {
     // 8000 bytes a second; a padded odd-sized chunk before the data, and data cut short of its stated size
     auto wav = [](uint32_t listSize, uint32_t statedData, uint32_t realData) {

@@ -1,6 +1,7 @@
 #include "engine/audio/MixerBackend.h"
 
 #include "TestSounds.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,41 @@ TEST(MixerBackend, PlaysAGeneratedWavOnTheDummyDriver) {
     EXPECT_EQ(mixer->LoadClip(dir / "Sounds" / "none.wav", "Sounds/none"), nullptr);
     mixer.reset();
     clip.reset(); // the device closes with its last clip
+    std::filesystem::remove_all(dir);
+}
+
+// the decoder itself took these; headless runs use the silent backend, so only this reaches it
+TEST(MixerBackend, RefusesDamagedWavHeadersBeforeDecoding) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string error;
+    auto mixer = MixerBackend::Open(error);
+    if (!mixer) GTEST_SKIP() << "no SDL_mixer device here: " << error;
+    const auto dir = MakeTempContent();
+    for (const DamagedWav& w : DamagedWavs()) {
+        const auto bytes = WavBytes(w.header);
+        const auto file = dir / "Sounds" / (std::string(w.name) + ".wav");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        LogCapture logs;
+        EXPECT_EQ(mixer->LoadClip(file, w.name), nullptr) << w.name;
+        EXPECT_EQ(logs.Count(w.why), 1u) << w.name;
+    }
+    // the decoder sizes its buffer from the stated length: 4 GB for this header
+    auto cut = WavBytes({});
+    cut[40] = cut[41] = cut[42] = 0xfe;
+    std::ofstream(dir / "Sounds" / "cut.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), std::streamsize(cut.size()));
+    LogCapture logs;
+    EXPECT_EQ(mixer->LoadClip(dir / "Sounds" / "cut.wav", "cut"), nullptr);
+    EXPECT_EQ(logs.Count("cut short"), 1u);
+    const auto good = WavBytes({});
+    std::ofstream(dir / "Sounds" / "good.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(good.data()), std::streamsize(good.size()));
+    const AudioClipPtr clip = mixer->LoadClip(dir / "Sounds" / "good.wav", "good");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_NE(clip->Samples(), nullptr);
+    EXPECT_NEAR(clip->Length(), 0.1, 1e-9);
+    mixer.reset();
     std::filesystem::remove_all(dir);
 }
 

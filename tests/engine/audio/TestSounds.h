@@ -51,6 +51,63 @@ inline void WriteWav(const std::filesystem::path& file, double seconds, int rate
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(d.data()), std::streamsize(d.size()));
 }
 
+/// A WAV header as written byte by byte, so tests can damage any field.
+struct WavHeader {
+    uint32_t tag = 1, channels = 1, rate = 8000, byteRate = 8000, align = 1, bits = 8;
+    bool dataFirst = false;
+    uint32_t extraChunk = 0; ///< bytes an extra chunk claims (written with 4 real bytes)
+    bool noData = false;
+};
+
+inline std::vector<unsigned char> WavBytes(const WavHeader& h) {
+    std::vector<unsigned char> fmt{'f', 'm', 't', ' '};
+    PutLE(fmt, 16, 4);
+    PutLE(fmt, h.tag, 2);
+    PutLE(fmt, h.channels, 2);
+    PutLE(fmt, h.rate, 4);
+    PutLE(fmt, h.byteRate, 4);
+    PutLE(fmt, h.align, 2);
+    PutLE(fmt, h.bits, 2);
+    std::vector<unsigned char> data{'d', 'a', 't', 'a'};
+    PutLE(data, 800, 4);
+    data.insert(data.end(), 800, 0x80);
+    std::vector<unsigned char> d{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    if (h.dataFirst) d.insert(d.end(), data.begin(), data.end());
+    d.insert(d.end(), fmt.begin(), fmt.end());
+    if (h.extraChunk) {
+        d.insert(d.end(), {'L', 'I', 'S', 'T'});
+        PutLE(d, h.extraChunk, 4);
+        d.insert(d.end(), 4, 'x');
+    }
+    if (!h.dataFirst && !h.noData) d.insert(d.end(), data.begin(), data.end());
+    return d;
+}
+
+struct DamagedWav {
+    const char* name;
+    WavHeader header;
+    const char* why; ///< a piece of the refusal
+};
+
+/// Damaged headers the decoder used to take without a word.
+inline std::vector<DamagedWav> DamagedWavs() {
+    auto with = [](auto change) {
+        WavHeader h;
+        change(h);
+        return h;
+    };
+    return {
+        {"adpcm", with([](WavHeader& h) { h.tag = 2; }), "not PCM"},
+        {"no channels", with([](WavHeader& h) { h.channels = 0; }), "channel count"},
+        {"rate zero", with([](WavHeader& h) { h.rate = 0; }), "sample rate"},
+        {"odd bits", with([](WavHeader& h) { h.bits = 7; }), "bits per sample"},
+        {"byte rate", with([](WavHeader& h) { h.byteRate = 1; }), "byte rate"},
+        {"data first", with([](WavHeader& h) { h.dataFirst = true; }), "before the format"},
+        {"chunk past end", with([](WavHeader& h) { h.extraChunk = 1u << 30; }), "runs past the end"},
+        {"no data", with([](WavHeader& h) { h.noData = true; }), "no sample data"},
+    };
+}
+
 /// Just enough of an Ogg Vorbis stream for its length: the identification page and a last page whose granule
 /// position counts `samples` at `rate`.
 inline void WriteOggHeaderOnly(const std::filesystem::path& file, uint32_t rate, uint64_t samples) {

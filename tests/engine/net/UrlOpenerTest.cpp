@@ -82,6 +82,19 @@ TEST(UrlOpener, SchemeAllowlistIsASetting) {
     EXPECT_EQ(rec.calls.size(), 1u);
 }
 
+// the settings could add file (or any handler) to the list the desktop opener is given
+TEST(UrlOpener, OnlyWebSchemesCanBeAllowed) {
+    Recorder rec;
+    UrlOpener opener(rec.Launcher());
+    LogCapture log;
+    opener.SetAllowedSchemes({"file", "https", "javascript"});
+    EXPECT_EQ(log.Count("refused"), 1u);
+    EXPECT_EQ(opener.AllowedSchemes(), std::vector<std::string>{"https"});
+    EXPECT_FALSE(opener.Open("file://localhost/etc/passwd"));
+    EXPECT_TRUE(opener.Open("https://example.com/"));
+    EXPECT_EQ(rec.calls.size(), 1u);
+}
+
 TEST(UrlOpener, ParseSplitsHostPortAndRest) {
     const auto p = UrlOpener::Parse("https://[::1]:8080/a?b=c");
     ASSERT_TRUE(p);

@@ -145,6 +145,20 @@ TEST_P(BadShapes, AreLoggedOnceAndCollideWithNothing) {
 INSTANTIATE_TEST_SUITE_P(Inputs, BadShapes, ::testing::ValuesIn(BAD),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// an empty path compared its null data with memcmp at every step, which stopped a halt-on-error run
+TEST_F(PhysicsTest, EmptyPolygonPathCollidesWithNothingStepAfterStep) {
+    GameObject& o = scene.CreateObject("Empty");
+    auto& poly = o.AddComponent<PolygonCollider2D>();
+    poly.isTrigger = true;
+    poly.SetPath(0, {});
+    Make("Probe", {0, 0}, Shape::Box);
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_TRUE(world.OverlapPoint({0.0f, 0.0f}, Layers::ALL).size() == 1u);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(log.Count("path 0 skipped"), 1u) << "built once, not every step";
+}
+
 TEST(ConvexSplitter, ConcaveOutlineSplitsIntoSmallConvexPiecesCoveringItsArea) {
     // a 40-point wobbly silhouette, like a character outline
     std::vector<Vec2> outline;

@@ -1,9 +1,11 @@
 #include "engine/prefs/PrefsStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SaveFile.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -28,6 +30,15 @@ std::string ReadText(const fs::path& p) {
 void WriteText(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+/// Forks with a pipe from the child to the parent; each side's other end is closed. -1 when it fails.
+pid_t ForkReporting(int (&fds)[2]) {
+    if (::pipe(fds) != 0) return -1;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid >= 0) ::close(pid == 0 ? fds[0] : fds[1]);
+    return pid;
 }
 
 class PrefsStoreTest : public ::testing::Test {
@@ -236,6 +247,28 @@ TEST_F(PrefsStoreTest, WriteErrorIsLoggedOnceAndReportedAsFalse) {
     EXPECT_TRUE(store.IsDirty());
 }
 
+// A link planted at the temporary name or the log made the game overwrite or append to a file outside the
+// save folder.
+TEST_F(PrefsStoreTest, LinksPlantedInTheSaveFolderAreNeverWrittenThrough) {
+    fs::create_directories(folder);
+    const fs::path outside = folder.string() + "-outside.txt";
+    WriteText(outside, "keep me");
+    fs::create_symlink(outside, folder / "prefs.json.tmp");
+    fs::create_symlink(outside, folder / LOG_FILE_NAME);
+    {
+        PrefsStore store(folder);
+        store.SetInt("BiggestPlayLevel", 12);
+        EXPECT_TRUE(store.Flush());
+        LogCapture log;
+        Log::SetFile(folder / LOG_FILE_NAME);
+        Log::Info("a line for the log");
+        Log::SetFile({});
+    }
+    EXPECT_EQ(ReadText(outside), "keep me");
+    EXPECT_EQ(PrefsStore(folder).GetInt("BiggestPlayLevel"), 12);
+    fs::remove(outside);
+}
+
 TEST_F(PrefsStoreTest, ActiveSlotHoldsOneStoreUntilItGoes) {
     auto first = std::make_unique<PrefsStore>(folder / "1");
     PrefsStore second(folder / "2");
@@ -263,12 +296,9 @@ TEST_F(PrefsStoreTest, KilledWriterNeverLosesFlushedProgressOrDamagesTheFile) {
     int lastReported = 0;
     for (int round = 0; round < KILLS; ++round) {
         int pipeFd[2];
-        ASSERT_EQ(::pipe(pipeFd), 0);
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
+        const pid_t pid = ForkReporting(pipeFd);
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            ::close(pipeFd[0]);
             PrefsStore store(folder);
             int v = store.GetInt("progress");
             for (;;) {
@@ -282,7 +312,6 @@ TEST_F(PrefsStoreTest, KilledWriterNeverLosesFlushedProgressOrDamagesTheFile) {
                 }
             }
         }
-        ::close(pipeFd[1]);
         // kill at a random moment after a random number of saves, so every round has progress to keep
         int v = 0;
         for (unsigned saves = 1 + rng() % 4; saves > 0 && ::read(pipeFd[0], &v, sizeof v) == sizeof v; --saves)
@@ -308,5 +337,81 @@ TEST_F(PrefsStoreTest, KilledWriterNeverLosesFlushedProgressOrDamagesTheFile) {
     }
     EXPECT_GE(lastReported, KILLS) << "every round saves at least once";
     RecordProperty("flushes", lastReported);
+    EXPECT_FALSE(fs::exists(folder / "prefs.json.corrupt"));
+}
+
+// The same child killed at each step of a save, chosen at random (and, every third round, at a random
+// moment from outside): every start must find the old progress or the new one, never less than the last
+// save that returned, never a damaged file.
+TEST_F(PrefsStoreTest, KilledAtAnyStepOfASaveKeepsTheOldOrTheNewProgress) {
+    using Step = PrefsOptions::SaveStep;
+    constexpr Step STEPS[] = {Step::TempOpened, Step::HalfWritten, Step::Written,
+                              Step::Synced,     Step::Renamed,     Step::FolderSynced};
+    constexpr int KILLS = 210;
+    std::mt19937 rng(20261225);
+    int lastDone = 0;
+    std::array<int, std::size(STEPS)> killsAt{};
+    for (int round = 0; round < KILLS; ++round) {
+        const bool fromOutside = round % 3 == 2;
+        const size_t stepIndex = rng() % std::size(STEPS);
+        const int killAtSave = 1 + static_cast<int>(rng() % 3);
+        const auto outsideDelay = static_cast<useconds_t>(rng() % 2000);
+        int pipeFd[2];
+        const pid_t pid = ForkReporting(pipeFd);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int saves = 0;
+            PrefsOptions o;
+            o.flushDelay = 1.0e6f; // only the explicit flushes below save
+            if (!fromOutside)
+                o.onSaveStep = [&](Step s) {
+                    if (s == Step::TempOpened) ++saves;
+                    if (saves == killAtSave && s == STEPS[stepIndex]) ::kill(::getpid(), SIGKILL);
+                };
+            PrefsStore store(folder, o);
+            int v = store.GetInt("progress");
+            auto report = [&](int kind, int value) {
+                const int msg[2] = {kind, value};
+                if (::write(pipeFd[1], msg, sizeof msg) != sizeof msg) ::_exit(3);
+            };
+            for (;;) {
+                ++v;
+                report(0, v); // about to save v
+                store.SetInt("progress", v);
+                store.SetString("progressText", fmt::format("{}:{}", v, std::string(static_cast<size_t>(v % 700), 'p')));
+                if (store.Flush()) report(1, v);
+            }
+        }
+        int msg[2];
+        int attempted = lastDone;
+        auto take = [&] {
+            if (msg[0] == 0) attempted = std::max(attempted, msg[1]);
+            else lastDone = std::max(lastDone, msg[1]);
+        };
+        if (fromOutside) {
+            while (lastDone < 1 && ::read(pipeFd[0], msg, sizeof msg) == sizeof msg) take();
+            ::usleep(outsideDelay);
+            ::kill(pid, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
+        const int doneBefore = lastDone;
+        while (::read(pipeFd[0], msg, sizeof msg) == sizeof msg) take();
+        ::close(pipeFd[0]);
+        if (!fromOutside) ++killsAt[stepIndex];
+
+        LogCapture log;
+        PrefsStore store(folder);
+        EXPECT_TRUE(log.Lines().empty()) << "round " << round << ": " << (log.Lines().empty() ? "" : log.Lines()[0]);
+        const int progress = store.GetInt("progress");
+        EXPECT_GE(progress, lastDone) << "round " << round << ": a returned save was lost";
+        EXPECT_TRUE(progress == lastDone || progress == attempted)
+            << "round " << round << ": " << progress << " is neither the old " << lastDone << " nor the new " << attempted;
+        const std::string text = store.GetString("progressText");
+        EXPECT_EQ(text.substr(0, text.find(':')), std::to_string(progress)) << "round " << round;
+        lastDone = std::max(progress, doneBefore);
+    }
+    for (size_t i = 0; i < std::size(STEPS); ++i) EXPECT_GT(killsAt[i], 0) << "no kill at step " << i;
     EXPECT_FALSE(fs::exists(folder / "prefs.json.corrupt"));
 }

@@ -86,6 +86,19 @@ TEST_F(SpriteAssets, AtlasPictureIsDecodedOnceWhileItsSpritesLive) {
     EXPECT_EQ(rock->GetTexture(), tree->GetTexture());
 }
 
+// a region's scale nested 100,000 deep crashed the atlas loader, in a release build too
+TEST_F(SpriteAssets, DeeplyNestedAtlasIsRefusedWithOneLine) {
+    WritePicture(root / "Atlases" / "deep.png", 8, 8, {10, 20, 30, 255});
+    std::ofstream(root / "Atlases" / "deep.json")
+        << R"({"version": 1, "image": "deep.png", "regions": {"a": {"rect": [0, 0, 8, 8], "pixelsPerUnit": )"
+        << std::string(100000, '[') << std::string(100000, ']') << "}}}";
+    LogCapture log;
+    auto s = assets.Load<Sprite>("Atlases/deep#a");
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->IsPlaceholder());
+    EXPECT_EQ(log.Count("nested deeper than"), 1u);
+}
+
 TEST_F(SpriteAssets, MissingTextureDrawsAPlaceholderWithOneLogLine) {
     LogCapture log;
     auto s1 = assets.Load<Sprite>("Sprites/nothing");

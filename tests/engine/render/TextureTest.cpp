@@ -75,5 +75,47 @@ TEST(Texture, BackendsCanTellWhenATextureIsGone) {
     EXPECT_FALSE(Texture::IsAlive(id));
 }
 
+std::vector<char> ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A chunk declaring 0x7fffffff bytes made the image library wait minutes for bytes that never come.
+TEST(Texture, ChunkSizesAreCheckedAgainstTheFileBeforeDecoding) {
+    std::vector<uint8_t> px(16 * 16 * 4, 90);
+    const fs::path dir = TempDir();
+    ASSERT_TRUE(WritePng(dir / "whole.png", px, {16, 16}));
+    const std::vector<char> whole = ReadAll(dir / "whole.png");
+    // after the signature and header, a text chunk claiming 0x7fffffff bytes
+    const std::string huge = std::string(whole.begin(), whole.begin() + 33) + "\x7f\xff\xff\xfftEXtabcd" +
+                             std::string(whole.begin() + 33, whole.end());
+    std::ofstream(dir / "huge.png", std::ios::binary).write(huge.data(), static_cast<std::streamsize>(huge.size()));
+    std::vector<char> wide = whole;
+    wide[16] = 0x7f; // IHDR width, top byte
+    std::ofstream(dir / "wide.png", std::ios::binary).write(wide.data(), static_cast<std::streamsize>(wide.size()));
+    std::ofstream(dir / "text.png") << "GIF89a, not a PNG";
+    struct Case {
+        const char* file;
+        const char* why;
+    };
+    for (const Case& c : {Case{"huge.png", "runs past the end"}, Case{"wide.png", "image size"},
+                          Case{"text.png", "not a PNG"}}) {
+        LogCapture log;
+        EXPECT_FALSE(Texture::LoadFile(dir / c.file)) << c.file;
+        EXPECT_EQ(log.Count(c.why), 1u) << c.file;
+    }
+    fs::remove_all(dir);
+}
+
+// The write of a picture can fail at the close (a full disk); it was reported as saved.
+TEST(Texture, FailedPictureWriteIsReportedAsFailed) {
+    std::vector<uint8_t> px(8 * 8 * 4, 255);
+    LogCapture log;
+    EXPECT_FALSE(WritePng("/dev/full", px, {8, 8}));
+    EXPECT_FALSE(WritePng(TempDir() / "no" / "such" / "folder.png", px, {8, 8}));
+    EXPECT_EQ(log.Count("cannot write"), 2u);
+    fs::remove_all(TempDir());
+}
+
 } // namespace
 } // namespace figura::engine::test

@@ -34,6 +34,30 @@ TEST(DeploymentSettings, BadJsonGivesOneLineAndTheDefaults) {
     }
 }
 
+// 100,000 levels deep before the keys that follow: copying such a member crashed even a release build
+TEST(DeploymentSettings, DeeplyNestedFileGivesOneLineAndTheDefaults) {
+    const std::string text = R"({"version": 1, "web": {"privacyPolicy": "https://maker.example/p", "x": )" +
+                             std::string(100000, '[') + std::string(100000, ']') +
+                             R"(}, "ads": {"rewardedSeconds": 4}})";
+    LogCapture log;
+    const auto s = DeploymentSettings::Parse(text, "deep.json");
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("deep.json"));
+    EXPECT_EQ(s.web.privacyPolicy, DeploymentSettings::Defaults().web.privacyPolicy);
+}
+
+// analytics lines appended to the progress file made it look damaged, and progress started over
+TEST(DeploymentSettings, LogFileNamingTheGamesOwnFilesIsRefused) {
+    for (const char* name : {"prefs.json", "prefs.json.tmp", "Prefs.json.corrupt.2", "figura.log"}) {
+        LogCapture log;
+        const auto s = DeploymentSettings::Parse(fmt::format(R"({{"analytics": {{"logFile": "{}"}}}})", name), "d.json");
+        EXPECT_EQ(s.analytics.logFile, DeploymentSettings::Defaults().analytics.logFile) << name;
+        EXPECT_EQ(log.Count("analytics.logFile"), 1u) << name;
+    }
+    EXPECT_EQ(DeploymentSettings::Parse(R"({"analytics": {"logFile": "events.jsonl"}})", "d.json").analytics.logFile,
+              "events.jsonl");
+}
+
 TEST(DeploymentSettings, EachBadKeyGivesOneLineKeepsItsDefaultAndTheRestApplies) {
     const std::string secret = "SECRET-sdk-key-value-1234567890";
     const std::string text = R"({"version": 1,
