@@ -176,10 +176,21 @@ void GameController::ReplayLevelAdsLose() { LoadLevelAds(currentLevelID); }
 void GameController::NextLevel() { LoadLevel(currentLevelID); }
 
 void GameController::OnSkipLevelButtonClick() {
-    WithBridge([this](Bridge& b) {
-        ComponentRef<GameController> self(this);
-        b.ShowRewardedAd([self] {
-            if (GameController* gc = self.Get()) gc->SkipNewLevel();
+    ComponentRef<GameController> self(this);
+    ComponentRef<Level> askedOn(CurrentLevel());
+    const int askedLevelID = currentLevelID;
+    WithBridge([self, askedOn, askedLevelID](Bridge& b) {
+        b.ShowRewardedAd([self, askedOn, askedLevelID] {
+            GameController* gc = self.Get();
+            if (!gc) return;
+            // the skip pays for the level in play when it was asked, and only while that level is still being played
+            const Level* lv = gc->CurrentLevel();
+            if (!lv || lv != askedOn.Get() || gc->currentLevelID != askedLevelID || gc->currentState != State::Play ||
+                lv->isWin || lv->isLose || lv->winGameSequenceRoutine || lv->loseGameSequenceRoutine) {
+                Log::Info("skip reward for level {} arrived after that level ended; dropped", askedLevelID);
+                return;
+            }
+            gc->SkipNewLevel();
         });
     });
 }

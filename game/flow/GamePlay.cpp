@@ -33,7 +33,9 @@ bool GamePlay::CanAct() const {
     const GameController* gc = GameController::instance;
     if (!gc || gc->currentState != State::Play || busy) return false;
     const Level* level = gc->CurrentLevel();
-    return level && !level->isWin && !level->isLose && !level->isMovingCamera;
+    // the end sequences count as finished: a skip or a trip to the shop now would act on top of the outcome
+    return level && !level->isWin && !level->isLose && !level->isMovingCamera && !level->winGameSequenceRoutine &&
+           !level->loseGameSequenceRoutine;
 }
 
 void GamePlay::OnClickSkipLevel() {

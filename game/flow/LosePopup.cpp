@@ -136,11 +136,19 @@ void LosePopup::OnClickSkipLevel() {
         return;
     }
     // the popup stays usable while the advertisement is up; a granted reward takes the flow
-    WithBridge([self](Bridge& b) {
-        b.ShowRewardedAd([self] {
+    ComponentRef<Level> askedOn(gc->CurrentLevel());
+    const int askedLevelID = gc->currentLevelID;
+    WithBridge([self, askedOn, askedLevelID](Bridge& b) {
+        b.ShowRewardedAd([self, askedOn, askedLevelID] {
             LosePopup* p = self.Get();
             GameController* g = GameController::instance;
-            if (!p || !g || !p->Claim()) return;
+            if (!p || !g) return;
+            // only the popup still open over the level it was asked on may take the reward
+            if (!p->Owner().ActiveSelf() || g->CurrentLevel() != askedOn.Get() || g->currentLevelID != askedLevelID) {
+                Log::Info("skip reward for level {} arrived after its lose screen closed; dropped", askedLevelID);
+                return;
+            }
+            if (!p->Claim()) return;
             const int frontier = SectionSettings::BiggestPlayLevel();
             const bool beyond = g->currentLevelID > frontier;
             if (g->currentLevelID == frontier)

@@ -341,3 +341,19 @@ TEST_F(GameFlow, PlayWithAMissingLevelShowsTheListWithoutTheHud) {
     EXPECT_FALSE(Active("Scene/Canvas/HUD"));
     EXPECT_FALSE(Active("Scene/Canvas/Menu"));
 }
+
+TEST_F(GameFlow, HudSkipDuringTheWinSequenceIsRefused) {
+    Start(); // level 1, fresh install, straight into play
+    Level* level = CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    level->currentCharToBePoseCount = level->charToBePoseCount;
+    for (int i = 0; i < 300 && !level->winGameSequenceRoutine; ++i) game->Frames(1);
+    ASSERT_TRUE(level->winGameSequenceRoutine) << "the win sequence runs";
+    ASSERT_FALSE(level->isWin);
+    game->TapObject("Scene/Canvas/HUD/BtnSkip");
+    game->Seconds(4.0f);
+    PassAdvertisements();
+    EXPECT_EQ(Hub().AdStage().ShownCount(), 0) << "no advertisement for a level already won";
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 2) << "level 2 is not skipped for free";
+    EXPECT_TRUE(Active("Scene/Canvas/WinPopup"));
+}
