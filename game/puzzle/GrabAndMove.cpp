@@ -155,7 +155,10 @@ void GrabAndMove::SingleCharGrabAndMoveLogic() {
             physics ? physics->Raycast(f.world, Vec2{}, PhysicsWorld::UNLIMITED, draggableLayer) : RaycastHit2D{};
         GameObject* obj = hit ? &hit.collider->Owner() : nullptr;
         if (obj && obj->CompareTag(draggableTag) && (draggableLayer & Layers::Mask(obj->Layer())) != 0) {
-            if (CharController* cc = GetOrCacheCharController(obj)) {
+            CharController* cc = GetOrCacheCharController(obj);
+            // a placed character keeps its collider until it has settled, but it is no longer the player's
+            if (cc && (!cc->isActive || !cc->Enabled())) cc = nullptr;
+            if (cc) {
                 const float d = Distance(f.world, cc->GrabPoint());
                 if (d <= GRAB_RADIUS && !cc->firstClick) {
                     cc->firstClick = true;

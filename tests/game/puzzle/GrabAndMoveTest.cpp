@@ -177,6 +177,22 @@ TEST_F(OneCharLevel, RegrabDuringAMoveBackLeavesTheSilhouetteJudging) {
     ExpectNear(cc().GetTransform().Position(), stopped, 1e-4f); // stopped where it was
 }
 
+TEST_F(OneCharLevel, PressRightAfterThePlacementLeavesTheCharacterOnTheSilhouette) {
+    cc().currentAnimName = RIGHT_POSE;
+    s.DragTo(NEAR_MARKER, ONTO_SHAPE);
+    for (int i = 0; i < 6 && level->currentCharToBePoseCount == 0; ++i) s.Frames(1);
+    ASSERT_EQ(level->currentCharToBePoseCount, 1) << "placed within a few frames of the release";
+    const Vec2 on = cc().GetTransform().Position();
+    s.Down(on);
+    s.Frames(1);
+    EXPECT_FALSE(s.Drag().isDragging) << "a placed character is not the player's any more";
+    s.Move(AWAY);
+    s.Frames(1);
+    s.Up(AWAY);
+    s.Seconds(0.6f);
+    ExpectNear(cc().GetTransform().Position(), {1.2f, 2.5f}); // settled on the silhouette
+}
+
 TEST_F(OneCharLevel, KilledWrongMoveBackGivesTheInputBack) {
     s.DragTo(NEAR_MARKER, ONTO_SHAPE);
     ASSERT_TRUE(s.Drag().isScriptFreeze);
