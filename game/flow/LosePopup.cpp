@@ -55,12 +55,13 @@ void LosePopup::OnOpen() {
         sm->PlayRandomAudioClip(sm->listDialogLose);
     }
     auto* tweens = GetScene().GetSystem<TweenSystem>();
-    if (CanvasGroup* group = container.Get(); group && tweens) tweens->Fade(*group, 1.0f, 1.0f);
+    if (CanvasGroup* group = container.Get(); group && tweens) tweensOfOpening.Keep(tweens->Fade(*group, 1.0f, 1.0f));
     GameController* gc = GameController::instance;
     Level* level = gc ? gc->CurrentLevel() : nullptr;
     if (level) {
         const GameObject* focusObj = level->loseFocus.Get();
-        PopupBoard::ShowLevel(boardShowLevel.Get(), focusObj ? focusObj->transform.Position() : Vec2{}, {});
+        PopupBoard::ShowLevel(boardShowLevel.Get(), focusObj ? focusObj->transform.Position() : Vec2{}, {},
+                              tweensOfOpening);
     }
     const GrabAndMove* drag = level ? level->grabAndMoveScript.Get() : nullptr;
     const float delay = drag && drag->isMultiCharLevel ? 1.0f : 0.5f;
@@ -68,10 +69,12 @@ void LosePopup::OnOpen() {
     PopupBoard::PopButtons(*this, {replayButton, selectLevelButton, skipButton}, delay, [self] {
         if (LosePopup* p = self.Get())
             if (CrossAdsEvent* ads = p->crossAds.Get()) ads->ShowCrossAds();
-    });
+    }, tweensOfOpening);
 }
 
 void LosePopup::OnClose() {
+    // what is still growing or fading belongs to this opening only
+    tweensOfOpening.KillAll();
     flowTaken = false;
     if (CanvasGroup* group = container.Get()) group->SetAlpha(0.0f);
     PopupBoard::HideButtons({selectLevelButton, replayButton, skipButton});

@@ -357,3 +357,25 @@ TEST_F(GameFlow, HudSkipDuringTheWinSequenceIsRefused) {
     EXPECT_EQ(Stored("BiggestPlayLevelKey"), 2) << "level 2 is not skipped for free";
     EXPECT_TRUE(Active("Scene/Canvas/WinPopup"));
 }
+
+TEST_F(GameFlow, AQuickReplayLeavesTheNextLosePopupsButtonsToGrowInTurn) {
+    StartAt(8);
+    PlayFromMenu();
+    LoseCurrentLevel();
+    for (int i = 0; i < 300 && !Active("Scene/Canvas/LosePopup"); ++i) game->Frames(1);
+    ASSERT_TRUE(Active("Scene/Canvas/LosePopup"));
+    game->Seconds(0.6f); // Replay is growing, the others wait their turn
+    game->TapObject("Scene/Canvas/LosePopup/Replay");
+    game->Seconds(1.0f);
+    PassAdvertisements();
+    ASSERT_EQ(LoadedName(), "Level_8(Clone)");
+    LoseCurrentLevel();
+    for (int i = 0; i < 300 && !Active("Scene/Canvas/LosePopup"); ++i) game->Frames(1);
+    ASSERT_TRUE(Active("Scene/Canvas/LosePopup"));
+    game->Seconds(0.3f);
+    for (const char* name : {"Replay", "List", "Skip"}) {
+        GameObject* b = Obj(std::string("Scene/Canvas/LosePopup/") + name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->transform.LocalScale().x, 0.0f) << name << " waits for its turn";
+    }
+}
