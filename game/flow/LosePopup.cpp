@@ -135,6 +135,9 @@ void LosePopup::OnClickSkipLevel() {
             g->LoadLevel(SectionSettings::BiggestPlayLevel());
             SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
             g->isAdUnlockedLevel = false;
+            // the level is played like any other: with its HUD and banner
+            if (UIController* ui = UIController::instance)
+                if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
         });
         return;
     }

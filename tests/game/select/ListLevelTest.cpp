@@ -9,6 +9,10 @@
 #include "engine/ui/RecyclingScroller.h"
 #include "engine/ui/Text.h"
 #include "game/flow/GameController.h"
+#include "game/flow/GamePlay.h"
+#include "game/flow/Level.h"
+#include "game/flow/LosePopup.h"
+#include "game/flow/UIController.h"
 #include "game/flow/SectionSettings.h"
 #include "game/select/LevelCellView.h"
 #include "game/select/LevelRowCellView.h"
@@ -310,4 +314,30 @@ TEST_F(LevelList, PreviewPicturesNotYetDecodedArriveWithinAFewFramesOfTheOpen) {
     }
     EXPECT_EQ(missing(), 0);
     EXPECT_LE(frames, 8) << "well inside the 0.45 s fade-out that follows an open";
+}
+
+TEST_F(LevelList, SkippingALostUnlockedLevelGoesOnAtTheFrontierWithTheHud) {
+    Start({{"BiggestPlayLevelKey", 10}, {"CurrentLevelKey", 10}, {"Level_14_UnlockedByAds", 1}});
+    OpenAt(14);
+    LevelCellView* cell = CellOf(14);
+    ASSERT_NE(cell, nullptr);
+    game->Tap(game->ScreenCentreOf(cell->Owner()));
+    game->Seconds(0.5f);
+    PassAdvertisements();
+    Level* level = GameController::instance->CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    level->currentWrongAnswer = level->maxWrongAnswer;
+    level->EvaluateLoseCondition();
+    LosePopup* popup = UIController::instance->losePopup.Get();
+    for (int i = 0; i < 60 * 15 && !popup->Owner().ActiveSelf(); ++i) game->Frames(1);
+    ASSERT_TRUE(popup->Owner().ActiveSelf());
+    game->Seconds(2.5f); // the buttons have grown
+    PassAdvertisements();
+    game->Tap(game->ScreenCentreOf(*popup->skipButton.Get()));
+    game->Seconds(1.5f);
+    PassAdvertisements();
+    EXPECT_EQ(LoadedLevel(), "Level_10(Clone)");
+    EXPECT_FALSE(GameController::instance->isAdUnlockedLevel);
+    EXPECT_TRUE(UIController::instance->gamePlay.Get()->Owner().ActiveSelf()) << "the HUD is back";
+    EXPECT_EQ(GameController::instance->currentState, State::Play);
 }
