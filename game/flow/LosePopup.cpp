@@ -94,7 +94,11 @@ void LosePopup::OnClickReplayLevel() {
         if (!g) return;
         const Level* finished = g->CurrentLevel();
         const LevelType type = finished ? finished->levelType : LevelType::Level;
-        if (adUnlocked && type != LevelType::AdsLevel) BackToFrontierInMemory(*g);
+        if (adUnlocked && type != LevelType::AdsLevel) {
+            // the replay is of the frontier level, which nothing unlocked
+            BackToFrontierInMemory(*g);
+            g->isAdUnlockedLevel = false;
+        }
         g->ReloadLevel();
         if (g->currentLevelID > 2) WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
         if (UIController* ui = UIController::instance)

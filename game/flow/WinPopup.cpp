@@ -121,6 +121,11 @@ void WinPopup::OnClickNextLevel() {
     if (!gc) return;
     ComponentRef<WinPopup> self(this);
     Callback<> continuation;
+    if (const Level* finished = gc->CurrentLevel();
+        gc->isAdUnlockedLevel && finished && finished->levelType == LevelType::AdsLevel) {
+        // the variant ends on the frontier: nothing beyond it is being played any more, and no other level was won
+        gc->isAdUnlockedLevel = false;
+    }
     if (gc->isAdUnlockedLevel) {
         Log::Info("isAdUnlockedLevel =true");
         continuation = [self] {

@@ -379,3 +379,28 @@ TEST_F(GameFlow, AQuickReplayLeavesTheNextLosePopupsButtonsToGrowInTurn) {
         EXPECT_EQ(b->transform.LocalScale().x, 0.0f) << name << " waits for its turn";
     }
 }
+
+TEST_F(GameFlow, WinningTheVariantOfTheFrontierWhileUnlockedRecordsNoOtherLevel) {
+    StartAt(7);
+    PlayFromMenu();
+    WinCurrentLevel();
+    game->Seconds(3.0f);
+    PassAdvertisements();
+    game->TapObject("Scene/Canvas/WinPopup/Next");
+    game->Seconds(1.0f);
+    PassAdvertisements();
+    ASSERT_EQ(LoadedName(), "Level_8(Clone)");
+    // the frontier's advertisement variant, reached while the unlocked-level flag is still up
+    Gc().isAdUnlockedLevel = true;
+    Gc().LoadLevelAds(8);
+    game->Frames(2);
+    Level* level = CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    level->currentCharToBePoseCount = level->charToBePoseCount;
+    game->Seconds(5.0f);
+    PassAdvertisements();
+    EXPECT_FALSE(Gc().isAdUnlockedLevel);
+    EXPECT_EQ(Stored("Level_7_WinStatus"), -1) << "level 7 was not won again";
+    EXPECT_EQ(LoadedName(), "Level_8(Clone)");
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 8);
+}

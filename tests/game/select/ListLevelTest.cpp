@@ -316,23 +316,53 @@ TEST_F(LevelList, PreviewPicturesNotYetDecodedArriveWithinAFewFramesOfTheOpen) {
     EXPECT_LE(frames, 8) << "well inside the 0.45 s fade-out that follows an open";
 }
 
-TEST_F(LevelList, SkippingALostUnlockedLevelGoesOnAtTheFrontierWithTheHud) {
-    Start({{"BiggestPlayLevelKey", 10}, {"CurrentLevelKey", 10}, {"Level_14_UnlockedByAds", 1}});
-    OpenAt(14);
-    LevelCellView* cell = CellOf(14);
-    ASSERT_NE(cell, nullptr);
-    game->Tap(game->ScreenCentreOf(cell->Owner()));
-    game->Seconds(0.5f);
+/// A returning player at level 10 who unlocked level 14 with an advertisement plays it from the list.
+class UnlockedLevel : public LevelList {
+protected:
+    void PlayUnlockedLevel() {
+        Start({{"BiggestPlayLevelKey", 10}, {"CurrentLevelKey", 10}, {"Level_14_UnlockedByAds", 1}});
+        OpenAt(14);
+        LevelCellView* cell = CellOf(14);
+        ASSERT_NE(cell, nullptr);
+        game->Tap(game->ScreenCentreOf(cell->Owner()));
+        game->Seconds(0.5f);
+        PassAdvertisements();
+    }
+    /// Runs out of lives on the current level and waits until the lose screen's buttons have grown.
+    LosePopup& Lose() {
+        Level* level = GameController::instance->CurrentLevel();
+        EXPECT_NE(level, nullptr);
+        if (level) {
+            level->currentWrongAnswer = level->maxWrongAnswer;
+            level->EvaluateLoseCondition();
+        }
+        LosePopup& popup = *UIController::instance->losePopup.Get();
+        for (int i = 0; i < 60 * 15 && !popup.Owner().ActiveSelf(); ++i) game->Frames(1);
+        EXPECT_TRUE(popup.Owner().ActiveSelf());
+        game->Seconds(2.5f);
+        PassAdvertisements();
+        return popup;
+    }
+};
+
+TEST_F(UnlockedLevel, ReplayAfterLosingItPlaysTheFrontierAsAnOrdinaryLevel) {
+    PlayUnlockedLevel();
+    LosePopup& popup = Lose();
+    game->Tap(game->ScreenCentreOf(*popup.replayButton.Get()));
+    game->Seconds(1.0f);
     PassAdvertisements();
-    Level* level = GameController::instance->CurrentLevel();
-    ASSERT_NE(level, nullptr);
-    level->currentWrongAnswer = level->maxWrongAnswer;
-    level->EvaluateLoseCondition();
-    LosePopup* popup = UIController::instance->losePopup.Get();
-    for (int i = 0; i < 60 * 15 && !popup->Owner().ActiveSelf(); ++i) game->Frames(1);
-    ASSERT_TRUE(popup->Owner().ActiveSelf());
-    game->Seconds(2.5f); // the buttons have grown
-    PassAdvertisements();
+    ASSERT_EQ(LoadedLevel(), "Level_10(Clone)");
+    EXPECT_FALSE(GameController::instance->isAdUnlockedLevel);
+    Lose();
+    const int shown = Hub().AdStage().ShownCount();
+    game->Tap(game->ScreenCentreOf(*popup.skipButton.Get()));
+    game->Seconds(0.3f);
+    EXPECT_EQ(Hub().AdStage().ShownCount(), shown + 1) << "the skip of the frontier level is paid for";
+}
+
+TEST_F(UnlockedLevel, SkippingItAfterALossGoesOnAtTheFrontierWithTheHud) {
+    PlayUnlockedLevel();
+    LosePopup* popup = &Lose();
     game->Tap(game->ScreenCentreOf(*popup->skipButton.Get()));
     game->Seconds(1.5f);
     PassAdvertisements();
