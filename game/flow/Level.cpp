@@ -92,7 +92,11 @@ void Level::Start() {
 }
 
 void Level::TwiceLevelRunCheck() {
-    if (PrefsStore* store = PrefsStore::Active()) store->SetInt(PrefKeys::LevelLaunched(LevelId()), 1);
+    if (PrefsStore* store = PrefsStore::Active()) {
+        const std::string key = PrefKeys::LevelLaunched(LevelId());
+        launchedBefore = store->GetInt(key, 0) != 0;
+        store->SetInt(key, 1);
+    }
 }
 
 void Level::ActivateCheckAndHandleOffer() {
@@ -291,13 +295,13 @@ bool LevelLaunchControl::CheckLevelFirstLaunch() {
     PrefsStore* store = PrefsStore::Active();
     if (!gc || !store) return false;
     const std::string key = PrefKeys::LevelLaunched(gc->currentLevelID);
-    const int value = store->GetInt(key, 0);
-    if (value == 0) {
-        Log::Info("This is the first time level {} is launched.", gc->currentLevelID);
-        store->SetInt(key, 1);
-        store->Flush();
-    }
-    return value != 0;
+    // the level's start has marked the key already, so what it read then tells a first launch
+    const Level* level = gc->CurrentLevel();
+    const bool before = level ? level->launchedBefore : store->GetInt(key, 0) != 0;
+    if (!before) Log::Info("This is the first time level {} is launched.", gc->currentLevelID);
+    store->SetInt(key, 1);
+    store->Flush();
+    return before;
 }
 
 void LevelLaunchControl::ForceCheckLevelLaunch() { CheckLevelFirstLaunch(); }

@@ -404,3 +404,53 @@ TEST_F(GameFlow, WinningTheVariantOfTheFrontierWhileUnlockedRecordsNoOtherLevel)
     EXPECT_EQ(LoadedName(), "Level_8(Clone)");
     EXPECT_EQ(Stored("BiggestPlayLevelKey"), 8);
 }
+
+TEST_F(GameFlow, APlacementCompletedWhileALossUnfoldsWinsNothing) {
+    StartAt(8);
+    PlayFromMenu();
+    Level* level = CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    level->currentWrongAnswer = level->maxWrongAnswer; // the third wrong drop
+    level->EvaluateLoseCondition();
+    level->currentCharToBePoseCount = level->charToBePoseCount; // and a late acceptance
+    bool winSequence = false;
+    for (int i = 0; i < 60 * 4 && CurrentLevel() == level; ++i) {
+        winSequence = winSequence || static_cast<bool>(level->winGameSequenceRoutine) || level->isWin;
+        game->Frames(1);
+    }
+    PassAdvertisements();
+    EXPECT_FALSE(winSequence) << "the loss came first";
+    EXPECT_TRUE(Active("Scene/Canvas/LosePopup"));
+    EXPECT_FALSE(Active("Scene/Canvas/WinPopup"));
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 8);
+}
+
+TEST_F(GameFlow, TheFirstLaunchOfALevelIsReportedAtItsFirstWinOnly) {
+    LogCapture log;
+    StartAt(4);
+    PlayFromMenu();
+    WinCurrentLevel();
+    game->Seconds(3.0f);
+    PassAdvertisements();
+    EXPECT_EQ(PrefsStore(saveDir).GetInt("LevelLaunched_4", 0), 1);
+    game->TapObject("Scene/Canvas/WinPopup/Replay");
+    game->Seconds(1.0f);
+    PassAdvertisements();
+    ASSERT_EQ(LoadedName(), "Level_4(Clone)");
+    WinCurrentLevel();
+    EXPECT_EQ(log.Count("This is the first time level 4 is launched."), 1u);
+}
+
+TEST_F(GameFlow, AStoredLevelOutOfRangeIsReportedOncePerKey) {
+    LogCapture log;
+    Start([](PrefsStore& s) {
+        s.SetInt("FirstOpenKey", 0);
+        s.SetInt("CurrentLevelKey", 0);
+        s.SetInt("BiggestPlayLevelKey", -5);
+    });
+    PlayFromMenu();
+    WinCurrentLevel();
+    game->Seconds(3.0f);
+    EXPECT_EQ(log.Count("stored \"CurrentLevelKey\" = 0 is not a level"), 1u);
+    EXPECT_EQ(log.Count("stored \"BiggestPlayLevelKey\" = -5 is not a level"), 1u);
+}
