@@ -236,6 +236,42 @@ TEST_P(FrameRate, SameDragJudgedTheSame) {
     ExpectNear(cc.GetTransform().Position(), HOME);
 }
 
+TEST_P(FrameRate, AReleaseIsJudgedWhereTheCharacterLies) {
+    // onto the silhouette in the release frame itself: a wrong drop there
+    {
+        PuzzleTestScene s(1.0f / static_cast<float>(GetParam()));
+        Level& level = s.LoadLevel("Levels/OneChar", 5);
+        s.Seconds(0.1f);
+        s.Down(NEAR_MARKER);
+        s.Seconds(0.05f);
+        s.Move(AWAY);
+        s.Seconds(0.2f);
+        s.Move(ONTO_SHAPE);
+        s.Up(ONTO_SHAPE);
+        s.Frames(1);
+        EXPECT_EQ(level.currentWrongAnswer, 1) << "jumped onto the silhouette";
+    }
+    // off the silhouette in the release frame, in the winning pose: sent home, not left beside it
+    {
+        PuzzleTestScene s(1.0f / static_cast<float>(GetParam()));
+        Level& level = s.LoadLevel("Levels/OneChar", 5);
+        s.Seconds(0.1f);
+        CharController& cc = s.Char();
+        cc.currentAnimName = RIGHT_POSE;
+        s.Down(NEAR_MARKER);
+        s.Seconds(0.05f);
+        s.Move(ONTO_SHAPE);
+        s.Seconds(0.2f);
+        ASSERT_TRUE(cc.isAroundShapeHolder);
+        s.Move(AWAY);
+        s.Up(AWAY);
+        s.Frames(1);
+        s.Seconds(0.4f);
+        EXPECT_EQ(level.currentCharToBePoseCount, 0);
+        ExpectNear(cc.GetTransform().Position(), HOME);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(GrabAndMove, FrameRate, ::testing::Values(30, 60, 144));
 
 } // namespace
