@@ -5,6 +5,7 @@
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/flow/SectionSettings.h"
+#include "game/flow/WinPopup.h"
 #include "sdk/LocalAdStage.h"
 #include "sdk/LocalAnalytics.h"
 #include "sdk/ServiceHub.h"
@@ -295,13 +296,32 @@ TEST_F(GameFlow, DoubleTapOnReplayRunsOneFlow) {
     game->Seconds(3.5f);
     ASSERT_TRUE(Active("Scene/Canvas/WinPopup"));
     GameObject* replay = Obj("Scene/Canvas/WinPopup/Replay");
-    const Vec2 at = game->ScreenCentreOf(*replay);
-    game->Tap(at);
-    game->Seconds(0.03f);
-    game->Tap(at);
+    game->Tap(game->ScreenCentreOf(*replay));
+    // a second press that lands before the fade covers the button: the popup's own operation again
+    WinPopup* popup = replay->GetComponentInParent<WinPopup>();
+    ASSERT_NE(popup, nullptr);
+    popup->OnClickReplayLevel();
     game->Seconds(1.5f);
     EXPECT_EQ(LoadedName(), "Level_1(Clone)");
     EXPECT_EQ(Gc().currentLevelID, 1);
+}
+
+TEST_F(GameFlow, DoubleNextOnLevelTwelveLoadsLevelThirteenOnce) {
+    StartAt(12);
+    PlayFromMenu();
+    WinCurrentLevel();
+    game->Seconds(3.5f);
+    PassAdvertisements();
+    ASSERT_TRUE(Active("Scene/Canvas/WinPopup"));
+    GameObject* next = Obj("Scene/Canvas/WinPopup/Next");
+    game->Tap(game->ScreenCentreOf(*next));
+    next->GetComponentInParent<WinPopup>()->OnClickNextLevel();
+    game->Seconds(1.5f);
+    PassAdvertisements();
+    EXPECT_EQ(LoadedName(), "Level_13(Clone)");
+    EXPECT_EQ(Count("LevelLoaded_13"), 1);
+    EXPECT_EQ(Count("LevelLoaded_14"), 0);
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 13);
 }
 
 TEST_F(GameFlow, StoredLevelNumbersOutOfRangeStillStartTheGame) {
