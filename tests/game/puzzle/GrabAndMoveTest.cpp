@@ -166,15 +166,19 @@ TEST_F(OneCharLevel, RegrabDuringAMoveBackLeavesTheSilhouetteJudging) {
     s.DragTo(NEAR_MARKER, AWAY);
     ASSERT_FALSE(s.Shape().isEnabled);
     const Vec2 at = cc().GetTransform().Position();
+    // picked up again on its way home and carried onto the silhouette: the stopped move-back gives judging back
     s.Down(at);
     s.Frames(1);
-    cc().isAroundShapeHolder = true; // as if the sensors saw the silhouette under it
-    s.Up(at);
-    s.Frames(1);
+    for (int i = 1; i <= 10; ++i) {
+        s.Move(Lerp(at, Vec2{1.2f, 2.5f}, static_cast<float>(i) / 10.0f));
+        s.Frames(1);
+    }
+    s.Seconds(0.1f);
+    s.Up({1.2f, 2.5f});
+    s.Seconds(0.1f);
     EXPECT_TRUE(s.Shape().isEnabled);
-    const Vec2 stopped = cc().GetTransform().Position();
-    s.Seconds(0.3f);
-    ExpectNear(cc().GetTransform().Position(), stopped, 1e-4f); // stopped where it was
+    EXPECT_EQ(level->currentCharToBePoseCount, 1) << "placed";
+    EXPECT_FALSE(cc().isActive);
 }
 
 TEST_F(OneCharLevel, PressRightAfterThePlacementLeavesTheCharacterOnTheSilhouette) {
