@@ -474,3 +474,15 @@ TEST_F(GameFlow, AStoredLevelOutOfRangeIsReportedOncePerKey) {
     EXPECT_EQ(log.Count("stored \"CurrentLevelKey\" = 0 is not a level"), 1u);
     EXPECT_EQ(log.Count("stored \"BiggestPlayLevelKey\" = -5 is not a level"), 1u);
 }
+
+TEST_F(GameFlow, AFreshInstallStoresItsProgressUnderTheKnownKeys) {
+    Start(); // level 1, fresh install
+    WinCurrentLevel();
+    game->Seconds(3.0f);
+    PrefsStore disk(saveDir); // what a restart would read
+    EXPECT_EQ(disk.GetString("LastUnlockedSkin"), "skin-none");
+    EXPECT_EQ(disk.GetInt("LevelLaunched_1", 0), 1);
+    EXPECT_EQ(disk.GetInt("FirstOpenKey", -1), 0);
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 2);
+    EXPECT_EQ(Stored("CurrentLevelKey"), 2);
+}
