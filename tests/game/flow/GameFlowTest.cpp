@@ -486,3 +486,42 @@ TEST_F(GameFlow, AFreshInstallStoresItsProgressUnderTheKnownKeys) {
     EXPECT_EQ(Stored("BiggestPlayLevelKey"), 2);
     EXPECT_EQ(Stored("CurrentLevelKey"), 2);
 }
+
+TEST_F(GameFlow, HudSkipOnTheLastTwoLevels) {
+    StartAt(69);
+    PlayFromMenu();
+    ASSERT_EQ(LoadedName(), "Level_69(Clone)");
+    game->TapObject("Scene/Canvas/HUD/BtnSkip");
+    game->Seconds(3.0f);
+    PassAdvertisements();
+    ASSERT_EQ(LoadedName(), "Level_70(Clone)") << "69 skips on to the last level";
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 70);
+    // on the last level there is nothing to skip to: it stays as it is
+    const ObjectRef before = Gc().currentLevelObject;
+    game->TapObject("Scene/Canvas/HUD/BtnSkip");
+    game->Seconds(3.0f);
+    PassAdvertisements();
+    EXPECT_TRUE(Gc().currentLevelObject == before) << "not reloaded";
+    EXPECT_EQ(Gc().currentLevelID, 70);
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 70);
+    EXPECT_TRUE(Active("Scene/Canvas/HUD"));
+}
+
+TEST_F(GameFlow, ReplayAfterWinningTheVariantOfLevelThirtyOneSkipsItsIntro) {
+    StartAt(40);
+    PlayFromMenu();
+    Gc().LoadLevelAds(31); // an older level's advertisement variant
+    game->Frames(2);
+    Level* level = CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    level->currentCharToBePoseCount = level->charToBePoseCount;
+    for (int i = 0; i < 60 * 6 && !Active("Scene/Canvas/WinPopup"); ++i) game->Frames(1);
+    ASSERT_TRUE(Active("Scene/Canvas/WinPopup")) << "an older level's variant shows the win screen";
+    game->Seconds(2.0f);
+    PassAdvertisements();
+    game->TapObject("Scene/Canvas/WinPopup/Replay");
+    game->Seconds(1.0f);
+    PassAdvertisements();
+    EXPECT_EQ(LoadedName(), "Level_31_NoIntro(Clone)");
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 40);
+}
