@@ -107,6 +107,15 @@ protected:
         game->Seconds(1.2f);
     }
 
+    /// A returning player at level n plays it from the menu and wins; the win popup is up, its buttons grown.
+    void WinFromMenu(int n) {
+        StartAt(n);
+        PlayFromMenu();
+        WinCurrentLevel();
+        game->Seconds(3.5f);
+        PassAdvertisements();
+    }
+
     std::filesystem::path content;
     std::filesystem::path saveDir;
     std::unique_ptr<test::GameFixture> game;
@@ -193,11 +202,7 @@ TEST_F(GameFlow, WinPopupButtonsGoWhereTheyShould) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         saveDir.clear();
-        StartAt(12);
-        PlayFromMenu();
-        WinCurrentLevel();
-        game->Seconds(3.5f);
-        PassAdvertisements();
+        WinFromMenu(12);
         ASSERT_TRUE(Active("Scene/Canvas/WinPopup"));
         game->TapObject(std::string("Scene/Canvas/WinPopup/") + c.button);
         game->Seconds(1.0f);
@@ -307,11 +312,7 @@ TEST_F(GameFlow, DoubleTapOnReplayRunsOneFlow) {
 }
 
 TEST_F(GameFlow, DoubleNextOnLevelTwelveLoadsLevelThirteenOnce) {
-    StartAt(12);
-    PlayFromMenu();
-    WinCurrentLevel();
-    game->Seconds(3.5f);
-    PassAdvertisements();
+    WinFromMenu(12);
     ASSERT_TRUE(Active("Scene/Canvas/WinPopup"));
     GameObject* next = Obj("Scene/Canvas/WinPopup/Next");
     game->Tap(game->ScreenCentreOf(*next));
