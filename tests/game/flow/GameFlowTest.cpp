@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/ui/Text.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/flow/SectionSettings.h"
@@ -525,4 +526,22 @@ TEST_F(GameFlow, ReplayAfterWinningTheVariantOfLevelThirtyOneSkipsItsIntro) {
     PassAdvertisements();
     EXPECT_EQ(LoadedName(), "Level_31_NoIntro(Clone)");
     EXPECT_EQ(Stored("BiggestPlayLevelKey"), 40);
+}
+
+TEST_F(GameFlow, FiveLivesStartTheCounterAtThreeAndLoseOnlyAtTheFifthWrongDrop) {
+    StartAt(9); // level 9 allows five wrong drops
+    PlayFromMenu();
+    Level* level = CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->maxWrongAnswer, 5);
+    Text* lives = level->lifePointTextHolder.Get();
+    ASSERT_NE(lives, nullptr);
+    EXPECT_EQ(lives->GetText(), "3") << "the counter starts at 3 whatever the level allows";
+    for (int wrong = 1; wrong <= 5; ++wrong) {
+        ++level->currentWrongAnswer; // what a wrong drop does
+        level->EvaluateLoseCondition();
+        game->Frames(1);
+        EXPECT_EQ(lives->GetText(), std::to_string(5 - wrong));
+        EXPECT_EQ(static_cast<bool>(level->loseGameSequenceRoutine), wrong == 5) << wrong << " wrong";
+    }
 }
