@@ -545,3 +545,49 @@ TEST_F(GameFlow, FiveLivesStartTheCounterAtThreeAndLoseOnlyAtTheFifthWrongDrop) 
         EXPECT_EQ(static_cast<bool>(level->loseGameSequenceRoutine), wrong == 5) << wrong << " wrong";
     }
 }
+
+TEST_F(GameFlow, TheWinCountsAfterItsEndingHasPlayed) {
+    struct Case {
+        int level;
+        float seconds; // from the start of the win sequence to the counted win
+    };
+    // an ordinary level; the delayed ending of a listed level (11); the levels with an ending scene of their own
+    for (const Case& c : {Case{5, 0.4f}, Case{11, 1.15f}, Case{3, 1.7f}, Case{27, 1.1f}, Case{38, 4.4f}}) {
+        SCOPED_TRACE(c.level);
+        saveDir.clear();
+        StartAt(c.level);
+        PlayFromMenu();
+        Level* level = CurrentLevel();
+        ASSERT_NE(level, nullptr);
+        level->currentCharToBePoseCount = level->charToBePoseCount;
+        for (int i = 0; i < 300 && !level->winGameSequenceRoutine; ++i) game->Frames(1);
+        ASSERT_TRUE(level->winGameSequenceRoutine);
+        game->Seconds(c.seconds - 0.05f);
+        EXPECT_FALSE(level->isWin) << "still playing its ending";
+        EXPECT_EQ(Stored("BiggestPlayLevelKey"), c.level);
+        game->Seconds(0.1f);
+        EXPECT_TRUE(level->isWin);
+        EXPECT_EQ(Stored("BiggestPlayLevelKey"), c.level + 1);
+        game.reset();
+        std::filesystem::remove_all(saveDir);
+    }
+}
+
+TEST_F(GameFlow, WinningAVariantBeyondTheFrontierGoesBackToTheFrontier) {
+    StartAt(8);
+    PlayFromMenu();
+    Gc().isAdUnlockedLevel = true;
+    Gc().LoadLevelAds(12);
+    game->Frames(2);
+    Level* level = CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    level->currentCharToBePoseCount = level->charToBePoseCount;
+    for (int i = 0; i < 300 && !level->winGameSequenceRoutine; ++i) game->Frames(1);
+    game->Seconds(3.0f);
+    PassAdvertisements();
+    EXPECT_EQ(LoadedName(), "Level_8(Clone)");
+    EXPECT_FALSE(Gc().isAdUnlockedLevel);
+    EXPECT_FALSE(Active("Scene/Canvas/WinPopup")) << "no win screen for it";
+    EXPECT_TRUE(Active("Scene/Canvas/HUD"));
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 8);
+}
