@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # figura's one entry point: installs what is missing, builds, then plays or tests.
 #   ./run.sh play [figura flags...]   build and start the game (headless when there is no display)
-#   ./run.sh test                     build and run every test, then again under ASan + UBSan
+#   ./run.sh promo [figura flags...]  the same against the local promotion server (promoted games' videos)
+#   ./run.sh test                     check the layout, build and run every test, then again under ASan + UBSan
+#   ./run.sh package                  build the Debian package build/package/figura_<version>_amd64.deb
+#   ./run.sh format [--fix]           check (or apply) the source layout of .clang-format
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,8 +13,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache
     nlohmann-json3-dev libfmt-dev libcli11-dev libcurl4-openssl-dev libcpp-httplib-dev
     libcairo2-dev libpolyclipping-dev libtweeny-dev libdeflate-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core xvfb xauth)
+    libgtest-dev libgmock-dev libbenchmark-dev clang-format
+    fonts-dejavu-core xvfb xauth desktop-file-utils appstream)
 
 install_missing() {
     local missing=()
@@ -28,11 +31,62 @@ install_missing() {
 
 JOBS=${FIGURA_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
+# each stage's CPU time (this shell's finished children: compilers, tests) and wall time, printed at the end
+STAGE_TIMES=()
+STAGE_TICK=$(mktemp)
+stage() { # stage <name> <command...>
+    local name=$1 cpu0 wall0=$SECONDS
+    shift
+    times >"$STAGE_TICK"
+    cpu0=$(child_cpu)
+    "$@"
+    times >"$STAGE_TICK"
+    STAGE_TIMES+=("$(awk -v n="$name" -v a="$cpu0" -v b="$(child_cpu)" -v w=$((SECONDS - wall0)) \
+        'BEGIN { printf "%-12s %6.1f CPU-minutes %6.1f minutes wall", n, (b - a) / 60, w / 60 }')")
+}
+child_cpu() { # seconds of user + system time of finished children, from the last `times`
+    awk 'NR == 2 { t = 0; for (i = 1; i <= 2; ++i) { split($i, p, "m"); t += p[1] * 60 + p[2] } print t }' "$STAGE_TICK"
+}
+print_stage_times() {
+    rm -f "$STAGE_TICK"
+    [ ${#STAGE_TIMES[@]} -eq 0 ] && return 0
+    echo "stage times (${JOBS} jobs):"
+    printf '  %s\n' "${STAGE_TIMES[@]}"
+}
+
 build() { # build <dir> [cmake args...]
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$JOBS"
+}
+
+# Every target's sources as one batch, compiled for errors only: a file-local name used twice in a target
+# fails here, whatever batch boundaries the real build happens to have.
+batch_check() {
+    cmake -S . -B build-check -G Ninja -DFIGURA_UNITY_CHECK=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=ON >/dev/null
+    local objs=() o
+    for o in $(ninja -C build-check -t targets all | grep -o '^[^:]*/Unity/unity_[^:]*\.o'); do
+        # a target of one source cannot clash with itself
+        [ "$(grep -c '^#include' "build-check/${o%.o}")" -gt 1 ] && objs+=("$o")
+    done
+    ninja -C build-check -j "$JOBS" "${objs[@]}"
+}
+
+# Our sources (third-party and generated files are not in these folders).
+format_sources() {
+    find app engine game sdk tools tests bench fuzz -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) \
+        2>/dev/null | sort || true
+}
+
+format_check() { # fails, naming the files, when a source differs from .clang-format
+    local bad
+    bad=$(format_sources | xargs -r -P "$JOBS" -I{} sh -c 'clang-format "$1" | cmp -s - "$1" || echo "$1"' _ {} | sort)
+    if [ -n "$bad" ]; then
+        echo "$(echo "$bad" | wc -l) files differ from .clang-format (./run.sh format --fix):"
+        echo "$bad"
+        return 1
+    fi
 }
 
 case "${1:-play}" in
@@ -41,23 +95,68 @@ play)
     install_missing
     build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=OFF -DFIGURA_BENCH=OFF
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-        echo "no display found: running headless"
-        exec ./build/app/figura --headless "$@"
+        if [ $# -gt 0 ]; then
+            echo "no display found: running headless"
+            exec ./build/app/figura --headless "$@"
+        fi
+        demo=build/demo
+        rm -rf "$demo"
+        mkdir -p "$demo"
+        echo "no display found: playing a short demo headless (the first levels of chapter 1)"
+        echo "screenshots of each level go to $demo/, the log to $demo/figura.log"
+        ./build/app/figura --headless --autoplay 1-5 --autoplay-shots "$demo" 2> "$demo/figura.log"
+        echo "demo over; pictures in $demo/"
+        exit 0
     fi
     exec ./build/app/figura "$@"
+    ;;
+promo)
+    # the game against the local promotion server: promoted games' videos downloaded and shown in the panel
+    shift || true
+    install_missing
+    build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=OFF -DFIGURA_BENCH=OFF
+    ./build/tools/figura_promo --port 8719 &
+    promo_pid=$!
+    trap 'kill "$promo_pid" 2>/dev/null || true' EXIT
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "no display found: running headless"
+        ./build/app/figura --headless --settings tools/promo/demo-settings.json "$@"
+    else
+        ./build/app/figura --settings tools/promo/demo-settings.json "$@"
+    fi
     ;;
 test)
     install_missing
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+    format_check
+    batch_check
     # Release without debug info and line tables only under the sanitizers: the build is most of a CI run
-    build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=ON -DFIGURA_BENCH=ON
-    ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
-    build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DFIGURA_SANITIZE=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 900
+    trap print_stage_times EXIT
+    # FIGURA_TSAN: one small extra test (the ad service's cross-thread hand-over) under ThreadSanitizer
+    stage build build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=ON -DFIGURA_BENCH=ON \
+        -DFIGURA_TSAN=ON
+    stage test ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
+    stage build-asan build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DFIGURA_SANITIZE=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=OFF
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    stage test-asan ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 900
+    ;;
+package)
+    install_missing
+    build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=OFF -DFIGURA_BENCH=OFF
+    cmake --build build --target figura_screenshots -j "$JOBS" # the pictures the metadata lists, to publish
+    (cd build && cpack -G DEB)
+    ls build/package/*.deb
+    ;;
+format)
+    install_missing
+    if [ "${2:-}" = "--fix" ]; then
+        format_sources | xargs -r clang-format -i
+    else
+        format_check
+    fi
     ;;
 *)
-    echo "usage: ./run.sh play [flags] | ./run.sh test" >&2
+    echo "usage: ./run.sh play [flags] | ./run.sh promo [flags] | ./run.sh test | ./run.sh package | ./run.sh format [--fix]" >&2
     exit 2
     ;;
 esac

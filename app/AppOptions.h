@@ -18,6 +18,10 @@ struct AppOptions {
     long screenshotFrame = 60;
     int width = 540;
     int height = 960;
+    /// The size came from the command line: it wins over the remembered window size.
+    bool sizeGiven = false;
+    /// No audio device even in a window (tests that drive a window through injected events).
+    bool silentAudio = false;
     unsigned long long seed = 0x5eed;
     /// Headless runs may skip drawing frames nobody looks at (scenario tests); screenshots still draw.
     bool drawEveryFrame = true;

@@ -463,6 +463,7 @@ Autoplay::LevelResult Autoplay::PlayLevel(int level, Variant variant) {
     LevelResult r;
     r.level = level;
     r.variant = variant;
+    playingLevel = level;
     stop = {};
     wrongDrops = 0;
     levelStart = Now();

@@ -70,6 +70,8 @@ class Autoplay {
     std::function<void()> onPlaced;
     /// Called once LoseLevel has spent the last life, before the lose screen opens.
     std::function<void()> onLivesGone;
+    /// The level being played (for the callbacks), 0 before the first.
+    [[nodiscard]] int PlayingLevel() const { return playingLevel; }
     /// Plays the levels in order, one line each on `out`, then a total line. Returns 0 when all were won.
     int Run(const std::vector<int>& levels, std::FILE* out);
 
@@ -119,6 +121,7 @@ class Autoplay {
     Stop stop;
     double levelStart = 0.0;
     int wrongDrops = 0;
+    int playingLevel = 0;
     /// A level owed its wrong drop but had no place for it; the next one makes it.
     bool wrongDropOwed = false;
 };

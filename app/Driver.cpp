@@ -168,6 +168,7 @@ Json Driver::Execute(const Json& c) {
         {"drag", &Driver::Drag},     {"prefs", &Driver::Prefs},       {"events", &Driver::Events},
         {"ad", &Driver::Ad},         {"screenshot", &Driver::Screenshot}, {"info", &Driver::Info},
         {"network", &Driver::Network},
+        {"adnet", &Driver::AdNet},   {"app", &Driver::AppSwitch},
     };
     Json answer;
     if (!c.is_object()) answer = Fail("a command is a JSON object");
@@ -536,6 +537,86 @@ Json Driver::Network(const Json& c) {
     }
     return Json{{"ok", true}, {"reachability", engine::Reachability::ModeName(network.Forced())},
                 {"reachable", network.IsReachable()}};
+}
+
+Json Driver::AdNet(const Json& c) {
+    auto* hub = app.GetScene().GetSystem<sdk::ServiceHub>();
+    if (!hub) return Fail("no services in this game");
+    sdk::LocalAdStage& stage = hub->AdStage();
+    std::string error;
+    std::optional<sdk::AdFormat> format;
+    if (c.contains("format")) {
+        const std::string* f = ReadText(c, "format", error);
+        if (!f) return Fail(error);
+        for (sdk::AdFormat k : {sdk::AdFormat::Interstitial, sdk::AdFormat::Rewarded, sdk::AdFormat::Banner,
+                                sdk::AdFormat::AppOpen})
+            if (*f == sdk::AdFormatName(k)) format = k;
+        if (!format) return Fail("\"format\" is INTER, REWARDED, BANNER or APPOPEN");
+    }
+    const bool needsNetwork =
+        c.contains("fill") || c.contains("fillRate") || c.contains("failLoads") || c.contains("failInits");
+    std::string network;
+    if (needsNetwork) {
+        const std::string* n = ReadText(c, "network", error);
+        if (!n) return Fail(error);
+        if (*n != hub->Max().Name() && *n != hub->Admob().Name() && *n != hub->FallbackAds().Name())
+            return Fail(fmt::format("unknown network \"{}\"", *n));
+        network = *n;
+    }
+    if (auto it = c.find("fill"); it != c.end()) {
+        if (!it->is_boolean()) return Fail("\"fill\" must be true or false");
+        stage.SetFill(network, format, it->get<bool>());
+    }
+    if (auto it = c.find("fillRate"); it != c.end()) {
+        if (!it->is_number() || !(it->get<double>() >= 0.0 && it->get<double>() <= 1.0))
+            return Fail("\"fillRate\" is a number from 0 to 1");
+        stage.SetFillRate(network, format, it->get<double>());
+    }
+    if (c.contains("failLoads")) {
+        const auto n = ReadCount(c, "failLoads", 1000, error);
+        if (!n) return Fail(error);
+        stage.FailNextLoads(network, format, static_cast<int>(*n));
+    }
+    if (c.contains("failInits")) {
+        const auto n = ReadCount(c, "failInits", 1000, error);
+        if (!n) return Fail(error);
+        stage.FailNextInitializations(network, static_cast<int>(*n));
+    }
+    if (c.contains("latency")) {
+        const auto s = ReadSeconds(c, "latency", std::nullopt, error);
+        if (!s) return Fail(error);
+        stage.SetLoadDelay(static_cast<float>(*s));
+    }
+    if (auto it = c.find("worker"); it != c.end()) {
+        if (!it->is_boolean()) return Fail("\"worker\" must be true or false");
+        stage.SetCallbackThread(it->get<bool>());
+    }
+    if (auto it = c.find("advanceClock"); it != c.end()) {
+        // hours, for the expiry of loaded ads; no frames run
+        if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < 0.0 ||
+            it->get<double>() > 30.0 * 24 * 3600)
+            return Fail("\"advanceClock\" is seconds between 0 and 30 days");
+        stage.AdvanceClock(it->get<double>());
+    }
+    Json overlay = nullptr;
+    if (auto o = stage.Overlay())
+        overlay = Json{{"format", sdk::AdFormatName(o->format)}, {"network", o->network}, {"remaining", o->remaining}};
+    Json banners = Json::array();
+    for (const sdk::VisibleBanner& b : stage.VisibleBanners()) banners.push_back(b.network);
+    return Json{{"ok", true},           {"overlay", std::move(overlay)}, {"banners", std::move(banners)},
+                {"bannerViews", stage.BannerViewCount()}, {"shown", stage.ShownCount()},
+                {"paused", app.GetScene().clock.IsPausedFor(PauseReason::Advertisement)},
+                {"clock", stage.Now()}};
+}
+
+Json Driver::AppSwitch(const Json& c) {
+    std::string error;
+    const std::string* state = ReadText(c, "state", error);
+    if (!state) return Fail(error);
+    if (*state != "background" && *state != "foreground") return Fail("\"state\" is background or foreground");
+    // as the window or the phone tells it: the game's listeners hear the move
+    app.GetScene().appState.Raise(*state == "background" ? AppState::Background : AppState::Foreground);
+    return Json{{"ok", true}, {"state", *state}};
 }
 
 Json Driver::Screenshot(const Json& c) {

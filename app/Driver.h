@@ -63,6 +63,10 @@ class Driver {
     Json Ad(const Json& c);
     /// {"reachability": "auto" | "reachable" | "unreachable"} forces what the game sees of the network.
     Json Network(const Json& c);
+    /// Scripts the local ad networks: fill, failures, latency, worker-thread notifications, clock.
+    Json AdNet(const Json& c);
+    /// Sends the game to the background or brings it back, as a switch of applications does.
+    Json AppSwitch(const Json& c);
     Json Screenshot(const Json& c);
     Json Info(const Json& c);
 

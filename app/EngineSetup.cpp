@@ -19,6 +19,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/video/VideoSystem.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
 
@@ -52,6 +53,7 @@ void AddEngineSystems(Scene& scene, bool headless) {
     tweens.RegisterFadeTarget<CanvasGroup>();
     scene.AddSystem<SkeletonSystem>();
     scene.AddSystem<AudioSystem>(AudioSystem::CreateBackend(headless), scene.GetSystem<Assets>());
+    scene.AddSystem<VideoSystem>(headless);
 }
 
 } // namespace figura

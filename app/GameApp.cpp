@@ -1,7 +1,9 @@
 #include "app/GameApp.h"
 
+#include "app/BackKey.h"
 #include "app/EngineSetup.h"
 #include "app/GameSetup.h"
+#include "app/WindowPlacementFile.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/flow/SingletonServices.h"
 #include "game/services/Bridge.h"
@@ -9,6 +11,7 @@
 #include "sdk/ServiceHub.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Prefab.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
@@ -25,6 +28,7 @@ using namespace engine;
 GameApp::GameApp(AppOptions o) : options(std::move(o)) {}
 
 GameApp::~GameApp() {
+    SaveWindowPlacement();
     // components go before the store they write to and the display they draw on
     scene.reset();
     SingletonServicesScene::Set(nullptr);
@@ -45,6 +49,20 @@ bool GameApp::Boot() {
     desc.headless = options.headless;
     desc.width = options.width;
     desc.height = options.height;
+    desc.minAspect = MIN_ASPECT;
+    desc.maxAspect = MAX_ASPECT;
+    desc.iconFile = options.dataDir / "Icons" / "hicolor" / "64x64" / "apps" / "figura.png";
+    if (!options.headless) {
+        if (auto placed = WindowPlacementFile::Load(options.saveDir)) {
+            if (!options.sizeGiven) {
+                desc.width = placed->width;
+                desc.height = placed->height;
+            }
+            desc.x = placed->x;
+            desc.y = placed->y;
+            desc.fullscreen = placed->fullscreen;
+        }
+    }
     display = Display::Open(desc);
     if (!display && !options.headless) {
         Log::Warn("no window could be opened; running headless");
@@ -75,7 +93,7 @@ void GameApp::AddSystems() {
     assets.SetRegistry(&registry);
     RegisterEngineLoaders(assets);
     s.AddSystem<Input>();
-    AddEngineSystems(s, options.headless);
+    AddEngineSystems(s, options.headless || options.silentAudio);
     sdk::DeploymentSettings settings = options.settingsFile.empty() ? sdk::DeploymentSettings::Defaults()
                                                                      : sdk::DeploymentSettings::Load(options.settingsFile);
     s.AddSystem<sdk::ServiceHub>(std::move(settings), options.saveDir);
@@ -101,13 +119,50 @@ void GameApp::LoadContent() {
 
 bool GameApp::Frame(float dt) {
     auto* input = scene->GetSystem<Input>();
-    const bool keepGoing = input->PumpFrom(*display);
+    events.clear();
+    const bool keepGoing = display->PollEvents(events);
+    input->Feed(events);
+    for (const PlatformEvent& e : events)
+        OnWindowEvent(e);
     scene->Tick(dt);
     if (options.drawEveryFrame || !options.headless) scene->Render();
     prefs->Tick(dt);
     ++frame;
     if (!options.screenshot.empty() && frame == options.screenshotFrame) SaveScreenshot(options.screenshot);
     return keepGoing;
+}
+
+void GameApp::OnWindowEvent(const PlatformEvent& e) {
+    switch (e.kind) {
+    case PlatformEvent::Kind::FocusLost:
+        SetBackground(true);
+        break;
+    case PlatformEvent::Kind::FocusGained:
+        SetBackground(false);
+        break;
+    case PlatformEvent::Kind::KeyDown:
+        if (e.key == PlatformEvent::Key::Escape) BackKey::Press(*scene);
+        break;
+    default:
+        break;
+    }
+}
+
+void GameApp::SetBackground(bool background) {
+    // behind other windows the game stands still and goes quiet, and picks up where it was on return
+    if (scene->clock.IsPausedFor(PauseReason::Focus) == background) return;
+    Log::Info("{}", background ? "window in the background: game paused" : "window in front again: game goes on");
+    scene->clock.SetPaused(PauseReason::Focus, background);
+    if (auto* audio = scene->GetSystem<AudioSystem>()) audio->Backend().SetSuspended(background);
+    scene->appState.Raise(background ? AppState::Background : AppState::Foreground);
+    if (background) SaveWindowPlacement(); // the game may be closed from there without a word
+}
+
+void GameApp::SaveWindowPlacement() {
+    if (!display || display->IsHeadless() || options.saveDir.empty()) return;
+    const WindowPlacement now = display->Placement();
+    if (savedPlacement && *savedPlacement == now) return;
+    if (WindowPlacementFile::Save(options.saveDir, now)) savedPlacement = now;
 }
 
 bool GameApp::SaveScreenshot(const std::filesystem::path& file) {

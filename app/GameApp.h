@@ -3,13 +3,16 @@
 #include "app/AppOptions.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Display.h"
+#include "engine/render/PlatformEvent.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace figura {
 
 namespace engine {
-class Display;
 class PrefsStore;
 } // namespace engine
 
@@ -37,16 +40,28 @@ public:
     [[nodiscard]] engine::PrefsStore& Prefs() { return *prefs; }
     [[nodiscard]] long FrameCount() const { return frame; }
     bool SaveScreenshot(const std::filesystem::path& file);
+    /// The window or headless surface (tests inject window events through it).
+    [[nodiscard]] engine::Display& GetDisplay() { return *display; }
+
+    /// The narrowest and widest frame the game lays out for (width / height); a window of any other shape
+    /// shows the frame with a border around it.
+    static constexpr float MIN_ASPECT = 9.0f / 21.0f;
+    static constexpr float MAX_ASPECT = 3.0f / 4.0f;
 
 private:
     void AddSystems();
     void LoadContent();
+    void OnWindowEvent(const engine::PlatformEvent& event);
+    void SetBackground(bool background);
+    void SaveWindowPlacement();
 
     AppOptions options;
     engine::ComponentRegistry registry;
     std::unique_ptr<engine::Display> display;
     std::unique_ptr<engine::PrefsStore> prefs;
     std::unique_ptr<engine::Scene> scene;
+    std::vector<engine::PlatformEvent> events;
+    std::optional<engine::WindowPlacement> savedPlacement;
     long frame = 0;
 };
 

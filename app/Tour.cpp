@@ -132,7 +132,7 @@ int Tour::Run() {
             Wait(d, 0.3);
             Shot("level-list-middle");
             s->SetNormalizedPosition(1.0f);
-            Wait(d, 0.3);
+            Wait(d, 1.0); // the footer's promotion panel grows in after its delay
             Shot("level-list-footer");
         }
     }

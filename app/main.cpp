@@ -7,6 +7,8 @@
 #include "app/Tour.h"
 #include "engine/core/Log.h"
 
+#include "FigVersion.h"
+
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
@@ -27,9 +29,14 @@ std::filesystem::path DefaultSaveDir() {
 }
 
 std::filesystem::path DefaultDataDir(const char* argv0) {
-    // the build puts the baked content in <build>/data, beside app/
+    // an installed game keeps its content in <prefix>/share/figura beside bin/; the build puts it in
+    // <build>/data, beside app/. The executable's own path, since argv[0] may be a bare name from PATH.
     std::error_code ec;
-    const auto exe = std::filesystem::weakly_canonical(std::filesystem::path(argv0), ec);
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) exe = std::filesystem::weakly_canonical(std::filesystem::path(argv0), ec);
+    if (const auto installed = exe.parent_path().parent_path() / "share" / "figura";
+        std::filesystem::is_directory(installed / "Scenes", ec))
+        return installed;
     for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
         if (std::filesystem::is_directory(dir / "data", ec)) return dir / "data";
         if (dir == dir.root_path()) break;
@@ -57,6 +64,8 @@ bool ReplaySaveDir(std::filesystem::path& dir) {
 int main(int argc, char** argv) {
     figura::AppOptions o;
     CLI::App cli{"figura: tap a character to change its pose, drag it onto the silhouette"};
+    cli.set_version_flag("--version", std::string("figura ") + FIGURA_VERSION + " (" + FIGURA_COMMIT + ")",
+                         "print the version and the commit it was built from");
     cli.add_flag("--headless", o.headless, "run without window or audio device (fixed 1/60 s frames)");
     cli.add_option("--frames", o.frames, "stop after this many frames");
     std::string saveDir, dataDir, settings, screenshot;
@@ -77,6 +86,10 @@ int main(int argc, char** argv) {
     auto* play = cli.add_option("--autoplay", autoplay, "play and win these levels through pointer events (\"1-70\", "
                                                         "\"5\", \"1,3,10-12\"), one line each, then a total");
     play->excludes(drive)->excludes(rep);
+    std::string autoplayShots;
+    cli.add_option("--autoplay-shots", autoplayShots, "with --autoplay: save a screenshot of each level, its "
+                                                      "characters placed, into this folder (level-NN.png)")
+        ->needs(play);
     std::string tour;
     auto* tourOpt = cli.add_option("--tour", tour, "play through every screen on a save folder of its own and save a "
                                                    "screenshot of each into this folder, then stop");
@@ -85,6 +98,7 @@ int main(int argc, char** argv) {
     // a player's windowed game draws its own seed each run (a recording keeps it); scripted runs keep the fixed one
     if (seedOpt->count() == 0 && !o.headless && !o.drive && play->count() == 0 && tourOpt->count() == 0)
         o.seed = (static_cast<unsigned long long>(std::random_device{}()) << 32) ^ std::random_device{}();
+    o.sizeGiven = cli.count("--width") > 0 || cli.count("--height") > 0;
 
     std::optional<std::vector<int>> autoplayLevels;
     if (play->count() > 0) {
@@ -151,6 +165,18 @@ int main(int argc, char** argv) {
     if (!tour.empty()) return figura::Tour(app, tour).Run();
     if (autoplayLevels) {
         figura::Autoplay player(app);
+        if (!autoplayShots.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(autoplayShots, ec);
+            if (ec) {
+                figura::engine::Log::Error("cannot make the screenshot folder {}: {}", autoplayShots, ec.message());
+                return 2;
+            }
+            player.onPlaced = [&] {
+                app.SaveScreenshot(std::filesystem::path(autoplayShots) /
+                                   fmt::format("level-{:02}.png", player.PlayingLevel()));
+            };
+        }
         const int code = player.Run(*autoplayLevels, stdout);
         recorder.Stop();
         return code;

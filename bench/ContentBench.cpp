@@ -3,6 +3,7 @@
 // one iteration is the figure.
 #include "app/Autoplay.h"
 #include "app/GameApp.h"
+#include "bench/GameBench.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -23,46 +24,10 @@
 namespace {
 
 using namespace figura;
+using namespace figura::bench;
 namespace fs = std::filesystem;
 
-const fs::path DATA_DIR = FIGURA_DATA_DIR;
 const fs::path BAKER = fs::path(FIGURA_DATA_DIR).parent_path() / "tools" / "figura_bake";
-
-fs::path FreshDir(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / fmt::format("figura-bench-{}-{}", name, getpid());
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir, ec);
-    return dir;
-}
-
-/// The level whose resource file is the largest: the most objects, characters and sensors to build.
-std::optional<int> HeaviestLevel() {
-    std::optional<int> best;
-    std::uintmax_t bestSize = 0;
-    for (int n = 1; n <= SectionSettings::TotalLevel; ++n) {
-        std::error_code ec;
-        const auto size = fs::file_size(DATA_DIR / "Levels" / fmt::format("Level_{}.json", n), ec);
-        if (!ec && size > bestSize) {
-            bestSize = size;
-            best = n;
-        }
-    }
-    return best;
-}
-
-std::unique_ptr<GameApp> BootGame(const fs::path& saveDir) {
-    engine::Log::SetStderr(false); // the game's own log file still takes every line
-    AppOptions o;
-    o.headless = true;
-    o.drawEveryFrame = false;
-    o.saveDir = saveDir;
-    o.dataDir = DATA_DIR;
-    auto app = std::make_unique<GameApp>(o);
-    if (!app->Boot()) return nullptr;
-    app->Frame(1.0f / 60.0f); // creation and start passes
-    return app;
-}
 
 void BM_BakeAllContent(benchmark::State& state) {
     if (!fs::exists(BAKER)) {
@@ -98,7 +63,7 @@ void BM_LoadHeaviestLevel(benchmark::State& state) {
         return;
     }
     const fs::path save = FreshDir("load");
-    auto app = BootGame(save);
+    auto app = BootGame(save, false);
     GameController* gc = app ? GameController::instance : nullptr;
     if (!gc) {
         state.SkipWithError("the game did not boot");
@@ -128,7 +93,7 @@ void BM_LoadHeaviestLevelFromAnother(benchmark::State& state) {
     const int before = *level == 1 ? 2 : *level - 1;
     for (auto _ : state) {
         state.PauseTiming();
-        auto app = BootGame(save);
+        auto app = BootGame(save, false);
         GameController* gc = app ? GameController::instance : nullptr;
         if (gc) {
             gc->LoadLevel(before);
@@ -160,7 +125,7 @@ void BM_FirstFrameOfHeaviestLevel(benchmark::State& state) {
         return;
     }
     const fs::path save = FreshDir("first-frame");
-    auto app = BootGame(save);
+    auto app = BootGame(save, false);
     GameController* gc = app ? GameController::instance : nullptr;
     if (!gc) {
         state.SkipWithError("the game did not boot");
@@ -189,7 +154,7 @@ void BM_LoadHeaviestLevelCold(benchmark::State& state) {
     const fs::path save = FreshDir("load-cold");
     for (auto _ : state) {
         state.PauseTiming();
-        auto app = BootGame(save);
+        auto app = BootGame(save, false);
         GameController* gc = app ? GameController::instance : nullptr;
         state.ResumeTiming();
         if (!gc) {
@@ -220,7 +185,7 @@ void BM_AutoplayAllLevels(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path save = FreshDir("autoplay");
-        auto app = BootGame(save);
+        auto app = BootGame(save, false);
         state.ResumeTiming();
         if (!app) {
             state.SkipWithError("the game did not boot");

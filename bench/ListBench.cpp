@@ -5,6 +5,7 @@
 // "AfterStartUp" two seconds later, when the closed list has decoded them all; "Again" opens it once more
 // from the other end, reusing its views.
 #include "app/GameApp.h"
+#include "bench/GameBench.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/flow/SectionSettings.h"
@@ -23,6 +24,7 @@
 namespace {
 
 using namespace figura;
+using bench::BootGame;
 namespace fs = std::filesystem;
 
 constexpr float DT = 1.0f / 60.0f;
@@ -39,19 +41,6 @@ fs::path FreshSave(const char* name) {
     store.SetInt("CurrentLevelKey", 35);
     store.Flush();
     return dir;
-}
-
-std::unique_ptr<GameApp> BootGame(const fs::path& saveDir) {
-    engine::Log::SetStderr(false);
-    AppOptions o;
-    o.headless = true;
-    o.drawEveryFrame = false;
-    o.saveDir = saveDir;
-    o.dataDir = FIGURA_DATA_DIR;
-    auto app = std::make_unique<GameApp>(o);
-    if (!app->Boot()) return nullptr;
-    app->Frame(DT); // creation and start passes: the list registers with its scroller
-    return app;
 }
 
 struct Split {
@@ -84,7 +73,7 @@ void BM_ListOpenJumpToLevel70First(benchmark::State& state) {
     Split split;
     for (auto _ : state) {
         state.PauseTiming();
-        auto app = BootGame(save);
+        auto app = BootGame(save, false);
         const bool ok = app && GameController::instance && ListLevel::instance;
         state.ResumeTiming();
         if (!ok) {
@@ -110,7 +99,7 @@ void BM_ListOpenJumpToLevel70AfterStartUp(benchmark::State& state) {
     Split split;
     for (auto _ : state) {
         state.PauseTiming();
-        auto app = BootGame(save);
+        auto app = BootGame(save, false);
         const bool ok = app && GameController::instance && ListLevel::instance;
         if (ok)
             for (int i = 0; i < 120; ++i) app->Frame(DT);
@@ -133,7 +122,7 @@ BENCHMARK(BM_ListOpenJumpToLevel70AfterStartUp)->Unit(benchmark::kMillisecond)->
 
 void BM_ListOpenJumpToLevel70Again(benchmark::State& state) {
     const fs::path save = FreshSave("list-again");
-    auto app = BootGame(save);
+    auto app = BootGame(save, false);
     if (!app || !GameController::instance || !ListLevel::instance) {
         state.SkipWithError("the game did not boot");
         return;

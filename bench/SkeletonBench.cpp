@@ -3,6 +3,7 @@
 #include "engine/skeleton/SkeletonJson.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>

@@ -69,6 +69,16 @@ struct StandInAdSettings {
     float appOpenSeconds = 3.0f;
     double revenuePerImpression = 0.0005; ///< reported value in USD
     std::string decision = "watch";       ///< start decision: "watch", "close" or "none"
+    /// Units that never fill: a network name ("local-max") or a network and format ("local-max/REWARDED").
+    std::vector<std::string> noFill;
+    /// Share of loads that fill, by network or network and format ("local-admob/BANNER": "0.5"); spread
+    /// evenly over the loads rather than drawn at random.
+    std::vector<std::pair<std::string, std::string>> fillRates;
+    /// Networks whose initialisation fails.
+    std::vector<std::string> failInit;
+    bool callbackThread = false; ///< SDK notifications come from a worker thread instead of the main one
+    /// A window away from the front at least this long (seconds) counts as a return for the app-open ad.
+    float appOpenAfterBackgroundSeconds = 30.0f;
 };
 
 /// Analytics stand-in.
@@ -100,6 +110,18 @@ struct RemoteBoundsSettings {
     int bannerRefreshMax = 3600;
 };
 
+/// Limits of the promoted games' list and of their video downloads.
+struct CrossPromotionSettings {
+    int maxRecords = 20;                              ///< records taken from the remote list
+    int maxParallelDownloads = 2;
+    int maxVideoBytes = 30 * 1024 * 1024;             ///< cut-off against Content-Length and while streaming
+    int connectTimeoutSeconds = 10;
+    int totalTimeoutSeconds = 120;
+    int maxRedirects = 3;
+    std::vector<std::string> allowedSchemes{"https"}; ///< for video addresses, redirects and store links
+    bool allowLoopbackHttp = false;                   ///< plain http to 127.0.0.1 only (local servers, tests)
+};
+
 /// Everything that differs between deployments: service keys, ad unit identifiers, web addresses, and the
 /// behaviour of the local stand-ins. Loaded from the JSON file given by --settings; built-in defaults
 /// otherwise. Identifier values are never logged, only key names.
@@ -116,6 +138,7 @@ struct DeploymentSettings {
     AnalyticsSettings analytics;
     RemoteConfigSettings remoteConfig;
     RemoteBoundsSettings remoteBounds;
+    CrossPromotionSettings crossPromotion;
     NetworkSettings network;
 
     /// The built-in deployment (local stand-in identifiers).

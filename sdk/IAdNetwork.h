@@ -25,6 +25,8 @@ class IAdNetwork {
     /// `done(true)` once initialised (asynchronous); `done(false)` when it cannot start.
     virtual void Initialize(std::function<void(bool ok)> done) = 0;
     [[nodiscard]] virtual bool IsInitialized() const = 0;
+    /// The device's wall clock in seconds, as the network dates its ads (app-open expiry).
+    [[nodiscard]] virtual double Now() const = 0;
     /// The unit of this identifier, made on first use; owned by the network, valid while it lives.
     virtual IFullScreenAd& Interstitial(const std::string& adUnitId) = 0;
     virtual IFullScreenAd& Rewarded(const std::string& adUnitId) = 0;

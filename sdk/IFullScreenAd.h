@@ -23,6 +23,8 @@ class IFullScreenAd {
     /// Starts loading; onLoaded or onLoadFailed follows. Ignored while one is loaded, loading or showing.
     virtual void Load() = 0;
     [[nodiscard]] virtual bool IsReady() const = 0;
+    /// Drops a loaded ad that will not be shown (a stale one), so the next Load fetches a fresh one.
+    virtual void Discard() = 0;
     /// Shows the loaded ad. `done` (may be empty) runs once after the listener's own notifications.
     virtual void Show(ShowDone done = {}) = 0;
 };

@@ -11,22 +11,25 @@ LocalAdNetwork::LocalAdNetwork(std::string n, std::shared_ptr<LocalAdStage> s)
     : name(std::move(n)), stage(std::move(s)) {}
 
 void LocalAdNetwork::Initialize(std::function<void(bool ok)> done) {
-    pendingInit.push_back([this, done = std::move(done)](bool ok) {
-        initialized = true;
-        if (done) done(ok);
-    });
+    pendingInit.push_back(std::move(done));
 }
 
 void LocalAdNetwork::OpenDebugger(std::function<void(bool ok)> done) {
     engine::Log::Info("local ads: {} has no debugger; nothing opened", name);
-    if (done) pendingInit.push_back([done = std::move(done)](bool) { done(false); });
+    if (done) pendingDebugger.push_back(std::move(done));
 }
 
 void LocalAdNetwork::Tick() {
-    auto work = std::exchange(pendingInit, {});
-    for (auto& done : work) {
-        if (done) done(true);
+    std::vector<std::function<void()>> work;
+    for (auto& done : std::exchange(pendingInit, {})) {
+        const bool ok = stage->TakeInitialization(name);
+        if (ok) initialized = true;
+        else engine::Log::Info("local ads: {} failed to initialise (scripted)", name);
+        if (done) work.push_back([done = std::move(done), ok] { done(ok); });
     }
+    for (auto& done : std::exchange(pendingDebugger, {}))
+        work.push_back([done = std::move(done)] { done(false); });
+    stage->Deliver(std::move(work));
 }
 
 IFullScreenAd& LocalAdNetwork::Unit(AdFormat format, const std::string& adUnitId) {

@@ -11,7 +11,8 @@
 
 namespace figura::sdk {
 
-/// Stand-in ad network on the shared stage. Initialisation completes at the next Tick.
+/// Stand-in ad network on the shared stage. Initialisation completes at the next Tick (or fails, when the
+/// stage says so).
 class LocalAdNetwork final : public IAdNetwork {
   public:
     LocalAdNetwork(std::string name, std::shared_ptr<LocalAdStage> stage);
@@ -22,6 +23,7 @@ class LocalAdNetwork final : public IAdNetwork {
     void OpenDebugger(std::function<void(bool ok)> done) override;
     void Initialize(std::function<void(bool ok)> done) override;
     [[nodiscard]] bool IsInitialized() const override { return initialized; }
+    [[nodiscard]] double Now() const override { return stage->Now(); }
     IFullScreenAd& Interstitial(const std::string& adUnitId) override;
     IFullScreenAd& Rewarded(const std::string& adUnitId) override;
     IFullScreenAd& AppOpen(const std::string& adUnitId) override;
@@ -39,6 +41,7 @@ class LocalAdNetwork final : public IAdNetwork {
     std::string sdkKey;
     std::vector<std::string> testDeviceIds;
     std::vector<std::function<void(bool)>> pendingInit;
+    std::vector<std::function<void(bool)>> pendingDebugger;
     std::vector<std::unique_ptr<LocalFullScreenAd>> units;
 };
 

@@ -5,6 +5,8 @@
 #include "sdk/LocalFullScreenAd.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace figura::sdk {
 
@@ -29,9 +31,146 @@ const char* AdDecisionName(AdDecision d) {
     return "watch";
 }
 
+namespace {
+std::string RuleKey(const std::string& network, std::optional<AdFormat> format) {
+    return format ? network + "/" + AdFormatName(*format) : network;
+}
+} // namespace
+
 LocalAdStage::LocalAdStage(StandInAdSettings s) : settings(std::move(s)) {
     decision =
         settings.forcedNoFill ? AdDecision::None : ParseAdDecision(settings.decision).value_or(AdDecision::Watch);
+    for (const std::string& key : settings.noFill) rules[key].fill = false;
+    for (const std::string& network : settings.failInit) initFailures[network] = 1 << 30;
+    for (const auto& [key, text] : settings.fillRates) {
+        double rate = -1.0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), rate);
+        if (ec != std::errc{} || end != text.data() + text.size() || !(rate >= 0.0 && rate <= 1.0))
+            Log::Warn("local ads: fill rate of \"{}\" should be a number from 0 to 1; ignored", key);
+        else
+            rules[key].rate = rate;
+    }
+    if (settings.callbackThread) SetCallbackThread(true);
+}
+
+LocalAdStage::~LocalAdStage() {
+    StopWorker();
+}
+
+LocalAdStage::FillRule& LocalAdStage::Rule(const std::string& network, std::optional<AdFormat> format) {
+    return rules[RuleKey(network, format)];
+}
+
+void LocalAdStage::SetFill(const std::string& network, std::optional<AdFormat> format, bool fill) {
+    Rule(network, format).fill = fill;
+    Log::Info("local ads: {} {}", RuleKey(network, format), fill ? "fills" : "has no fill");
+}
+
+void LocalAdStage::SetFillRate(const std::string& network, std::optional<AdFormat> format, double rate) {
+    FillRule& r = Rule(network, format);
+    r.rate = std::clamp(rate, 0.0, 1.0);
+    r.loads = 0;
+}
+
+void LocalAdStage::FailNextLoads(const std::string& network, std::optional<AdFormat> format, int n) {
+    Rule(network, format).failNext = n > 0 ? n : 0;
+}
+
+void LocalAdStage::FailNextInitializations(const std::string& network, int n) {
+    initFailures[network] = n > 0 ? n : 0;
+}
+
+void LocalAdStage::SetLoadDelay(float seconds) {
+    settings.loadDelay = seconds > 0.0f ? seconds : 0.0f;
+}
+
+bool LocalAdStage::TakeLoadFill(const std::string& network, AdFormat format) {
+    if (NoFill()) return false;
+    for (const std::string& key : {RuleKey(network, format), network}) {
+        auto it = rules.find(key);
+        if (it == rules.end()) continue;
+        if (it->second.failNext > 0) {
+            --it->second.failNext;
+            return false;
+        }
+    }
+    for (const std::string& key : {RuleKey(network, format), network}) {
+        auto it = rules.find(key);
+        if (it != rules.end() && it->second.fill) return *it->second.fill;
+    }
+    for (const std::string& key : {RuleKey(network, format), network}) {
+        auto it = rules.find(key);
+        if (it == rules.end() || !it->second.rate) continue;
+        const double n = static_cast<double>(it->second.loads++);
+        const double rate = *it->second.rate;
+        return std::floor((n + 1.0) * rate) > std::floor(n * rate);
+    }
+    return true;
+}
+
+bool LocalAdStage::TakeInitialization(const std::string& network) {
+    auto it = initFailures.find(network);
+    if (it == initFailures.end() || it->second <= 0) return true;
+    --it->second;
+    return false;
+}
+
+void LocalAdStage::SetCallbackThread(bool on) {
+    if (on == IsCallbackThread()) return;
+    if (!on) {
+        StopWorker();
+        return;
+    }
+    workerStop = false;
+    worker = std::thread([this] { WorkerLoop(); });
+}
+
+void LocalAdStage::StopWorker() {
+    if (!worker.joinable()) return;
+    {
+        std::lock_guard lock(workerMutex);
+        workerStop = true;
+    }
+    workerWake.notify_all();
+    worker.join();
+}
+
+void LocalAdStage::WorkerLoop() {
+    std::unique_lock lock(workerMutex);
+    for (;;) {
+        workerWake.wait(lock, [this] { return workerStop || !workerJobs.empty(); });
+        if (workerJobs.empty() && workerStop) return;
+        auto jobs = std::exchange(workerJobs, {});
+        workerBusy = true;
+        lock.unlock();
+        for (auto& job : jobs) job();
+        lock.lock();
+        workerBusy = false;
+        workerWake.notify_all();
+    }
+}
+
+void LocalAdStage::Deliver(std::vector<std::function<void()>> work) {
+    if (work.empty()) return;
+    if (!worker.joinable()) {
+        for (auto& f : work) f();
+        return;
+    }
+    {
+        std::lock_guard lock(workerMutex);
+        for (auto& f : work) workerJobs.push_back(std::move(f));
+    }
+    workerWake.notify_all();
+}
+
+void LocalAdStage::WaitForCallbacks() {
+    if (!worker.joinable()) return;
+    std::unique_lock lock(workerMutex);
+    workerWake.wait(lock, [this] { return workerJobs.empty() && !workerBusy; });
+}
+
+void LocalAdStage::AdvanceClock(double seconds) {
+    if (seconds > 0.0) wallClock += seconds;
 }
 
 void LocalAdStage::SetDecision(AdDecision d) {
@@ -61,6 +200,9 @@ std::vector<VisibleBanner> LocalAdStage::VisibleBanners() const {
 }
 
 void LocalAdStage::Tick(float dt) {
+    // The worker's notifications of the last frame land before this one's, keeping their order.
+    WaitForCallbacks();
+    AdvanceClock(dt);
     // A unit may be destroyed by a callback of another; tick only those still registered.
     const std::vector<LocalAdUnit*> snapshot = units;
     for (LocalAdUnit* u : snapshot)
@@ -72,6 +214,7 @@ void LocalAdStage::Register(LocalAdUnit& unit) {
 }
 
 void LocalAdStage::Unregister(LocalAdUnit& unit) {
+    WaitForCallbacks(); // none of its notifications may still be running
     std::erase(units, &unit);
     if (showing == &unit) showing = nullptr;
 }

@@ -27,15 +27,13 @@ void LocalBannerAd::Load() {
 }
 
 void LocalBannerAd::Tick(float dt) {
-    auto work = std::exchange(pending, {});
-    for (auto& f : work)
-        f();
+    if (auto s = stage.lock()) s->Deliver(std::exchange(pending, {}));
     if (!loading) return;
     loadTimer -= dt;
     if (loadTimer > 0.0f) return;
     loading = false;
     auto s = stage.lock();
-    if (!s || s->NoFill()) {
+    if (!s || !s->TakeLoadFill(network, AdFormat::Banner)) {
         pending.push_back([this] {
             if (listener.onLoadFailed) listener.onLoadFailed(adUnitId, AdError{204, "no fill"});
         });

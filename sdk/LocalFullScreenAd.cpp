@@ -93,15 +93,13 @@ void LocalFullScreenAd::Finish(AdOutcome outcome) {
 
 void LocalFullScreenAd::Tick(float dt) {
     // Deliver first: a notification may start the next load or show.
-    auto work = std::exchange(pending, {});
-    for (auto& f : work)
-        f();
+    if (auto s = stage.lock()) s->Deliver(std::exchange(pending, {}));
 
     if (state == State::Loading) {
         loadTimer -= dt;
         if (loadTimer > 0.0f) return;
         auto s = stage.lock();
-        if (!s || s->NoFill()) {
+        if (!s || !s->TakeLoadFill(network, format)) {
             state = State::Idle;
             Post([this] {
                 if (listener.onLoadFailed) listener.onLoadFailed(adUnitId, AdError{NO_FILL, "no fill"});

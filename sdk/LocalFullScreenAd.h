@@ -26,6 +26,9 @@ class LocalFullScreenAd final : public IFullScreenAd, public LocalAdUnit {
     void SetLocalExtra(const std::string& key, const std::string& value) override { extras[key] = value; }
     void Load() override;
     [[nodiscard]] bool IsReady() const override;
+    void Discard() override {
+        if (state == State::Loaded) state = State::Idle;
+    }
     void Show(ShowDone done = {}) override;
 
     void Tick(float dt) override;
@@ -35,6 +38,8 @@ class LocalFullScreenAd final : public IFullScreenAd, public LocalAdUnit {
     [[nodiscard]] float Duration() const { return duration; }
     [[nodiscard]] float Remaining() const { return remaining; }
     [[nodiscard]] const std::map<std::string, std::string>& LocalExtras() const { return extras; }
+    /// The notifications as set, for tests that play an SDK calling them from its own threads.
+    [[nodiscard]] const FullScreenAdListener& Listener() const { return listener; }
     /// Ends the show now (stage's WatchToEnd / CloseCurrent).
     void Finish(AdOutcome outcome);
 

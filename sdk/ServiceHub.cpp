@@ -1,6 +1,7 @@
 #include "sdk/ServiceHub.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 
 #include <fmt/ranges.h>
 
@@ -25,8 +26,10 @@ ServiceHub::ServiceHub(DeploymentSettings s, std::filesystem::path saveDir)
 ServiceHub::~ServiceHub() = default;
 
 void ServiceHub::Update(engine::Scene& scene, float dt) {
-    (void)scene;
-    Tick(dt);
+    (void)dt;
+    // The services live outside the game: they keep running while the game's clock is paused (an ad's
+    // countdown runs over a paused game).
+    Tick(scene.clock.UnscaledDeltaTime());
 }
 
 void ServiceHub::Tick(float dt) {

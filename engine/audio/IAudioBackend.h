@@ -39,6 +39,10 @@ class IAudioBackend {
     [[nodiscard]] virtual bool IsPlaying(VoiceId voice) const = 0;
     /// True while the voice exists (playing or paused).
     [[nodiscard]] virtual bool IsAlive(VoiceId voice) const = 0;
+    /// Holds every voice still (the game went to the background) or lets them go on where they were; a voice
+    /// paused on its own stays paused. Voices started while suspended wait for the resume.
+    virtual void SetSuspended(bool suspended) = 0;
+    [[nodiscard]] virtual bool IsSuspended() const = 0;
     /// Once per frame with the frame's seconds, before sources read their voices.
     virtual void Advance(float dt) { (void)dt; }
 };

@@ -114,7 +114,8 @@ VoiceId MixerBackend::Start(const VoiceDesc& desc) {
     Mix_Volume(channel, MixVolume(desc.volume));
     if (static_cast<size_t>(channel) >= channelOwner.size()) channelOwner.resize(static_cast<size_t>(channel) + 1);
     voices.Destroy(channelOwner[static_cast<size_t>(channel)]); // the channel's previous sound has ended
-    const VoiceId id = voices.Create(Voice{channel});
+    if (suspended) Mix_Pause(channel);
+    const VoiceId id = voices.Create(Voice{channel, false});
     channelOwner[static_cast<size_t>(channel)] = id;
     return id;
 }
@@ -137,17 +138,30 @@ void MixerBackend::SetVolume(VoiceId voice, float volume) {
 }
 
 void MixerBackend::SetPaused(VoiceId voice, bool paused) {
-    const int ch = ChannelOf(voice);
-    if (ch < 0) return;
+    Voice* v = voices.Get(voice);
+    if (!v || v->channel < 0) return;
+    v->paused = paused;
     if (paused)
-        Mix_Pause(ch);
-    else
-        Mix_Resume(ch);
+        Mix_Pause(v->channel);
+    else if (!suspended)
+        Mix_Resume(v->channel);
+}
+
+void MixerBackend::SetSuspended(bool s) {
+    if (s == suspended) return;
+    suspended = s;
+    voices.ForEach([&](VoiceId, Voice& v) {
+        if (v.channel < 0 || v.paused) return;
+        if (s)
+            Mix_Pause(v.channel);
+        else
+            Mix_Resume(v.channel);
+    });
 }
 
 bool MixerBackend::IsPlaying(VoiceId voice) const {
     const int ch = ChannelOf(voice);
-    return ch >= 0 && Mix_Playing(ch) != 0 && Mix_Paused(ch) == 0;
+    return ch >= 0 && !suspended && Mix_Playing(ch) != 0 && Mix_Paused(ch) == 0;
 }
 
 bool MixerBackend::IsAlive(VoiceId voice) const {

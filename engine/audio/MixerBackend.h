@@ -24,6 +24,8 @@ class MixerBackend final : public IAudioBackend {
     void Stop(VoiceId voice) override;
     void SetVolume(VoiceId voice, float volume) override;
     void SetPaused(VoiceId voice, bool paused) override;
+    void SetSuspended(bool suspended) override;
+    [[nodiscard]] bool IsSuspended() const override { return suspended; }
     [[nodiscard]] bool IsPlaying(VoiceId voice) const override;
     [[nodiscard]] bool IsAlive(VoiceId voice) const override;
     void Advance(float dt) override;
@@ -34,10 +36,12 @@ class MixerBackend final : public IAudioBackend {
 
     struct Voice {
         int channel = -1;
+        bool paused = false; ///< paused on its own, apart from a suspension
     };
     std::shared_ptr<MixerDevice> device; // clips share it, so their samples never outlive the device
     HandlePool<Voice, VoiceTag> voices;
     std::vector<VoiceId> channelOwner;
+    bool suspended = false;
     bool reportedPlayError = false;
     bool reportedNoSamples = false;
 };

@@ -50,10 +50,13 @@ void SilentBackend::SetPaused(VoiceId voice, bool paused) {
 
 bool SilentBackend::IsPlaying(VoiceId voice) const {
     const Voice* v = voices.Get(voice);
-    return v && !v->paused;
+    return v && !v->paused && !suspended;
 }
 
+void SilentBackend::SetSuspended(bool s) { suspended = s; }
+
 void SilentBackend::Advance(float dt) {
+    if (suspended) return;
     std::vector<VoiceId> finished;
     voices.ForEach([&](VoiceId id, Voice& v) {
         if (v.paused) return;

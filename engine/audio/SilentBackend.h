@@ -30,6 +30,8 @@ class SilentBackend final : public IAudioBackend {
     void Stop(VoiceId voice) override;
     void SetVolume(VoiceId voice, float volume) override;
     void SetPaused(VoiceId voice, bool paused) override;
+    void SetSuspended(bool suspended) override;
+    [[nodiscard]] bool IsSuspended() const override { return suspended; }
     [[nodiscard]] bool IsPlaying(VoiceId voice) const override;
     [[nodiscard]] bool IsAlive(VoiceId voice) const override { return voices.IsValid(voice); }
     void Advance(float dt) override;
@@ -59,6 +61,7 @@ class SilentBackend final : public IAudioBackend {
     HandlePool<Voice, VoiceTag> voices;
     std::vector<PlayRecord> log;
     size_t dropped = 0;
+    bool suspended = false;
 
     PlayRecord* RecordOf(const Voice& v) { return v.record >= dropped ? &log[v.record - dropped] : nullptr; }
 };

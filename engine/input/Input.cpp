@@ -52,7 +52,9 @@ void Input::Feed(const PlatformEvent& e) {
         platformHeld = false;
         queue.push_back({PointerAction::Up, lastFed, -1});
         break;
+    case Kind::FocusGained:
     case Kind::Resized:
+    case Kind::KeyDown:
     case Kind::Quit:
         break;
     }

@@ -27,12 +27,6 @@ template <class F> struct TreeRay {
     float RayCastCallback(const b2RayCastInput& input, int32 proxy) { return f(input, proxy); }
 };
 
-const b2Transform IDENTITY = [] {
-    b2Transform t;
-    t.SetIdentity();
-    return t;
-}();
-
 uint32_t IndexOf(const b2DynamicTree& tree, int32 proxy) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(tree.GetUserData(proxy)));
 }
@@ -403,7 +397,7 @@ std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, 
         b2Vec2 normal(0, 0);
         for (const WorldPiece& piece : s.pieces) {
             b2RayCastOutput out;
-            if (piece.Shape().RayCast(&out, input, IDENTITY, 0) && out.fraction < best) {
+            if (piece.Shape().RayCast(&out, input, IdentityTransform(), 0) && out.fraction < best) {
                 best = out.fraction;
                 normal = out.normal;
             }

@@ -6,14 +6,18 @@
 namespace figura::engine {
 
 namespace {
-const b2Transform IDENTITY = [] {
-    b2Transform t;
-    t.SetIdentity();
-    return t;
-}();
 
 bool Finite(b2Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 } // namespace
+
+const b2Transform& IdentityTransform() {
+    static const b2Transform identity = [] {
+        b2Transform t;
+        t.SetIdentity();
+        return t;
+    }();
+    return identity;
+}
 
 bool WorldPiece::Bake(const ColliderGeometry& local, const Mat23& m, std::vector<WorldPiece>& out, b2AABB& bounds) {
     const float det = m.a * m.d - m.b * m.c;
@@ -91,7 +95,7 @@ bool WorldPiece::Contains(b2Vec2 p) const {
         const b2Vec2 q = edge.m_vertex1 + t * d;
         return edge.m_radius > 0.0f && (p - q).LengthSquared() <= edge.m_radius * edge.m_radius;
     }
-    return Shape().TestPoint(IDENTITY, p);
+    return Shape().TestPoint(IdentityTransform(), p);
 }
 
 bool WorldPiece::Overlap(const WorldPiece& a, const WorldPiece& b) {
@@ -100,7 +104,7 @@ bool WorldPiece::Overlap(const WorldPiece& a, const WorldPiece& b) {
         const float r = a.circle.m_radius + b.circle.m_radius;
         return (a.circle.m_p - b.circle.m_p).LengthSquared() <= r * r;
     }
-    return b2TestOverlap(&a.Shape(), 0, &b.Shape(), 0, IDENTITY, IDENTITY);
+    return b2TestOverlap(&a.Shape(), 0, &b.Shape(), 0, IdentityTransform(), IdentityTransform());
 }
 
 } // namespace figura::engine

@@ -12,6 +12,9 @@
 
 namespace figura::engine {
 
+/// The transform every baked piece is tested under.
+const b2Transform& IdentityTransform();
+
 /// A collider piece baked into world space as a Box2D shape (identity transform); module-internal.
 struct WorldPiece {
     ColliderPiece::Kind kind = ColliderPiece::Kind::Polygon;

@@ -31,11 +31,16 @@ std::shared_ptr<const TextureAtlas> LoadAtlas(Assets& assets, std::string_view p
     std::shared_ptr<const Texture> image;
     if (j->contains("image") && (*j)["image"].is_string()) {
         const std::string rel = (*j)["image"].get<std::string>();
-        const std::filesystem::path imagePath = file->parent_path() / rel;
         // the image name comes from content: keep it inside the atlas folder
-        if (std::filesystem::path(rel).is_absolute() || rel.find("..") != std::string::npos)
+        if (std::filesystem::path(rel).is_absolute() || rel.find("..") != std::string::npos) {
             Log::Error("{}: image \"{}\" must be a plain relative name; drawing a placeholder", path, rel);
-        else image = Texture::LoadFile(imagePath);
+        } else {
+            // through the cache: the picture is decoded once and lives as long as any of its sprites, even when
+            // the atlas description itself is dropped between levels
+            const std::string folder = std::filesystem::path(path).parent_path().generic_string();
+            const std::string imagePath = folder.empty() ? rel : folder + "/" + rel;
+            image = assets.Load<Texture>(imagePath);
+        }
     } else {
         Log::Error("{}: image: expected a file name; drawing a placeholder", path);
     }

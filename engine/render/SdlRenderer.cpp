@@ -15,9 +15,13 @@ void SdlRenderer::TextureDeleter::operator()(SDL_Texture* t) const { SDL_Destroy
 
 namespace {
 
-// Pre-scaled sprite copies kept at most: enough for every sprite size of a busy screen.
-constexpr long MAX_SCALED_PIXELS = 4L * 1024 * 1024;
+// Pre-scaled sprite copies kept at most: three screens' worth (a busy level covers its screen about twice
+// over), and never less than this floor for small outputs.
+constexpr long MIN_SCALED_PIXELS = 4L * 1024 * 1024;
+constexpr long SCALED_SCREENS = 3;
 constexpr size_t MAX_SCALED_ENTRIES = 4096;
+// upload scratch kept between uploads at most (bytes): a 512x512 picture
+constexpr size_t MAX_KEPT_SCRATCH = 1024 * 1024;
 
 } // namespace
 
@@ -70,11 +74,11 @@ bool SdlRenderer::Fill(SDL_Texture* target, const Texture& t) {
     uploadScratch.resize(t.Pixels().size());
     SDL_ConvertPixels(t.Width(), t.Height(), SDL_PIXELFORMAT_RGBA32, t.Pixels().data(), t.Width() * 4,
                       SDL_PIXELFORMAT_ARGB8888, uploadScratch.data(), t.Width() * 4);
-    if (SDL_UpdateTexture(target, nullptr, uploadScratch.data(), t.Width() * 4) != 0) {
-        Log::Error("cannot update texture \"{}\": {}", t.Name(), SDL_GetError());
-        return false;
-    }
-    return true;
+    const bool ok = SDL_UpdateTexture(target, nullptr, uploadScratch.data(), t.Width() * 4) == 0;
+    if (!ok) Log::Error("cannot update texture \"{}\": {}", t.Name(), SDL_GetError());
+    // a sheet-sized scratch would stay with us for the whole run; small ones are reused every frame (text)
+    if (uploadScratch.size() > MAX_KEPT_SCRATCH) std::vector<uint8_t>().swap(uploadScratch);
+    return ok;
 }
 
 SDL_Texture* SdlRenderer::Upload(const Texture& t) {
@@ -158,7 +162,9 @@ SDL_Texture* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key) {
     scaledScratch.resize(static_cast<size_t>(key.dstW) * key.dstH * 4);
     SDL_ConvertPixels(key.dstW, key.dstH, SDL_PIXELFORMAT_RGBA32, dst->pixels, dst->pitch, SDL_PIXELFORMAT_ARGB8888,
                       scaledScratch.data(), key.dstW * 4);
-    if (SDL_UpdateTexture(tex, nullptr, scaledScratch.data(), key.dstW * 4) != 0) {
+    const bool updated = SDL_UpdateTexture(tex, nullptr, scaledScratch.data(), key.dstW * 4) == 0;
+    if (scaledScratch.size() > MAX_KEPT_SCRATCH) std::vector<uint8_t>().swap(scaledScratch);
+    if (!updated) {
         s.texture.reset();
         return nullptr;
     }
@@ -169,7 +175,9 @@ SDL_Texture* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key) {
 
 void SdlRenderer::EvictScaled() {
     // the front entry is the one in use: never dropped here
-    while (scaledOrder.size() > 1 && (scaledPixels > MAX_SCALED_PIXELS || scaledOrder.size() > MAX_SCALED_ENTRIES)) {
+    const PixelSize out = OutputSize();
+    const long budget = std::max(MIN_SCALED_PIXELS, SCALED_SCREENS * static_cast<long>(out.width) * out.height);
+    while (scaledOrder.size() > 1 && (scaledPixels > budget || scaledOrder.size() > MAX_SCALED_ENTRIES)) {
         auto it = scaled.find(scaledOrder.back());
         if (it != scaled.end()) {
             if (it->second.texture) scaledPixels -= static_cast<long>(it->first.dstW) * it->first.dstH;
@@ -319,11 +327,15 @@ bool SdlRenderer::ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size) {
 void SdlRenderer::EndFrame() {
     ++frame;
     const long keepFrames = 600;
-    if (frame % 120 != 0) return;
-    std::erase_if(textures, [this, keepFrames](const auto& kv) { return frame - kv.second.lastUsed > keepFrames; });
+    // uploads of textures that no longer exist go soon (a level's atlases after a level change); others
+    // after a while unused
+    if (frame % 30 != 0) return;
+    const bool idle = frame % 120 == 0;
+    auto unused = [&](uint64_t id, long lastUsed) { return (idle && frame - lastUsed > keepFrames) || !Texture::IsAlive(id); };
+    std::erase_if(textures, [&](const auto& kv) { return unused(kv.first, kv.second.lastUsed); });
     for (auto it = scaledOrder.begin(); it != scaledOrder.end();) {
         auto entry = scaled.find(*it);
-        if (entry == scaled.end() || frame - entry->second.lastUsed > keepFrames) {
+        if (entry == scaled.end() || unused(it->texture, entry->second.lastUsed)) {
             if (entry != scaled.end()) {
                 if (entry->second.texture) scaledPixels -= static_cast<long>(it->dstW) * it->dstH;
                 scaled.erase(entry);

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <unordered_set>
 
 namespace figura::engine {
 
@@ -23,6 +25,24 @@ namespace {
 uint64_t NextTextureId() {
     static std::atomic<uint64_t> next{1};
     return next++;
+}
+
+// ids of the textures alive now; textures may be made off the main thread (decoders), hence the lock
+struct LiveIds {
+    std::mutex mutex;
+    std::unordered_set<uint64_t> ids;
+};
+LiveIds& Live() {
+    static LiveIds live;
+    return live;
+}
+
+uint64_t RegisterTextureId() {
+    const uint64_t id = NextTextureId();
+    LiveIds& live = Live();
+    const std::lock_guard lock(live.mutex);
+    live.ids.insert(id);
+    return id;
 }
 
 struct SurfaceDeleter {
@@ -219,7 +239,19 @@ std::optional<Decoded> DecodeSimplePng(const std::filesystem::path& path) {
 } // namespace
 
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name)
-    : width(width), height(height), rgba(std::move(rgba)), name(std::move(name)), id(NextTextureId()) {}
+    : width(width), height(height), rgba(std::move(rgba)), name(std::move(name)), id(RegisterTextureId()) {}
+
+Texture::~Texture() {
+    LiveIds& live = Live();
+    const std::lock_guard lock(live.mutex);
+    live.ids.erase(id);
+}
+
+bool Texture::IsAlive(uint64_t id) {
+    LiveIds& live = Live();
+    const std::lock_guard lock(live.mutex);
+    return live.ids.contains(id);
+}
 
 std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::span<const uint8_t> rgba, std::string name) {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {

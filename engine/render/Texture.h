@@ -24,6 +24,12 @@ public:
     static std::shared_ptr<Texture> MakeWhite();
 
     Texture(int width, int height, std::vector<uint8_t> rgba, std::string name);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    /// True while the texture with this id exists: backends drop the uploads of dead ones. Any thread.
+    [[nodiscard]] static bool IsAlive(uint64_t id);
 
     [[nodiscard]] int Width() const { return width; }
     [[nodiscard]] int Height() const { return height; }

@@ -2,7 +2,7 @@
 
 #include "engine/render/TextureRegion.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <map>
 #include <memory>

@@ -3,6 +3,8 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "engine/skeleton/SkeletonData.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <string>

@@ -90,4 +90,22 @@ struct Tween {
     static constexpr float INFINITY_TIME = 3.0e38f;
 };
 
+/// Tween slots in fixed blocks: indexing is a shift and a mask, and a slot never moves, so a callback may
+/// create tweens while the caller still holds a reference to its own.
+class Slots {
+public:
+    Tween& operator[](size_t i) { return blocks[i >> SHIFT][i & MASK]; }
+    const Tween& operator[](size_t i) const { return blocks[i >> SHIFT][i & MASK]; }
+    [[nodiscard]] size_t size() const { return count; }
+    Tween& emplace_back() {
+        if (count == blocks.size() * BLOCK) blocks.push_back(std::make_unique<Tween[]>(BLOCK));
+        return (*this)[count++];
+    }
+
+private:
+    static constexpr size_t SHIFT = 6, BLOCK = size_t{1} << SHIFT, MASK = BLOCK - 1;
+    std::vector<std::unique_ptr<Tween[]>> blocks;
+    size_t count = 0;
+};
+
 } // namespace figura::engine::tween_detail

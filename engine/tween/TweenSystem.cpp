@@ -250,6 +250,7 @@ TweenHandle TweenSystem::Placeholder() {
     float zero = 0.0f;
     const uint32_t i = Allocate("Placeholder", Kind::Empty, nullptr, zero);
     tweens[i].killed = true;
+    compactPending = true;
     return HandleOf(i);
 }
 
@@ -350,11 +351,18 @@ void TweenSystem::Advance(float dt) {
     const size_t n = active.size(); // tweens made during the pass start next frame
     for (size_t k = 0; k < n; ++k) {
         const uint32_t i = active[k];
-        const Tween& t = tweens[i];
+        Tween& t = tweens[i];
         if (t.killed || t.nested || !t.playing || t.complete) continue;
+        if (StepPlain(t, dt)) continue;
         float remaining = dt;
         Step(i, remaining);
     }
+    // nothing died and nothing joined a sequence: the list is already compact
+    if (!compactPending) {
+        advancing = false;
+        return;
+    }
+    compactPending = false;
     size_t w = 0;
     for (size_t k = 0; k < active.size(); ++k) {
         const uint32_t i = active[k];
@@ -395,6 +403,33 @@ void TweenSystem::Free(uint32_t index) {
 }
 
 // --- playback ---
+
+inline bool TweenSystem::StepPlain(Tween& t, float dt) {
+    if (t.cold || !t.started || !t.startFired || t.kind < Kind::Move || t.kind > Kind::LocalRotate) return false;
+    // the same arithmetic as Step and Goto, so the positions are the same to the bit
+    const float position = t.position + dt;
+    if (position >= t.FullDuration() || position < t.delay) return false;
+    t.position = position;
+    int cycle = 0;
+    float fraction = 1.0f;
+    if (t.duration > 0.0f) {
+        const float played = position - t.delay;
+        cycle = static_cast<int>(std::floor(played / t.duration));
+        fraction = played / t.duration - static_cast<float>(cycle);
+    }
+    const bool backward = t.loopType == LoopType::Yoyo && (cycle % 2) == 1;
+    const float p = EvaluateEase(t.ease, backward ? 1.0f - fraction : fraction);
+    const Vec2 v{Lerp(t.from[0], t.to[0], p), Lerp(t.from[1], t.to[1], p)};
+    switch (t.kind) {
+    case Kind::Move: t.target->transform.SetPosition(v); break;
+    case Kind::LocalMove: t.target->transform.SetLocalPosition(v); break;
+    case Kind::Scale: t.target->transform.SetLocalScale(v); break;
+    case Kind::Rotate: t.target->transform.SetRotation(v.x); break;
+    default: t.target->transform.SetLocalRotation(v.x); break;
+    }
+    t.complete = false;
+    return true;
+}
 
 bool TweenSystem::Step(uint32_t index, float& remaining) {
     Tween& t = tweens[index];
@@ -588,6 +623,7 @@ void TweenSystem::KillSilently(uint32_t index) {
     Tween& t = tweens[index];
     if (!t.live) return;
     t.killed = true;
+    compactPending = true;
     if (t.kind == Kind::Sequence && t.cold)
         for (const auto& e : t.cold->entries)
             if (e.child != NONE) KillSilently(e.child);

@@ -7,7 +7,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenHandle.h"
 
-#include <deque>
 #include <functional>
 #include <type_traits>
 #include <unordered_map>
@@ -122,6 +121,9 @@ private:
     [[nodiscard]] uint32_t RootOf(uint32_t index) const;
 
     // playback (TweenSystem.cpp)
+    /// The common frame of a running transform tween without callbacks that neither starts nor ends in it;
+    /// false (nothing done) for anything else, which then takes Step.
+    bool StepPlain(Tween& t, float dt);
     bool Step(uint32_t index, float& remaining);
     void Goto(uint32_t index, float position);
     void Capture(Tween& t);
@@ -140,12 +142,13 @@ private:
     void GotoSequence(uint32_t index, float position);
     bool MoveTimeline(uint32_t index, float to);
 
-    std::deque<Tween> tweens;       ///< deque: slots never move while a callback runs
+    tween_detail::Slots tweens;     ///< slots never move while a callback runs
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> active;   ///< top-level tweens in creation order
     std::unordered_map<uint64_t, std::vector<uint32_t>> byObject; ///< object -> tweens bound to it
     std::vector<FadeType> fadeTypes;
     bool advancing = false;
+    bool compactPending = false;    ///< a top-level tween died or joined a sequence since the last compaction
 };
 
 } // namespace figura::engine

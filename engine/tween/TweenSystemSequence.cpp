@@ -42,6 +42,7 @@ bool TweenSystem::AddEntry(uint32_t seq, float at, uint32_t child, std::function
             t.loops = 1;
         }
         t.nested = true;
+        compactPending = true;
         t.parent = seq;
         t.playing = true;
         t.autoKill = false;

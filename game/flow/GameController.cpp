@@ -6,7 +6,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
@@ -14,8 +13,10 @@
 #include "game/flow/GamePlay.h"
 #include "game/flow/Level.h"
 #include "game/flow/LosePopup.h"
-#include "game/flow/PrefKeys.h"
-#include "game/flow/SectionSettings.h"
+#include "game/model/PrefKeys.h"
+#include "game/flow/Screens.h"
+#include "game/model/PrefsX.h"
+#include "game/model/SectionSettings.h"
 #include "game/flow/TaskUtil.h"
 #include "game/flow/UIController.h"
 #include "game/flow/WinPopup.h"
@@ -34,13 +35,29 @@ using namespace engine;
 
 namespace {
 
+// What a rewarded request was made for: a reward that lands on another level, or on a level that has
+// ended meanwhile, is dropped rather than acting on whatever is there now.
+struct RewardContext {
+    explicit RewardContext(GameController& gc) : level(gc.CurrentLevel()), levelID(gc.currentLevelID) {}
+    [[nodiscard]] bool StillHolds(GameController& gc, const char* what) const {
+        Level* now = gc.CurrentLevel();
+        const bool same = gc.currentLevelID == levelID && now == level.Get() && (!now || (!now->isWin && !now->isLose));
+        if (!same) Log::Info("{} reward for level {} dropped: that level is no longer being played", what, levelID);
+        return same;
+    }
+    ComponentRef<Level> level;
+    int levelID = 0;
+};
+
 int ClampLevel(int v) { return std::clamp(v, 0, SectionSettings::TotalLevel); }
 
 /// What follows a level's win or lose sequence: the interstitial moment at once, and `popupDelay` seconds later
 /// the HUD closes and the popup opens, unless another level has been loaded since.
 template <class Popup>
-auto AfterOutcome(GameController& owner, Level& level, ComponentRef<Popup> UIController::* popup, float popupDelay) {
-    return [self = ComponentRef<GameController>(&owner), forLevel = ComponentRef<Level>(&level), popup, popupDelay] {
+auto AfterOutcome(GameController& owner, Level& level, ComponentRef<Popup> UIController::* popup, float popupDelay,
+                  AdMoment moment) {
+    return [self = ComponentRef<GameController>(&owner), forLevel = ComponentRef<Level>(&level), popup, popupDelay,
+            moment] {
         GameController* gc = self.Get();
         if (!gc) return;
         TaskUtil::Delay(
@@ -55,7 +72,7 @@ auto AfterOutcome(GameController& owner, Level& level, ComponentRef<Popup> UICon
                 }
             },
             popupDelay);
-        if (gc->currentLevelID > 3) WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
+        Screens::AdvertisementMoment(moment, gc->currentLevelID);
     };
 }
 
@@ -77,9 +94,9 @@ void GameController::Start() {
         if (aspect < 0.56f) scaler->matchWidthOrHeight = 0.0f;
         else if (aspect > 0.56f) scaler->matchWidthOrHeight = 1.0f;
     }
-    if (auto* store = PrefsStore::Active(); store && !store->HasKey(PrefKeys::LastUnlockedSkin)) {
-        store->SetString(PrefKeys::LastUnlockedSkin, PrefKeys::SkinNone);
-        store->Flush();
+    if (PrefsX::HasStore() && !PrefsX::HasKey(PrefKeys::LastUnlockedSkin)) {
+        PrefsX::SetString(PrefKeys::LastUnlockedSkin, PrefKeys::SkinNone);
+        PrefsX::Flush();
     }
 }
 
@@ -176,21 +193,12 @@ void GameController::ReplayLevelAdsLose() { LoadLevelAds(currentLevelID); }
 void GameController::NextLevel() { LoadLevel(currentLevelID); }
 
 void GameController::OnSkipLevelButtonClick() {
-    ComponentRef<GameController> self(this);
-    ComponentRef<Level> askedOn(CurrentLevel());
-    const int askedLevelID = currentLevelID;
-    WithBridge([self, askedOn, askedLevelID](Bridge& b) {
-        b.ShowRewardedAd([self, askedOn, askedLevelID] {
+    const RewardContext asked(*this);
+    WithBridge([this, asked](Bridge& b) {
+        ComponentRef<GameController> self(this);
+        b.ShowRewardedAd([self, asked] {
             GameController* gc = self.Get();
-            if (!gc) return;
-            // the skip pays for the level in play when it was asked, and only while that level is still being played
-            const Level* lv = gc->CurrentLevel();
-            if (!lv || lv != askedOn.Get() || gc->currentLevelID != askedLevelID || gc->currentState != State::Play ||
-                lv->isWin || lv->isLose || lv->winGameSequenceRoutine || lv->loseGameSequenceRoutine) {
-                Log::Info("skip reward for level {} arrived after that level ended; dropped", askedLevelID);
-                return;
-            }
-            gc->SkipNewLevel();
+            if (gc && asked.StillHolds(*gc, "skip")) gc->SkipNewLevel();
         });
     });
 }
@@ -249,17 +257,13 @@ void GameController::WatchHintVideo() {
         return;
     }
     ComponentRef<GameController> self(this);
-    ComponentRef<Level> askedOn(level);
-    const int askedLevelID = currentLevelID;
-    WithBridge([self, askedOn, askedLevelID](Bridge& b) {
-        b.ShowRewardedAd([self, askedOn, askedLevelID] {
+    const RewardContext asked(*this);
+    WithBridge([self, asked](Bridge& b) {
+        b.ShowRewardedAd([self, asked] {
             GameController* gc = self.Get();
-            if (!gc) return;
+            if (!gc || !asked.StillHolds(*gc, "hint")) return;
             Level* lv = gc->CurrentLevel();
-            if (!lv || lv != askedOn.Get() || gc->currentLevelID != askedLevelID) {
-                Log::Info("hint reward for level {} arrived after that level closed; dropped", askedLevelID);
-                return;
-            }
+            if (!lv) return;
             lv->UseHint();
             const HintManager* h = lv->hintManagerScript.Get();
             if (!h || !h->IsCurrentHintActive()) return;
@@ -273,14 +277,14 @@ void GameController::DOWin() {
     Level* level = CurrentLevel();
     if (!level || level->isWin || level->isLose) return;
     wonLevelID = currentLevelID;
-    level->Win(AfterOutcome(*this, *level, &UIController::winPopup, 1.0f));
+    level->Win(AfterOutcome(*this, *level, &UIController::winPopup, 1.0f, AdMoment::WinSequence));
     NextLevelData();
 }
 
 void GameController::DOLose() {
     Level* level = CurrentLevel();
     if (!level || level->isWin || level->isLose) return;
-    level->Lose(AfterOutcome(*this, *level, &UIController::losePopup, 0.9f));
+    level->Lose(AfterOutcome(*this, *level, &UIController::losePopup, 0.9f, AdMoment::LoseSequence));
 }
 
 void GameController::OnClickShopUIBttn() {

@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
+#include "game/flow/Screens.h"
 #include "game/flow/SectionSettings.h"
 #include "game/flow/UIController.h"
 #include "game/select/ListLevel.h"
@@ -33,7 +34,7 @@ bool GamePlay::CanAct() const {
     const GameController* gc = GameController::instance;
     if (!gc || gc->currentState != State::Play || busy) return false;
     const Level* level = gc->CurrentLevel();
-    // the end sequences count as finished: a skip or a trip to the shop now would act on top of the outcome
+    // the end sequences count as over: a shop or skip opened there would reopen the HUD on a finished level
     return level && !level->isWin && !level->isLose && !level->isMovingCamera && !level->winGameSequenceRoutine &&
            !level->loseGameSequenceRoutine;
 }
@@ -75,7 +76,7 @@ void GamePlay::OnClickSelectLevel() {
         if (GamePlay* hud = self.Get()) hud->OnClose();
         if (!g) return;
         g->DestroyLevel();
-        if (g->currentLevelID > 2) WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
+        Screens::AdvertisementMoment(AdMoment::InLevelSelectButton, g->currentLevelID);
     };
     const bool older = gc->currentLevelID < SectionSettings::BiggestPlayLevel();
     ui->StartFadeScreen(continuation);

@@ -5,7 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/PolygonCollider2D.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "game/puzzle/BaseCharDataHolder.h"
@@ -15,9 +14,11 @@
 #include "engine/ui/Text.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GamePlay.h"
-#include "game/flow/PrefKeys.h"
 #include "game/flow/TaskUtil.h"
 #include "game/flow/UIController.h"
+#include "game/model/LevelRecord.h"
+#include "game/model/PrefKeys.h"
+#include "game/model/PrefsX.h"
 #include "game/puzzle/CharController.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/TargetShape.h"
@@ -92,10 +93,9 @@ void Level::Start() {
 }
 
 void Level::TwiceLevelRunCheck() {
-    if (PrefsStore* store = PrefsStore::Active()) {
-        const std::string key = PrefKeys::LevelLaunched(LevelId());
-        launchedBefore = store->GetInt(key, 0) != 0;
-        store->SetInt(key, 1);
+    if (PrefsX::HasStore()) {
+        launchedBefore = LevelRecord::Launched(LevelId());
+        LevelRecord::SetLaunched(LevelId());
     }
 }
 
@@ -292,15 +292,14 @@ void LevelLaunchControl::OnDestroy() { ReleaseInstance(Instance, *this); }
 
 bool LevelLaunchControl::CheckLevelFirstLaunch() {
     const GameController* gc = GameController::instance;
-    PrefsStore* store = PrefsStore::Active();
-    if (!gc || !store) return false;
+    if (!gc || !PrefsX::HasStore()) return false;
     const std::string key = PrefKeys::LevelLaunched(gc->currentLevelID);
     // the level's start has marked the key already, so what it read then tells a first launch
     const Level* level = gc->CurrentLevel();
-    const bool before = level ? level->launchedBefore : store->GetInt(key, 0) != 0;
+    const bool before = level ? level->launchedBefore : PrefsX::GetInt(key, 0) != 0;
     if (!before) Log::Info("This is the first time level {} is launched.", gc->currentLevelID);
-    store->SetInt(key, 1);
-    store->Flush();
+    PrefsX::SetInt(key, 1);
+    PrefsX::Flush();
     return before;
 }
 

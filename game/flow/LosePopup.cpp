@@ -10,6 +10,7 @@
 #include "game/flow/GamePlay.h"
 #include "game/flow/Level.h"
 #include "game/flow/PopupBoard.h"
+#include "game/flow/Screens.h"
 #include "game/flow/SectionSettings.h"
 #include "game/flow/UIController.h"
 #include "game/puzzle/GrabAndMove.h"
@@ -25,12 +26,6 @@ namespace figura {
 using namespace engine;
 
 namespace {
-
-void BackToFrontierInMemory(GameController& gc) {
-    const int frontier = SectionSettings::BiggestPlayLevel();
-    SectionSettings::SetCurrentLevel(frontier);
-    gc.currentLevelID = frontier;
-}
 
 void StartFade(const Callback<>& continuation) {
     if (UIController* ui = UIController::instance) ui->StartFadeScreen(continuation);
@@ -96,11 +91,11 @@ void LosePopup::OnClickReplayLevel() {
         const LevelType type = finished ? finished->levelType : LevelType::Level;
         if (adUnlocked && type != LevelType::AdsLevel) {
             // the replay is of the frontier level, which nothing unlocked
-            BackToFrontierInMemory(*g);
+            Screens::BackToFrontierInMemory(*g);
             g->isAdUnlockedLevel = false;
         }
         g->ReloadLevel();
-        if (g->currentLevelID > 2) WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
+        Screens::AdvertisementMoment(AdMoment::PopupNextOrReplay, g->currentLevelID);
         if (UIController* ui = UIController::instance)
             if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
         if (LosePopup* p = self.Get()) p->OnClose();
@@ -116,7 +111,7 @@ void LosePopup::OnClickSelectLevel() {
     ComponentRef<LosePopup> self(this);
     StartFade([self, adUnlocked] {
         GameController* g = GameController::instance;
-        if (adUnlocked && g) BackToFrontierInMemory(*g);
+        if (adUnlocked && g) Screens::BackToFrontierInMemory(*g);
         if (ListLevel* list = UIController::LevelList()) list->OnOpen(false, false);
         if (LosePopup* p = self.Get()) p->OnClose();
         if (g) g->DestroyLevel();
@@ -131,7 +126,7 @@ void LosePopup::OnClickSkipLevel() {
     ComponentRef<LosePopup> self(this);
     if (gc->isAdUnlockedLevel) {
         Claim();
-        BackToFrontierInMemory(*gc);
+        Screens::BackToFrontierInMemory(*gc);
         StartFade([self] {
             if (LosePopup* p = self.Get()) p->OnClose();
             GameController* g = GameController::instance;

@@ -116,6 +116,12 @@ void UIController::ShowShopUI() {
 void UIController::HideShopUI() {
     GameController* gc = GameController::instance;
     if (!gc) return;
+    // opened over the win or lose popup: back to that popup, never to a HUD over a finished level
+    const auto popupOpen = [](const auto& ref) { return ref.Get() && ref.Get()->Owner().ActiveInHierarchy(); };
+    if (gc->currentState == State::UI && (popupOpen(winPopup) || popupOpen(losePopup))) {
+        MoveShopContainer({2000.0f, -2000.0f});
+        return;
+    }
     auto backToLevel = [&] {
         if (GamePlay* hud = gamePlay.Get()) hud->OnOpen();
         HideMainMenu();

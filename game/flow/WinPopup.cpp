@@ -4,7 +4,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/particles/ParticleSystem.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/CanvasGroup.h"
@@ -13,14 +12,16 @@
 #include "game/flow/GamePlay.h"
 #include "game/flow/Level.h"
 #include "game/flow/PopupBoard.h"
-#include "game/flow/PrefKeys.h"
-#include "game/flow/SectionSettings.h"
+#include "game/model/LevelRecord.h"
+#include "game/model/PrefKeys.h"
+#include "game/flow/Screens.h"
+#include "game/model/PrefsX.h"
+#include "game/model/SectionSettings.h"
 #include "game/flow/TaskUtil.h"
 #include "game/flow/UIController.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/select/ListLevel.h"
 #include "game/select/RateController.h"
-#include "game/services/Bridge.h"
 #include "game/services/CrossAdsEvent.h"
 #include "game/show/SoundManager.h"
 
@@ -30,10 +31,6 @@ using namespace engine;
 
 namespace {
 
-void Interstitial() {
-    WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
-}
-
 void OpenHud() {
     if (UIController* ui = UIController::instance)
         if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
@@ -42,13 +39,7 @@ void OpenHud() {
 void StoreWinStatusOfWonLevel(const GameController& gc) {
     // the level actually won: after winning level 70 the current level stays at 70
     if (gc.wonLevelID < 1) return;
-    if (PrefsStore* store = PrefsStore::Active()) store->SetInt(PrefKeys::LevelWinStatus(gc.wonLevelID), 1);
-}
-
-void BackToFrontierInMemory(GameController& gc) {
-    const int frontier = SectionSettings::BiggestPlayLevel();
-    SectionSettings::SetCurrentLevel(frontier);
-    gc.currentLevelID = frontier;
+    if (PrefsX::HasStore()) LevelRecord::SetWon(gc.wonLevelID);
 }
 
 } // namespace
@@ -137,7 +128,7 @@ void WinPopup::OnClickNextLevel() {
                 g->LoadLevel(frontier);
                 SectionSettings::SetCurrentLevel(frontier);
                 g->isAdUnlockedLevel = false;
-                if (g->currentLevelID > 2) Interstitial();
+                Screens::AdvertisementMoment(AdMoment::PopupNextOrReplay, g->currentLevelID);
                 OpenHud();
             } else {
                 if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
@@ -159,7 +150,7 @@ void WinPopup::OnClickNextLevel() {
                 const bool beyond = SectionSettings::BiggestPlayLevel() < g->currentLevelID;
                 g->LoadLevel(g->currentLevelID);
                 if (beyond) SectionSettings::SetCurrentLevel(SectionSettings::BiggestPlayLevel());
-                if (g->currentLevelID > 2) Interstitial();
+                Screens::AdvertisementMoment(AdMoment::PopupNextOrReplay, g->currentLevelID);
                 OpenHud();
             } else {
                 if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
@@ -194,7 +185,7 @@ void WinPopup::OnClickReplayLevel() {
             }
             g->ReplayLevel();
         }
-        if (g->currentLevelID > 2) Interstitial();
+        Screens::AdvertisementMoment(AdMoment::PopupNextOrReplay, g->currentLevelID);
         OpenHud();
         if (WinPopup* p = self.Get()) p->OnClose();
     };
@@ -210,7 +201,7 @@ void WinPopup::OnClickSelectLevel() {
     if (gc->isAdUnlockedLevel) {
         Log::Info("isAdUnlockedLevel =true");
         StoreWinStatusOfWonLevel(*gc);
-        BackToFrontierInMemory(*gc);
+        Screens::BackToFrontierInMemory(*gc);
     }
     ComponentRef<WinPopup> self(this);
     Callback<> continuation = [self] {

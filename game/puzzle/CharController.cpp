@@ -4,14 +4,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider2D.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/tween/TweenSystem.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
-#include "game/flow/PrefKeys.h"
+#include "game/model/LevelRecord.h"
+#include "game/model/PrefKeys.h"
+#include "game/model/PrefsX.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/ItemHolding.h"
@@ -41,8 +42,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> LEVEL_6_R
 }};
 
 bool LaunchedBefore(int levelId) {
-    const PrefsStore* store = PrefsStore::Active();
-    return store && store->GetInt(PrefKeys::LevelLaunched(levelId), 0) == 1;
+    return PrefsX::HasStore() && LevelRecord::Launched(levelId);
 }
 
 bool EndsWith(std::string_view s, std::string_view suffix) {

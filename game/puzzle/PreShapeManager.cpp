@@ -21,7 +21,7 @@ namespace figura {
 using namespace engine;
 
 namespace {
-constexpr float MOVE_BACK_TIME = 1.0f;
+constexpr float PRE_SHAPE_BACK_TIME = 1.0f;
 constexpr Vec2 MOVE_BACK_SCALE{0.05f, 0.05f};
 
 Level* LevelOf(const GameObject& obj) {
@@ -97,8 +97,8 @@ void PreShapeManager::ShapeDefaultPosScaleMoveBack() {
     const ObjectRef holderRef = holder->Ref();
     ComponentRef<PreShapeManager> me(this);
     tweens->Sequence(self)
-        .Append(tweens->Move(self, holder->transform.Position(), MOVE_BACK_TIME).SetEase(Ease::InOutQuad))
-        .Join(tweens->Scale(self, MOVE_BACK_SCALE, MOVE_BACK_TIME).SetEase(Ease::InOutQuad))
+        .Append(tweens->Move(self, holder->transform.Position(), PRE_SHAPE_BACK_TIME).SetEase(Ease::InOutQuad))
+        .Join(tweens->Scale(self, MOVE_BACK_SCALE, PRE_SHAPE_BACK_TIME).SetEase(Ease::InOutQuad))
         .OnComplete([me, holderRef] {
             PreShapeManager* p = me.Get();
             if (!p) return;

@@ -20,6 +20,7 @@
 #include "game/puzzle/CharController.h"
 #include "game/puzzle/EdgeColliderManagerShape.h"
 #include "game/puzzle/GrabAndMove.h"
+#include "game/puzzle/MultiDropRules.h"
 #include "game/puzzle/ParentHolder.h"
 
 #include <algorithm>
@@ -145,184 +146,63 @@ void TargetShape::ProcessMulti(ParentHolder& parentHolder, CharController& cc, V
     auto& list = objectInsideShapeWithoutEdgeTouchHolder;
     const ObjectRef self = cc.Owner().Ref();
     const EdgeColliderManagerShape* edge = edgeColliderManagerShapeScript.Get();
-    const int E = edge ? edge->collisionCount : 0;
-    const int placed = lv->currentCharToBePoseCount;
-    const int needed = lv->charToBePoseCount;
-    const int characters = static_cast<int>(lv->charList.size());
     const GameController* gc = controller.Get();
-    const int levelId = gc ? gc->currentLevelID : 0;
-    const LevelType type = lv->levelType;
-    const float D = desiredWinPercentage;
-    auto n = [&] { return static_cast<int>(list.size()); };
-    auto hitting = [&] { return cc.isHittingOtherChar; };
-    auto isLast = [&] { return !list.empty() && list.back() == self; };
-    auto reject = [&] { StartMoveBackTween(parentHolder, cc, latestPosition); };
-    auto accept = [&] {
-        isClose = true;
-        CheckAndApplyPoseFeedback(cc, parentHolder, latestPosition);
-    };
-    auto removeSelf = [&] { RemoveFirst(self); };
-    auto removeEntry1 = [&] {
-        if (list.size() > 1) list.erase(list.begin() + 1);
-    };
-    auto contactReject = [&] {
-        if (hitting() && isLast()) {
-            EffectAt(FirstSensor(cc));
-            reject();
-        }
-    };
 
-    if (g < D) {
-        if (E < 1 && n() == 2) { // M1
-            if (list[1] == self) {
-                reject();
-                removeEntry1();
-                Log::Info("Lose1");
-            }
-            if (n() == 1 && needed == 3) {
-                Log::Info("Lose1-3-char");
-                if (hitting()) EffectAt(FirstSensor(cc));
-                SendFirstHome(self);
-            }
-            return;
+    MultiDropInput in;
+    in.closeEnough = g >= desiredWinPercentage;
+    in.edgeContacts = edge ? edge->collisionCount : 0;
+    in.placed = lv->currentCharToBePoseCount;
+    in.needed = lv->charToBePoseCount;
+    in.characters = static_cast<int>(lv->charList.size());
+    in.levelId = gc ? gc->currentLevelID : 0;
+    in.adsVariant = lv->levelType == LevelType::AdsLevel;
+    in.excludedLevel =
+        std::find(excludedLevelIDs.begin(), excludedLevelIDs.end(), in.levelId) != excludedLevelIDs.end();
+    in.hitting = cc.isHittingOtherChar;
+    GameObject* hittingSensor = nullptr;
+    for (const auto& ref : cc.colliders) {
+        const Collider2D* col = ref.Get();
+        const AreaSubCheck* sensor = col ? col->Owner().GetComponent<AreaSubCheck>() : nullptr;
+        if (sensor && sensor->isHittingOtherCharSec) {
+            hittingSensor = &col->Owner();
+            break;
         }
-        if (n() == 2 && E >= 1 && placed == 0) { // M2
-            for (int i = 0; i < n(); ++i)
-                if (i == n() - 1 && list[static_cast<size_t>(i)] == self) {
-                    reject();
-                    removeSelf();
-                }
-            SendFirstHome(self); // once, after the loop
-            return;
-        }
-        if (n() == 1 && E >= 1 && (placed == 0 || placed == 1)) { // M3
-            reject();
-            removeSelf();
-            return;
-        }
-        if (n() == 1 && E < 1 && placed == 1) { // M4
-            Log::Info("1 object is correct inside the shape and another is colliding with it");
-            if (!list.empty() && list.front()) {
-                Log::Info("spawn effect on char");
-                EffectRoutineAt(parentHolder.Owner().transform.Position());
-                cc.isHittingOtherChar = false;
-            }
-            reject();
-            removeSelf();
-            return;
-        }
-        if (characters != 3) return; // M5
-        if (E >= 1 && placed == 2) { // M6, then the next rules
-            reject();
-            removeSelf();
-        }
-        if (n() == 3 && E < 1) { // M7
-            if (!hitting()) return;
-            Log::Info("hey 2");
-            contactReject();
-            SendAllHome(self);
-            return;
-        }
-        if (n() == 3 && E >= 1) { // M8
-            Log::Info("hey 2");
-            if (hitting()) contactReject();
-            else reject();
-            SendAllHome(self);
-        }
-        return;
     }
+    in.sensorHitting = hittingSensor != nullptr;
+    in.firstEntryAlive = !list.empty() && list.front();
+    for (const ObjectRef& entry : list) in.inside.push_back(entry == self);
 
-    if (levelId == 63 && type == LevelType::AdsLevel && n() == 2 && E < 1 && hitting()) { // M9
-        isClose = true;
-        for (const auto& ref : cc.colliders) {
-            const Collider2D* col = ref.Get();
-            const AreaSubCheck* sensor = col ? col->Owner().GetComponent<AreaSubCheck>() : nullptr;
-            if (sensor && sensor->isHittingOtherCharSec) {
-                EffectAt(&col->Owner());
-                reject();
-                break;
-            }
+    for (const MultiDropStep& step : DecideMultiDrop(in).steps) {
+        switch (step.action) {
+        case MultiDropAction::Reject: StartMoveBackTween(parentHolder, cc, latestPosition); break;
+        case MultiDropAction::Accept:
+            isClose = true;
+            CheckAndApplyPoseFeedback(cc, parentHolder, latestPosition);
+            break;
+        case MultiDropAction::AcceptHeld:
+            isEnabled = false;
+            reenableOnSettle = true;
+            isClose = true;
+            CheckAndApplyPoseFeedback(cc, parentHolder, latestPosition);
+            reenableOnSettle = false;
+            break;
+        case MultiDropAction::MarkClose: isClose = true; break;
+        case MultiDropAction::RemoveSelf: RemoveFirst(self); break;
+        case MultiDropAction::RemoveSecondEntry:
+            if (list.size() > 1) list.erase(list.begin() + 1);
+            break;
+        case MultiDropAction::SendFirstHome: SendFirstHome(self); break;
+        case MultiDropAction::SendAllHome: SendAllHome(self); break;
+        case MultiDropAction::SendLastCharacterHome:
+            if (!lv->charList.empty()) SendHome(lv->charList.back(), HomeVariant::One, self);
+            break;
+        case MultiDropAction::EffectOnFirstSensor: EffectAt(FirstSensor(cc)); break;
+        case MultiDropAction::EffectOnHittingSensor: EffectAt(hittingSensor); break;
+        case MultiDropAction::EffectOnHolder: EffectRoutineAt(parentHolder.Owner().transform.Position()); break;
+        case MultiDropAction::SetHitting: cc.isHittingOtherChar = true; break;
+        case MultiDropAction::ClearHitting: cc.isHittingOtherChar = false; break;
+        case MultiDropAction::Log: Log::Info("{}", step.text); break;
         }
-        SendAllHome(self);
-        return;
-    }
-    if (n() == 2 && E >= 1) { // M10
-        for (int i = 0; i < n(); ++i)
-            if (list[static_cast<size_t>(i)] == self) {
-                reject();
-                removeEntry1();
-                break;
-            }
-        SendFirstHome(self);
-        return;
-    }
-    const bool excluded = std::find(excludedLevelIDs.begin(), excludedLevelIDs.end(), levelId) != excludedLevelIDs.end();
-    if (!excluded && n() == 2 && E < 1) { // M11
-        if (type == LevelType::AdsLevel) return;
-        for (int i = 0; i < n(); ++i)
-            if (list[static_cast<size_t>(i)] == self) {
-                cc.isHittingOtherChar = true;
-                if (isLast()) EffectAt(FirstSensor(cc));
-                reject();
-                removeEntry1();
-                break;
-            }
-        SendFirstHome(self);
-        return;
-    }
-    if (n() == 1 && placed == 1 && E < 1) { // M12
-        isEnabled = false;
-        reenableOnSettle = true;
-        accept();
-        reenableOnSettle = false;
-        if (n() == 1 && E < 1) removeSelf();
-        return;
-    }
-    if (n() == 1 && E >= 1) { // M13
-        accept();
-        if (n() == 1 && E >= 1) removeSelf();
-        return;
-    }
-    if (n() == 1 && placed == 0 && E < 1) { // M14
-        if (std::any_of(list.begin(), list.end(), [&](const ObjectRef& r) { return !(r == self); })) return;
-        accept();
-        if (n() == 1 && E < 1) removeSelf();
-        return;
-    }
-    if (n() == 0 && E < 1) { // M15
-        accept();
-        return;
-    }
-    if (characters != 3) return; // M16
-    if (E < 1 && placed == 2) { // M17
-        accept();
-        return;
-    }
-    if (E < 1 && n() == 2) { // M18
-        if (!hitting() || placed != 0) return;
-        isClose = true;
-        Log::Info("hey 2");
-        contactReject();
-        SendAllHome(self);
-        return;
-    }
-    if (E < 1) { // M19
-        if (n() != 3 || !hitting()) return;
-        isClose = true;
-        Log::Info("hey 1");
-        contactReject();
-        SendAllHome(self);
-        return;
-    }
-    if (E >= 1 && n() == 3) { // M20
-        isClose = true;
-        Log::Info("hey 2");
-        if (hitting()) {
-            contactReject();
-        } else if (!lv->charList.empty()) {
-            SendHome(lv->charList.back(), HomeVariant::One, self);
-        }
-        SendAllHome(self);
     }
 }
 

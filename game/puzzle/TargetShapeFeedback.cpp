@@ -33,7 +33,7 @@ using namespace engine;
 
 namespace {
 constexpr float REJECT_DELAY = 0.5f;
-constexpr float MOVE_BACK_TIME = 0.2f;
+constexpr float WRONG_DROP_BACK_TIME = 0.2f;
 constexpr float SETTLE_DELAY = 0.05f;
 constexpr float SETTLE_TIME_SINGLE = 0.15f;
 constexpr float SETTLE_TIME_MULTI = 0.2f;
@@ -93,7 +93,7 @@ void TargetShape::StartMoveBackTween(ParentHolder& parentHolder, CharController&
     ComponentRef<TargetShape> self(this);
     ComponentRef<GrabAndMove> grabRef(grab);
     auto own = std::make_shared<TweenHandle>();
-    TweenHandle h = tweens->Move(root->Ref(), cc.dataHolderScriptableObj->fixedPosOfThisChar, MOVE_BACK_TIME)
+    TweenHandle h = tweens->Move(root->Ref(), cc.dataHolderScriptableObj->fixedPosOfThisChar, WRONG_DROP_BACK_TIME)
                         .SetFrom(latestPosition)
                         .SetEase(Ease::OutCubic)
                         .SetDelay(REJECT_DELAY)

@@ -10,10 +10,11 @@
 #include "engine/ui/Text.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GamePlay.h"
-#include "game/flow/PrefKeys.h"
-#include "game/flow/PrefsX.h"
-#include "game/flow/SectionSettings.h"
 #include "game/flow/UIController.h"
+#include "game/model/LevelRecord.h"
+#include "game/model/PrefKeys.h"
+#include "game/model/PrefsX.h"
+#include "game/model/SectionSettings.h"
 #include "game/select/ListLevel.h"
 #include "game/services/Bridge.h"
 #include "game/show/SoundManager.h"
@@ -167,7 +168,7 @@ void LevelCellView::SetLatestUnlockedLevelByAds(int32_t levelID) {
 int32_t LevelCellView::GetLatestUnlockedLevelByAds() const { return PrefsX::GetInt(PrefKeys::LatestUnlockedLevelByAds, 0); }
 
 bool LevelCellView::GetLevelWinStatus(int32_t levelID) const {
-    return PrefsX::GetInt(PrefKeys::LevelWinStatus(levelID), 0) == 1;
+    return LevelRecord::Won(levelID);
 }
 
 void LevelCellView::SetLevelSlotPreImg(int32_t levelID) {

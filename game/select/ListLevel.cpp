@@ -12,7 +12,7 @@
 #include "engine/ui/RecyclingScroller.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GamePlay.h"
-#include "game/flow/SectionSettings.h"
+#include "game/model/SectionSettings.h"
 #include "game/flow/UIController.h"
 #include "game/select/CrossAdsCellView.h"
 #include "game/select/LevelCellView.h"

@@ -6,8 +6,9 @@
 #include "engine/core/Scene.h"
 #include "engine/net/UrlOpener.h"
 #include "engine/ui/Image.h"
+#include "game/services/AdsManager.h"
 #include "game/services/AnalyticsEvents.h"
-#include "game/services/PendingServices.h"
+#include "game/services/CrossAdsManager.h"
 #include "game/services/ServicesManager.h"
 #include "sdk/LocalAdView.h"
 #include "sdk/ServiceHub.h"
@@ -86,11 +87,19 @@ void Bridge::OnDestroy() {
     applicationIsQuitting = true;
 }
 
+namespace {
+// The ad service of the bridge's own scene (found or made there); null once the game is quitting.
+AdsManager* Ads(engine::Scene& scene) {
+    return AdsManager::Instance(scene);
+}
+} // namespace
+
 void Bridge::StartServices() {
-    if (sdk::ServiceHub* hub = Hub())
-        ads.Start(*hub);
-    else
+    if (!Hub()) {
         Log::Warn("Bridge: no services set up on the scene; advertisements and analytics are off");
+        return;
+    }
+    Ads(GetScene()); // the ad service loads its advertisements from the start, before the first request
 }
 
 void Bridge::Start() {
@@ -102,12 +111,7 @@ sdk::ServiceHub* Bridge::Hub() const {
 }
 
 void Bridge::Update() {
-    // Pop before running: an action may queue more work.
-    while (!ExecuteOnMainThread.empty()) {
-        Action a = std::move(ExecuteOnMainThread.front());
-        ExecuteOnMainThread.pop_front();
-        if (a) a();
-    }
+    ExecuteOnMainThread.Drain();
     while (!LogEventFirebaseOnMainThread.empty() && IsFirebaseReady()) {
         Action a = std::move(LogEventFirebaseOnMainThread.front());
         LogEventFirebaseOnMainThread.pop_front();
@@ -116,34 +120,42 @@ void Bridge::Update() {
 }
 
 void Bridge::ShowInterstitialAd(bool ignoreAdDuration) {
-    (void)ignoreAdDuration; // pacing belongs to the ad service
     Log::Info("Show Interstitial Ad");
-    ads.ShowInterstitial();
+    if (AdsManager* ads = Ads(GetScene())) ads->ShowInterstitialAd(ignoreAdDuration);
 }
 
 void Bridge::ShowRewardedAd(Action OnCompleted) {
     Log::Info("Show Rewarded Ad");
-    ads.ShowRewarded(std::move(OnCompleted), [this](Action a) { ExecuteOnMainThread.push_back(std::move(a)); });
+    if (AdsManager* ads = Ads(GetScene())) ads->ShowRewardedAd(std::move(OnCompleted));
 }
 
 void Bridge::ShowMaxBannerAd() {
     Log::Info("Show Max Banner Ad");
-    ads.ShowInLevelBanner();
+    if (AdsManager* ads = Ads(GetScene())) {
+        ads->ShowMaxBannerAd();
+        ads->HideAdmobBannerAd();
+    }
 }
 
 void Bridge::ShowAdmobBannerAd() {
     Log::Info("Show Admob Banner Ad");
-    ads.ShowMenuBanner();
+    if (AdsManager* ads = Ads(GetScene())) {
+        ads->ShowAdmobBannerAd();
+        ads->HideMaxBannerAd();
+    }
 }
 
 bool Bridge::IsAdsReady() const {
-    return ads.IsInitialized();
+    AdsManager* ads = Ads(GetScene());
+    return ads && ads->isInitializedMax;
 }
 bool Bridge::IsRewardedAdReady() const {
-    return ads.IsRewardedReady();
+    AdsManager* ads = Ads(GetScene());
+    return ads && ads->IsRewardedAdReady();
 }
 bool Bridge::IsInterstitialAdReady() const {
-    return ads.IsInterstitialReady();
+    AdsManager* ads = Ads(GetScene());
+    return ads && ads->IsInterstitialAdReady();
 }
 
 void Bridge::SendEventToFirebase(const std::string& eventName) {
@@ -163,7 +175,7 @@ void Bridge::SendEventShowHint(int lv) {
 }
 
 void Bridge::SendEventToAdjust(const std::string& eventToken) {
-    ExecuteOnMainThread.push_back([this, eventToken] {
+    ExecuteOnMainThread.Post([this, eventToken] {
         if (sdk::ServiceHub* hub = Hub()) hub->Attribution().TrackEvent(eventToken);
     });
 }
@@ -180,12 +192,12 @@ void Bridge::ShowCrossAds(engine::GameObject* container, float scale, float dela
         // The container's placeholder picture goes before the panel is shown over it.
         if (engine::Image* image = container->GetComponent<engine::Image>()) GetScene().Destroy(*image);
     }
-    PendingServices::ShowCrossAds(container, delayShow);
+    if (CrossAdsManager* cross = CrossAdsManager::Instance(GetScene())) cross->ShowCrossAds(container, delayShow);
 }
 
 void Bridge::HideCrossAds(engine::GameObject* container) {
-    (void)container;
-    PendingServices::HideCrossAds();
+    (void)container; // one panel: hiding it anywhere hides it
+    if (CrossAdsManager* cross = CrossAdsManager::Instance(GetScene())) cross->HideCrossAds();
 }
 
 void Bridge::OpenPage(const std::string& url, const char* what) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "game/services/DirectAdsLink.h"
+#include "engine/core/MainThreadQueue.h"
 
 #include <deque>
 #include <functional>
@@ -33,8 +33,8 @@ class Bridge final : public engine::Component {
     /// Set when the registered bridge is destroyed; from then on none is created again.
     static inline bool applicationIsQuitting = false;
 
-    /// General work for the main thread (SDK completions, attribution events); drained every frame.
-    std::deque<Action> ExecuteOnMainThread;
+    /// General work for the main thread (attribution events); any thread may post; drained every frame.
+    engine::MainThreadQueue ExecuteOnMainThread;
     /// Analytics events in send order; drained every frame while analytics is ready.
     std::deque<Action> LogEventFirebaseOnMainThread;
 
@@ -89,7 +89,6 @@ class Bridge final : public engine::Component {
     void StartServices();
 
     static inline engine::Scene* homeScene = nullptr;
-    DirectAdsLink ads;
     bool registered = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 
 namespace figura {
 
@@ -8,9 +9,16 @@ namespace engine {
 template <class T> class ComponentBindings;
 }
 
-/// Shows and hides the cross-promotion panel of a screen.
+/// A screen's place for the cross-promotion panel: the container it is moved into and its scale.
 class CrossAdsEvent final : public engine::Component {
   public:
+    static constexpr float SHOW_DELAY = 0.5f;
+
+    /// The UI rectangle the panel is placed in.
+    engine::ObjectRef container;
+    float scale = 1.0f;
+
+    /// Asks the bridge to show the panel in `container` at `scale` after SHOW_DELAY seconds.
     void ShowCrossAds();
     void HideCrossAds();
 

@@ -1,21 +1,21 @@
 #include "game/services/RemoteConfigTargets.h"
 
-#include "engine/core/Log.h"
+#include "game/services/AdsManager.h"
+#include "game/services/CrossAdsManager.h"
 
 namespace figura {
 
 RemoteConfigTargets GameRemoteConfigTargets() {
-    // The ad and cross-promotion services of this build take no remote values yet: say what would have
-    // been applied, so a run against a configuration server still shows it.
+    // the ad service checks the values against its own bounds again; a refused one keeps the current value
     return {
-        [](int seconds) { engine::Log::Info("remote configuration: ad duration {} s (no ad service takes it)", seconds); },
         [](int seconds) {
-            engine::Log::Info("remote configuration: banner refresh {} s (no ad service takes it)", seconds);
+            if (AdsManager* ads = AdsManager::Instance()) ads->SetAdDuration(static_cast<float>(seconds));
+        },
+        [](int seconds) {
+            if (AdsManager* ads = AdsManager::Instance()) ads->SetBannerRefreshTime(static_cast<float>(seconds));
         },
         [](const std::string& records) {
-            engine::Log::Info("remote configuration: {} characters of cross-promotion records (no cross-promotion "
-                              "service takes them)",
-                              records.size());
+            if (CrossAdsManager* cross = CrossAdsManager::Instance()) cross->InitCrossAds(records);
         },
     };
 }

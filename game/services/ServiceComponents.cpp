@@ -1,8 +1,11 @@
 #include "game/services/ServiceComponents.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "game/services/AdsManager.h"
 #include "game/services/BaseButton.h"
 #include "game/services/Bridge.h"
+#include "game/services/CrossAdsManager.h"
+#include "game/services/CrossAdsPanel.h"
 #include "game/services/InternetConnectionChecker.h"
 #include "game/services/ServicesManager.h"
 
@@ -10,9 +13,12 @@ namespace figura {
 
 void RegisterServiceComponents(engine::ComponentRegistry& registry) {
     registry.Register<Bridge>("Bridge");
+    registry.Register<CrossAdsManager>("CrossAdsManager");
+    registry.Register<CrossAdsPanel>("CrossAdsPanel");
     registry.Register<ServicesManager>("ServicesManager");
     registry.Register<BaseButton>("BaseButton");
     registry.Register<InternetConnectionChecker>("InternetConnectionChecker");
+    registry.Register<AdsManager>("AdsManager");
 }
 
 } // namespace figura

@@ -10,10 +10,14 @@
 #include "game/show/PlaySingleLoseAnim.h"
 #include "game/show/PlaySingleWinPosAnim.h"
 #include "game/show/RandomLoseAnim.h"
+#include "game/show/RandomSkinButton.h"
 #include "game/show/RandomSkinPopUpScreen.h"
 #include "game/show/RandomWinAnim.h"
 #include "game/show/ReTargetAnim.h"
 #include "game/show/ShopContainer.h"
+#include "game/show/ShopSlot.h"
+#include "game/show/SkinLoop.h"
+#include "game/show/SkinShopManager.h"
 #include "game/show/SoundManager.h"
 #include "game/show/SpecialAnimRetarget.h"
 #include "game/show/StorySkip.h"
@@ -36,6 +40,10 @@ void RegisterShowComponents(engine::ComponentRegistry& registry) {
     registry.Register<RandomSkinPopUpScreen>("RandomSkinPopUpScreen");
     registry.Register<StorySkip>("StorySkip");
     registry.Register<ShopContainer>("ShopContainer");
+    registry.Register<ShopSlot>("ShopSlot");
+    registry.Register<SkinShopManager>("SkinShopManager");
+    registry.Register<SkinLoop>("SkinLoop");
+    registry.Register<RandomSkinButton>("RandomSkinButton");
 }
 
 } // namespace figura

@@ -7,7 +7,8 @@ class ComponentRegistry;
 namespace figura {
 
 /// SoundManager, LevelSound, HintManager, Hint, ImgActivator, PlaySingleWinPosAnim, the win and lose
-/// animation components, RandomSkinPopUpScreen, StorySkip, ShopContainer.
+/// animation components, RandomSkinPopUpScreen, RandomSkinButton, StorySkip, ShopContainer, ShopSlot,
+/// SkinShopManager, SkinLoop.
 void RegisterShowComponents(engine::ComponentRegistry& registry);
 
 } // namespace figura

@@ -12,7 +12,7 @@
 #include "engine/core/Scene.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
-#include "game/flow/SectionSettings.h"
+#include "game/model/SectionSettings.h"
 #include "game/flow/TaskUtil.h"
 
 #include <algorithm>

@@ -10,6 +10,9 @@
 
 namespace figura::test {
 
+/// The readable content sources of the tree.
+inline const std::filesystem::path CONTENT = std::filesystem::path(FIGURA_SOURCE_DIR) / "content";
+
 struct BakeResult {
     int exitCode = -1;
     std::vector<std::string> errorLines; ///< what the baker wrote on standard error

@@ -6,7 +6,9 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "game/services/AdsManager.h"
 #include "game/services/Bridge.h"
+#include "game/services/CrossAdsManager.h"
 #include "game/services/ServicesManager.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +48,8 @@ GameFixture::GameFixture(Options options) {
     ownsSaveDir = options.saveDir.empty();
     saveDir = ownsSaveDir ? FreshFolder("saves") : options.saveDir;
     AppOptions o;
-    o.headless = true;
+    o.headless = !options.window;
+    o.silentAudio = true;
     o.saveDir = saveDir;
     o.dataDir = options.dataDir;
     o.settingsFile = options.settingsFile;
@@ -62,7 +65,9 @@ GameFixture::~GameFixture() {
     app.reset();
     // the game is gone; the next one in this process starts from a clean slate
     Bridge::ResetStaticsForTests();
+    CrossAdsManager::ResetStatics();
     SingletonServices<ServicesManager>::ResetStatics();
+    AdsManager::ResetStatics();
     if (ownsSaveDir) {
         std::error_code ec;
         std::filesystem::remove_all(saveDir, ec);

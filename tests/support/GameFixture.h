@@ -24,6 +24,9 @@ public:
         int width = 540;
         int height = 960;
         unsigned long long seed = 0x5eed;
+        /// A real window (the dummy video driver in CI) with silent audio, for tests that inject window
+        /// events; frames still run on the fixed step.
+        bool window = false;
     };
 
     GameFixture();

@@ -51,6 +51,12 @@ void AtlasPacker::Write(BakeContext& ctx, const std::string& relBase, const std:
         shelf = std::max(shelf, eh);
     }
     const int height = std::max(1, y + shelf);
+    if (ctx.checking) {
+        for (size_t i = 0; i < entries.size(); ++i) ctx.sprites[relBase + "#" + entries[i].name] = {w(i), h(i)};
+        (void)ctx.OutPath(relBase + ".png");
+        (void)ctx.OutPath(relBase + ".json");
+        return;
+    }
 
     Surface atlas(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     cairo_t* cr = cairo_create(atlas.get());

@@ -28,14 +28,27 @@ Json BakeContext::ReadJson(const std::string& relPath) const {
     }
 }
 
-std::filesystem::path BakeContext::OutPath(const std::string& relPath) const {
+std::filesystem::path BakeContext::OutPath(const std::string& relPath) {
     const auto file = outDir / relPath;
-    std::filesystem::create_directories(file.parent_path());
+    made.insert(relPath);
+    if (!checking) std::filesystem::create_directories(file.parent_path());
     return file;
 }
 
-void BakeContext::WriteJson(const std::string& relPath, const Json& j, bool compact) const {
+bool BakeContext::Has(const std::string& relPath) const {
+    std::error_code ec;
+    return made.contains(relPath) || std::filesystem::is_regular_file(outDir / relPath, ec);
+}
+
+void BakeContext::ResetPass() {
+    sprites.clear();
+    fonts.clear();
+    made.clear();
+}
+
+void BakeContext::WriteJson(const std::string& relPath, const Json& j, bool compact) {
     const auto file = OutPath(relPath);
+    if (checking) return;
     std::ofstream out(file, std::ios::trunc);
     out << (compact ? j.dump() : j.dump(1, '\t')) << '\n';
     if (!out) throw BakeError(relPath, "", fmt::format("cannot write {}", file.string()));

@@ -32,14 +32,27 @@ struct BakeContext {
     std::map<std::string, std::array<int, 2>, std::less<>> sprites;
     /// Resource paths of fonts copied into the data folder ("Fonts/DejaVuSans").
     std::set<std::string, std::less<>> fonts;
+    /// The check pass before the bake: steps read and check every source as usual but paint, synthesise and
+    /// write nothing (pictures are 1x1 stand-ins, so atlases still list their regions). A bad source then fails
+    /// in a fraction of a second, before the data folder is touched.
+    bool checking = false;
+    /// Grab point (x, y) and its depth inside the outline by "figure/pose", found once for both passes.
+    std::map<std::string, std::array<double, 3>, std::less<>> grabPoints;
+    /// Data-folder files (relative paths) this bake wrote, or would have written while checking.
+    std::set<std::string, std::less<>> made;
+
+    /// True when this bake made `relPath` or an earlier bake left it in the data folder.
+    [[nodiscard]] bool Has(const std::string& relPath) const;
+    /// Forgets what a pass collected (sprites, fonts, made files), ready for the next pass.
+    void ResetPass();
 
     /// Parses a source file (path relative to content/); a missing or malformed file is a BakeError.
     [[nodiscard]] Json ReadJson(const std::string& relPath) const;
     /// Writes a baked JSON file (path relative to the data folder), creating folders.
     /// Tab-indented for reading; `compact` for the big files the game parses on a level change.
-    void WriteJson(const std::string& relPath, const Json& j, bool compact = false) const;
-    /// Output path for a baked file, its folder created.
-    [[nodiscard]] std::filesystem::path OutPath(const std::string& relPath) const;
+    void WriteJson(const std::string& relPath, const Json& j, bool compact = false);
+    /// Output path for a baked file, its folder created (not while checking); records it as made.
+    [[nodiscard]] std::filesystem::path OutPath(const std::string& relPath);
 };
 
 /// Typed reads from a source object with errors that name the file and the field ("buttons[2].size").

@@ -4,6 +4,7 @@
 #include "tools/bake/CharacterBake.h"
 
 #include "tools/bake/AtlasPacker.h"
+#include "tools/bake/Paint.h"
 
 #include <fmt/format.h>
 #include <polyclipping/clipper.hpp>
@@ -52,7 +53,8 @@ void BakeRigAtlas(BakeContext& ctx, const Rig& rig) {
     if (ctx.sprites.contains(base + "#" + rig.parts.front().name)) return;
     AtlasPacker packer;
     for (const RigPart& p : rig.parts)
-        for (const auto& [region, face] : PartRegions(p)) packer.Add(region, PartArt::Draw(rig, p, face));
+        for (const auto& [region, face] : PartRegions(p))
+            packer.Add(region, ctx.checking ? NewSurface(1, 1) : PartArt::Draw(rig, p, face));
     // a skin only repaints the parts whose colours it changes
     for (const RigSkin& skin : rig.skins) {
         std::vector<std::string> changed;
@@ -60,7 +62,7 @@ void BakeRigAtlas(BakeContext& ctx, const Rig& rig) {
         for (const RigPart& p : skinned.parts)
             if (std::find(changed.begin(), changed.end(), p.name) != changed.end())
                 for (const auto& [region, face] : PartRegions(p))
-                    packer.Add(SkinRegion(skin, region), PartArt::Draw(skinned, p, face));
+                    packer.Add(SkinRegion(skin, region), ctx.checking ? NewSurface(1, 1) : PartArt::Draw(skinned, p, face));
     }
     packer.Write(ctx, base, rig.file);
 }
@@ -283,15 +285,17 @@ std::string BakeSkeleton(BakeContext& ctx, const Rig& rig, const std::string& re
         if (a.name.empty()) throw BakeError(rig.file, "", fmt::format("{}: an animation without a name", path));
         if (animations.contains(a.name))
             throw BakeError(rig.file, "", fmt::format("{}: animation \"{}\" asked for twice", path, a.name));
-        animations[a.name] = AnimationJson(rig, Motion(rig, pose->second, a.kind), head, FaceOf(a.kind),
-                                         a.kind == AnimRequest::Kind::Lose);
+        // the sampled curves check nothing and are thrown away while checking
+        animations[a.name] = ctx.checking ? Json::object()
+                                          : AnimationJson(rig, Motion(rig, pose->second, a.kind), head, FaceOf(a.kind),
+                                                          a.kind == AnimRequest::Kind::Lose);
     }
     for (const auto& [name, anim] : rig.animations) {
         if (animations.contains(name)) continue; // a level's own request wins
         std::vector<Key> keys;
         for (const RigAnimation::Key& k : anim.keys) keys.push_back({k.time, rig.poses.at(k.pose), 0});
         if (keys.size() == 1) keys.push_back({keys.front().time + 1.0, keys.front().pose, 0});
-        animations[name] = AnimationJson(rig, keys, head, PartArt::Face::Smile, false);
+        animations[name] = ctx.checking ? Json::object() : AnimationJson(rig, keys, head, PartArt::Face::Smile, false);
     }
 
     BakeRigAtlas(ctx, rig);
@@ -313,12 +317,13 @@ std::string BakeSkeleton(BakeContext& ctx, const Rig& rig, const std::string& re
     Json skins{{"default", std::move(skin)}, {"skin-none", Json::object()}};
     for (const RigSkin& s : rig.skins) {
         std::vector<std::string> changed;
-        (void)rig.Skinned(s, &changed);
+        // sized from the skinned figure: a skin's hat may reach past the hair it replaces
+        const Rig skinned = rig.Skinned(s, &changed);
         Json entries = Json::object();
-        for (const RigPart& p : rig.parts) {
+        for (const RigPart& p : skinned.parts) {
             if (std::find(changed.begin(), changed.end(), p.name) == changed.end()) continue;
             Json atts = Json::object();
-            for (const auto& [region, face] : PartRegions(p)) atts[region] = RegionAttachment(rig, p, SkinRegion(s, region));
+            for (const auto& [region, face] : PartRegions(p)) atts[region] = RegionAttachment(skinned, p, SkinRegion(s, region));
             entries[p.name] = std::move(atts);
         }
         skins["skin-" + s.name] = std::move(entries);

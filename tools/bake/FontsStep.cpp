@@ -17,8 +17,8 @@ void BakeFonts(BakeContext& ctx) {
     for (const auto& f : files) {
         const auto ext = f.extension().string();
         if (ext != ".ttf" && ext != ".otf" && ext != ".txt") continue;
-        std::filesystem::copy_file(f, ctx.OutPath("Fonts/" + f.filename().string()),
-                                   std::filesystem::copy_options::overwrite_existing);
+        const auto to = ctx.OutPath("Fonts/" + f.filename().string());
+        if (!ctx.checking) std::filesystem::copy_file(f, to, std::filesystem::copy_options::overwrite_existing);
         if (ext != ".txt") ctx.fonts.insert("Fonts/" + f.stem().string());
     }
 }

@@ -180,7 +180,7 @@ void BakeLevelFx(BakeContext& ctx) {
     packer.Write(ctx, "Atlases/LevelFx", "levels/Chapters.json");
 }
 
-void WritePreview(const BakeContext& ctx, const std::string& relPath, int chapter, const std::vector<PreviewProp>& props,
+void WritePreview(BakeContext& ctx, const std::string& relPath, int chapter, const std::vector<PreviewProp>& props,
                   const std::vector<Polygon>& silhouette, const std::vector<PreviewChar>& chars) {
     // a square around the silhouette, where the solved level is: x -2.7 .. 2.7, y -1.9 .. 3.5
     const double ppu = 40;

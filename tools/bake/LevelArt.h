@@ -41,7 +41,7 @@ struct PreviewProp {
     double x = 0, y = 0, scale = 1;
 };
 /// Draws a level the way it looks solved (characters in their winning poses on the silhouette) into a PNG.
-void WritePreview(const BakeContext& ctx, const std::string& relPath, int chapter, const std::vector<PreviewProp>& props,
+void WritePreview(BakeContext& ctx, const std::string& relPath, int chapter, const std::vector<PreviewProp>& props,
                   const std::vector<Polygon>& silhouette, const std::vector<PreviewChar>& chars);
 
 } // namespace LevelArt

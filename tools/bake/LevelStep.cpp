@@ -10,6 +10,8 @@
 #include "tools/bake/CharacterBake.h"
 #include "tools/bake/LevelArt.h"
 #include "tools/bake/LevelSource.h"
+#include "tools/bake/Paint.h"
+#include "tools/bake/Scenery.h"
 #include "tools/bake/Steps.h"
 
 #include <fmt/format.h>
@@ -127,7 +129,10 @@ double EdgeDistance(const std::vector<Polygon>& polys, Vec p) {
             const double len2 = dx * dx + dy * dy;
             double t = len2 > 0 ? ((p[0] - ax) * dx + (p[1] - ay) * dy) / len2 : 0;
             t = std::clamp(t, 0.0, 1.0);
-            best = std::min(best, std::hypot(p[0] - ax - t * dx, p[1] - ay - t * dy));
+            const double ex = p[0] - ax - t * dx, ey = p[1] - ay - t * dy;
+            // the distance is never below its larger leg: skip the root for edges that cannot be nearer
+            if (std::max(std::abs(ex), std::abs(ey)) >= best) continue;
+            best = std::min(best, std::hypot(ex, ey));
         }
     return best;
 }
@@ -159,9 +164,12 @@ std::pair<Vec, double> GrabPoint(const Rig& rig, const RigPose& pose, const std:
     double bestScore = -1e9, bestDist = 0;
     for (double y = b.minY; y <= b.maxY; y += 0.04)
         for (double x = b.minX; x <= b.maxX; x += 0.04) {
+            // the edge term adds at most 0.3: points too far from the centre cannot beat the best so far
+            const double away = 0.35 * std::hypot(x - centre[0], y - centre[1]);
+            if (0.3 - away <= bestScore) continue;
             if (!Inside(sil, {x, y})) continue;
             const double d = EdgeDistance(sil, {x, y});
-            const double score = std::min(d, 0.3) - 0.35 * std::hypot(x - centre[0], y - centre[1]);
+            const double score = std::min(d, 0.3) - away;
             if (score > bestScore) {
                 bestScore = score;
                 best = {x, y};
@@ -235,7 +243,15 @@ LevelLayout Layout(BakeContext& ctx, const LevelSource& lv, std::map<std::string
         const RigPose& winPose = cl.rig->FindPose(c.win.front(), FieldPath(c.field, "win[0]"), lv.file);
         const std::vector<Polygon> local = PoseSilhouette(*cl.rig, winPose, SILHOUETTE_GROW);
         if (local.empty()) r.Fail(FieldPath(c.field, "win[0]"), "the winning pose draws nothing");
-        const auto [grab, depth] = GrabPoint(*cl.rig, winPose, local);
+        // the search over the pose is the slow part of a level: once per figure and pose, for both passes
+        const std::string grabKey = c.rig + "/" + c.win.front();
+        auto found = ctx.grabPoints.find(grabKey);
+        if (found == ctx.grabPoints.end()) {
+            const auto [at, d] = GrabPoint(*cl.rig, winPose, local);
+            found = ctx.grabPoints.emplace(grabKey, std::array<double, 3>{at[0], at[1], d}).first;
+        }
+        const Vec grab{found->second[0], found->second[1]};
+        const double depth = found->second[2];
         cl.grab = grab;
         cl.sensorRadius = std::clamp(depth * 0.8, 0.1, 0.32);
         cl.silhouette = Place(local, c.scale, c.settle);
@@ -288,7 +304,7 @@ void WriteShapeAtlas(BakeContext& ctx, const LevelLayout& L) {
     const LevelBox& b = L.shapeBox;
     AtlasPacker packer;
     auto add = [&](const char* name, Rgba fill, Rgba rim) {
-        Surface img = LevelArt::Silhouette(L.silhouette, b, fill, rim);
+        Surface img = ctx.checking ? NewSurface(1, 1) : LevelArt::Silhouette(L.silhouette, b, fill, rim);
         const double w = cairo_image_surface_get_width(img.get()) / LevelArt::SHAPE_PIXELS_PER_UNIT;
         const double h = cairo_image_surface_get_height(img.get()) / LevelArt::SHAPE_PIXELS_PER_UNIT;
         packer.Add(name, std::move(img), {-b.minX / w, -b.minY / h}, LevelArt::SHAPE_PIXELS_PER_UNIT);
@@ -367,6 +383,8 @@ Json CharacterNode(BakeContext& ctx, const LevelLayout& L, const CharLayout& c, 
         Comp("CharController", std::move(cc)),
     });
     if (multi) node["components"].push_back(Comp("PlaySingleWinPosAnim"));
+    // the level's main character is listed first and wears the player's shop skin
+    if (index == 0) node["components"].push_back(Comp("SkinLoop"));
 
     Json marker = Node("HoldingEffect", c.grab);
     marker["layer"] = LAYER_NO_TAP; // grows to 25 units when selected: it must touch nothing that counts
@@ -566,14 +584,14 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
     Json children = Json::array();
     if (ex.scenery) {
         Json back = Node("Backdrop");
-        back["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", fmt::format("Atlases/Scenery#ch{}-backdrop", lv.chapter)},
+        back["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", fmt::format("{}#{}", SceneryBackdropAtlas(CurrentScenery(), lv.chapter), SCENERY_BACKDROP_REGION)},
                                                                   {"sortingOrder", -100}})});
         children.push_back(std::move(back));
         for (size_t i = 0; i < lv.props.size(); ++i) {
             const LevelProp& p = lv.props[i];
             Json prop = Node(fmt::format("Prop{}_{}", i + 1, p.prop), p.at);
             prop["scale"] = Json::array({p.scale, p.scale});
-            prop["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", "Atlases/Scenery#" + p.prop},
+            prop["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", SceneryPropsAtlas(CurrentScenery()) + "#" + p.prop},
                                                                       {"flipX", p.flip},
                                                                       {"sortingOrder", std::min(-10, -50 + static_cast<int>(i) * 4)}})});
             children.push_back(std::move(prop));
@@ -621,7 +639,7 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
     return Json{{"version", 1}, {"root", std::move(root)}};
 }
 
-void WriteLevelPreview(const BakeContext& ctx, const LevelLayout& L, const Extras& ex) {
+void WriteLevelPreview(BakeContext& ctx, const LevelLayout& L, const Extras& ex) {
     const LevelSource& lv = *L.src;
     std::vector<LevelArt::PreviewProp> props;
     if (ex.scenery)
@@ -631,27 +649,33 @@ void WriteLevelPreview(const BakeContext& ctx, const LevelLayout& L, const Extra
         const RigPose& pose = c.rig->FindPose(c.src->win.front(), FieldPath(c.src->field, "win[0]"), lv.file);
         chars.push_back({c.rig, &pose, c.src->settle[0], c.src->settle[1], c.src->scale});
     }
-    LevelArt::WritePreview(ctx, fmt::format("Level_Icon/{}.png", lv.level), lv.chapter, props, L.silhouette, chars);
+    if (!ctx.checking) LevelArt::WritePreview(ctx, fmt::format("Level_Icon/{}.png", lv.level), lv.chapter, props, L.silhouette, chars);
 }
 
 /// "Sounds/<name>", checked against what the sound step wrote; an empty name is no clip.
 std::string BakedSound(const BakeContext& ctx, const std::string& name, const char* field) {
     if (name.empty()) return "";
-    std::error_code ec;
-    if (!std::filesystem::exists(ctx.outDir / ("Sounds/" + name + ".wav"), ec))
+    if (!ctx.Has("Sounds/" + name + ".wav"))
         throw BakeError("levels/Chapters.json", field, fmt::format("no baked clip Sounds/{}", name));
     return "Sounds/" + name;
 }
 
-/// Region names of the scenery atlas: made by this bake, or by an earlier one when only the levels are baked.
+/// What the scenery sheets hold: "ch<n>-backdrop" for each chapter with a backdrop, and the prop names. Made by
+/// this bake, or by an earlier one when only the levels are baked.
 std::set<std::string> SceneryRegions(const BakeContext& ctx) {
-    constexpr std::string_view PREFIX = "Atlases/Scenery#";
+    const SceneryData& s = CurrentScenery();
+    const std::string props = SceneryPropsAtlas(s) + "#";
     std::set<std::string> out;
     for (const auto& [path, size] : ctx.sprites)
-        if (path.starts_with(PREFIX)) out.insert(path.substr(PREFIX.size()));
+        if (path.starts_with(props)) out.insert(path.substr(props.size()));
+    const bool earlier = out.empty();
+    for (int n = 1; n <= SCENERY_CHAPTERS; ++n)
+        if (ctx.sprites.contains(SceneryBackdropAtlas(s, n) + "#" + SCENERY_BACKDROP_REGION) ||
+            (earlier && ctx.Has(SceneryBackdropAtlas(s, n) + ".json")))
+            out.insert(fmt::format("ch{}-backdrop", n));
     std::error_code ec;
-    const auto file = ctx.outDir / "Atlases/Scenery.json";
-    if (out.empty() && std::filesystem::exists(file, ec)) {
+    const auto file = ctx.outDir / (SceneryPropsAtlas(s) + ".json");
+    if (earlier && std::filesystem::exists(file, ec)) {
         std::ifstream in(file);
         const Json atlas = Json::parse(in, nullptr, false);
         if (atlas.is_object() && atlas.contains("regions") && atlas["regions"].is_object())
@@ -670,7 +694,7 @@ void BakeLevels(BakeContext& ctx) {
     }
     const LevelSet set = ReadLevelSources(ctx);
     LevelArt::BakeLevelFx(ctx);
-    const bool hand = std::filesystem::exists(ctx.outDir / "Skeletons/Hand.json", ec);
+    const bool hand = ctx.Has("Skeletons/Hand.json");
     Extras ex;
     const std::set<std::string> scenery = SceneryRegions(ctx);
     ex.scenery = scenery.contains("ch1-backdrop");

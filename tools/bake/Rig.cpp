@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
 
 namespace figura::bake {
 
@@ -39,6 +40,50 @@ struct RigReader {
         if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
             src.Fail(FieldPath(where, key), "expected [x, y]");
         return {v[0].get<double>(), v[1].get<double>()};
+    }
+
+    std::vector<std::string> Details(const Json& d, const std::string& dat) const {
+        if (!d.is_array()) src.Fail(dat, "expected a list of details");
+        std::vector<std::string> out;
+        for (size_t k = 0; k < d.size(); ++k) {
+            const std::string kat = fmt::format("{}[{}]", dat, k);
+            if (!d[k].is_string()) src.Fail(kat, "expected a text");
+            const std::string name = d[k].get<std::string>();
+            if (std::find(std::begin(RigPart::DETAILS), std::end(RigPart::DETAILS), name) == std::end(RigPart::DETAILS))
+                src.Fail(kat, fmt::format("unknown detail \"{}\" (known: {})", name, fmt::join(RigPart::DETAILS, ", ")));
+            out.push_back(name);
+        }
+        return out;
+    }
+
+    std::string Hair(const Json& f, const std::string& where, const std::string& def) const {
+        const std::string hair = src.String(f, "hair", where, def);
+        if (std::find(std::begin(RigFace::HAIRS), std::end(RigFace::HAIRS), hair) == std::end(RigFace::HAIRS))
+            src.Fail(FieldPath(where, "hair"), fmt::format("unknown hair \"{}\" (known: {})", hair, fmt::join(RigFace::HAIRS, ", ")));
+        return hair;
+    }
+
+    /// A skin's face: the figure's own with its hair, hat colour, glasses or mustache changed.
+    void SkinFace(const Json& f, const std::string& where, RigSkin& skin) const {
+        static const std::set<std::string, std::less<>> keys = {"hair", "hatColor", "glasses", "mustache"};
+        if (!f.is_object() || f.empty()) src.Fail(where, "expected {hair, hatColor, glasses, mustache}");
+        for (auto it = f.begin(); it != f.end(); ++it)
+            if (!keys.contains(it.key())) src.Fail(FieldPath(where, it.key()), "not a face key a skin may change");
+        skin.hasFace = true;
+        skin.face.hair = Hair(f, where, skin.face.hair);
+        if (f.contains("hatColor")) skin.face.hatColor = Color(f["hatColor"], FieldPath(where, "hatColor"));
+        skin.face.glasses = f.value("glasses", skin.face.glasses);
+        skin.face.mustache = f.value("mustache", skin.face.mustache);
+    }
+
+    /// A skin's patterns: {part name: [details]} replacing those parts' details.
+    void SkinDetails(const Json& d, const std::string& where, const Rig& rig, RigSkin& skin) const {
+        if (!d.is_object() || d.empty()) src.Fail(where, "expected {part name: [details]}");
+        for (const auto& [part, list] : d.items()) {
+            if (std::none_of(rig.parts.begin(), rig.parts.end(), [&](const RigPart& p) { return p.name == part; }))
+                src.Fail(FieldPath(where, part), fmt::format("no part \"{}\" on this character", part));
+            skin.details[part] = Details(list, FieldPath(where, part));
+        }
     }
 
     void Poses(const Json& list, const std::string& where, std::map<std::string, RigPose, std::less<>>& out) const {
@@ -108,10 +153,15 @@ Rig Rig::Skinned(const RigSkin& skin, std::vector<std::string>* changed) const {
         c = it->second;
         return true;
     };
-    const bool hair = swap(hairColorName, out.face.hairColor);
+    if (skin.hasFace) out.face = skin.face;
+    const bool hair = swap(hairColorName, out.face.hairColor) || skin.hasFace;
     for (RigPart& p : out.parts) {
         bool differs = swap(p.fillName, p.fill);
         differs = swap(p.accentName, p.accent) || differs;
+        if (auto d = skin.details.find(p.name); d != skin.details.end()) {
+            p.details = d->second;
+            differs = true;
+        }
         if (p.kind == RigPart::Kind::Head) differs = differs || hair;
         if (differs && changed) changed->push_back(p.name);
     }
@@ -197,10 +247,7 @@ Rig LoadRig(const BakeContext& ctx, const std::string& name) {
 
     if (root.contains("face")) {
         const Json& f = root["face"];
-        rig.face.hair = r.src.String(f, "hair", "face", "short");
-        if (std::find(std::begin(RigFace::HAIRS), std::end(RigFace::HAIRS), rig.face.hair) == std::end(RigFace::HAIRS))
-            r.src.Fail("face.hair", fmt::format("unknown hair \"{}\" (known: {})", rig.face.hair,
-                                                fmt::join(RigFace::HAIRS, ", ")));
+        rig.face.hair = r.Hair(f, "face", "short");
         if (f.contains("hatColor")) rig.face.hatColor = r.Color(f["hatColor"], "face.hatColor");
         rig.face.mustache = f.value("mustache", false);
         rig.face.lashes = f.value("lashes", false);
@@ -243,19 +290,7 @@ Rig LoadRig(const BakeContext& ctx, const std::string& name) {
         };
         p.fillName = paletteName("color");
         p.accentName = paletteName("accent");
-        if (parts[i].contains("details")) {
-            const Json& d = parts[i]["details"];
-            const std::string dat = FieldPath(at, "details");
-            if (!d.is_array()) r.src.Fail(dat, "expected a list of details");
-            for (size_t k = 0; k < d.size(); ++k) {
-                const std::string kat = fmt::format("{}[{}]", dat, k);
-                if (!d[k].is_string()) r.src.Fail(kat, "expected a text");
-                const std::string name = d[k].get<std::string>();
-                if (std::find(std::begin(RigPart::DETAILS), std::end(RigPart::DETAILS), name) == std::end(RigPart::DETAILS))
-                    r.src.Fail(kat, fmt::format("unknown detail \"{}\" (known: {})", name, fmt::join(RigPart::DETAILS, ", ")));
-                p.details.push_back(name);
-            }
-        }
+        if (parts[i].contains("details")) p.details = r.Details(parts[i]["details"], FieldPath(at, "details"));
         for (const RigPart& q : rig.parts)
             if (q.name == p.name) r.src.Fail(at, fmt::format("part \"{}\" twice", p.name));
         rig.parts.push_back(std::move(p));
@@ -284,8 +319,16 @@ Rig LoadRig(const BakeContext& ctx, const std::string& name) {
             const std::string at = FieldPath("skins", skinName);
             if (skinName.empty() || skinName == "none") r.src.Fail(at, "a skin needs a name other than \"none\"");
             if (!colours.is_object() || colours.empty()) r.src.Fail(at, "expected {palette name: colour}");
-            RigSkin skin{skinName, {}};
+            RigSkin skin{skinName, {}, false, rig.face, {}};
             for (const auto& [key, v] : colours.items()) {
+                if (key == "face") {
+                    r.SkinFace(v, FieldPath(at, key), skin);
+                    continue;
+                }
+                if (key == "details") {
+                    r.SkinDetails(v, FieldPath(at, key), rig, skin);
+                    continue;
+                }
                 if (!r.palette.contains(key)) r.src.Fail(FieldPath(at, key), fmt::format("\"{}\" is not in the palette", key));
                 const auto c = r.src.Color(v, FieldPath(at, key));
                 skin.palette[key] = {c[0], c[1], c[2], c[3]};

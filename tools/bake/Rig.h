@@ -77,10 +77,14 @@ struct RigAnimation {
     std::vector<Key> keys;
 };
 
-/// A shop skin: palette colours replaced (skeleton skin "skin-" + name).
+/// A shop skin (skeleton skin "skin-" + name): palette colours replaced, and optionally the face's hair, hat,
+/// glasses or mustache and the details of some parts, so a skin can carry an accessory or a pattern.
 struct RigSkin {
     std::string name;
     std::map<std::string, Rgba, std::less<>> palette;
+    bool hasFace = false;
+    RigFace face; ///< the whole face worn with the skin, when hasFace
+    std::map<std::string, std::vector<std::string>, std::less<>> details; ///< part name -> its details instead
 };
 
 /// A character (or the tutorial hand) read from content/characters/<Name>.json.

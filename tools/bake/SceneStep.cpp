@@ -26,7 +26,7 @@ namespace figura::bake {
 
 namespace {
 
-constexpr const char* SOURCE = "scene/Main.json";
+constexpr const char* SCENE_SOURCE = "scene/Main.json";
 constexpr const char* PREFAB_DIR = "scene/prefabs";
 constexpr const char* UI_ATLAS = "Atlases/UI";
 constexpr const char* BOLD_FONT = "Fonts/DejaVuSans-Bold";
@@ -41,7 +41,7 @@ const std::map<std::string, int, std::less<>> ALIGN = {
 
 struct SceneBaker {
     const BakeContext& ctx;
-    SourceReader src{SOURCE};
+    SourceReader src{SCENE_SOURCE};
     const Json* palette = nullptr;
     /// Prefab resource paths baked before the scene ("Prefabs/LevelRow").
     const std::set<std::string, std::less<>>* prefabs = nullptr;
@@ -252,9 +252,7 @@ struct SceneBaker {
         if (f.is_string()) {
             const std::string s = f.get<std::string>();
             if (s.rfind("Sounds/", 0) == 0) {
-                std::error_code ec;
-                if (!std::filesystem::is_regular_file(ctx.outDir / (s + ".wav"), ec) &&
-                    !std::filesystem::is_regular_file(ctx.outDir / (s + ".ogg"), ec))
+                if (!ctx.Has(s + ".wav") && !ctx.Has(s + ".ogg"))
                     src.Fail(w, fmt::format("no sound \"{}\" (content/sounds/Sounds.json makes them)", s));
             }
             if (s.rfind("Prefabs/", 0) == 0 && prefabs && !prefabs->contains(s))
@@ -400,7 +398,21 @@ void BakeScene(BakeContext& ctx) {
                       BakeDescription(ctx, std::string(PREFAB_DIR) + "/" + f.filename().string(), palette, nullptr));
         prefabs.insert("Prefabs/" + name);
     }
-    ctx.WriteJson("Scenes/Main.json", BakeDescription(ctx, SOURCE, palette, &prefabs));
+    // a folder of prefabs keeps its own resource folder: prefabs/CrossAds/CrossAds.json -> CrossAds/CrossAds
+    std::vector<std::filesystem::path> nested;
+    for (const auto& dir : std::filesystem::directory_iterator(ctx.contentDir / PREFAB_DIR, ec))
+        if (dir.is_directory())
+            for (const auto& e : std::filesystem::directory_iterator(dir.path(), ec))
+                if (e.is_regular_file() && e.path().extension() == ".json") nested.push_back(e.path());
+    std::sort(nested.begin(), nested.end());
+    for (const auto& f : nested) {
+        const std::string folder = f.parent_path().filename().string();
+        const std::string resource = folder + "/" + f.stem().string();
+        ctx.WriteJson(resource + ".json",
+                      BakeDescription(ctx, std::string(PREFAB_DIR) + "/" + folder + "/" + f.filename().string(),
+                                      palette, nullptr));
+    }
+    ctx.WriteJson("Scenes/Main.json", BakeDescription(ctx, SCENE_SOURCE, palette, &prefabs));
 }
 
 } // namespace figura::bake

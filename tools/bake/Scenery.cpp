@@ -141,8 +141,6 @@ std::string SceneryElement::Text(std::string_view key, const std::string& def) c
 
 namespace {
 
-constexpr const char* SOURCE = "scenery/Scenery.json";
-
 // ---- reading ----
 
 enum class FieldType { Color, Number, Pair, Text, Colors, Prop };
@@ -203,8 +201,8 @@ std::string KindNames() {
     return fmt::format("{}", fmt::join(names, ", "));
 }
 
-struct Reader {
-    SourceReader src{SOURCE};
+struct SceneryReader {
+    SourceReader src{SCENERY_SOURCE};
     std::map<std::string, Rgba, std::less<>> global;
 
     Rgba Color(const Json& v, const std::string& field, const std::map<std::string, Rgba, std::less<>>* local) const {
@@ -247,7 +245,7 @@ constexpr NumberRange RANGES[] = {
     {"sag", -5, 5, false},
 };
 
-SceneryElement ReadElement(const Reader& r, const Json& e, const std::string& where,
+SceneryElement ReadElement(const SceneryReader& r, const Json& e, const std::string& where,
                            const std::map<std::string, Rgba, std::less<>>& palette, const std::set<std::string>& props) {
     if (!e.is_object()) r.src.Fail(where, "expected an object with a kind");
     SceneryElement out;
@@ -850,8 +848,8 @@ SceneryData& Current() {
 } // namespace
 
 SceneryData LoadScenery(const BakeContext& ctx) {
-    const Json root = ctx.ReadJson(SOURCE);
-    Reader r;
+    const Json root = ctx.ReadJson(SCENERY_SOURCE);
+    SceneryReader r;
     r.src.RequireVersion(root);
     SceneryData out;
     out.atlas = r.src.String(root, "atlas", "", out.atlas);
@@ -927,6 +925,9 @@ SceneryData LoadScenery(const BakeContext& ctx) {
         if (!seen.count(n)) r.src.Fail("chapters", fmt::format("chapter {} has no backdrop", n));
     return out;
 }
+
+std::string SceneryBackdropAtlas(const SceneryData& s, int chapter) { return fmt::format("{}_{}", s.atlas, chapter); }
+std::string SceneryPropsAtlas(const SceneryData& s) { return s.atlas + "Props"; }
 
 void UseScenery(SceneryData data) { Current() = std::move(data); }
 const SceneryData& CurrentScenery() { return Current(); }

@@ -52,10 +52,20 @@ struct SceneryData {
     std::string fontFile; ///< labels on the contact sheet; empty: none
 };
 
+/// The region of a chapter's backdrop in its own sheet.
+inline constexpr const char* SCENERY_BACKDROP_REGION = "backdrop";
+/// Resource path of chapter `chapter`'s backdrop sheet ("Atlases/Scenery_3").
+std::string SceneryBackdropAtlas(const SceneryData& s, int chapter);
+/// Resource path of the props sheet every chapter shares ("Atlases/SceneryProps").
+std::string SceneryPropsAtlas(const SceneryData& s);
+
 /// The area a backdrop covers around the level origin, world units.
 constexpr double BACKDROP_HALF_W = 4.2;
 constexpr double BACKDROP_HALF_H = 6.5;
 constexpr int SCENERY_CHAPTERS = 7;
+
+/// The scenery source, relative to the content folder.
+inline constexpr const char* SCENERY_SOURCE = "scenery/Scenery.json";
 
 /// Reads and checks content/scenery/Scenery.json; a BakeError names the file and the field.
 SceneryData LoadScenery(const BakeContext& ctx);

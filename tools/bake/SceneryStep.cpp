@@ -19,8 +19,6 @@ namespace figura::bake {
 
 namespace {
 
-constexpr const char* SOURCE = "scenery/Scenery.json";
-
 /// A stand-in figure for the contact sheet: a dark silhouette or an inked, coloured character.
 void Figure(cairo_t* cr, double x, double y, bool silhouette, const SceneryData& data) {
     using namespace scenery;
@@ -59,29 +57,36 @@ void BakeScenery(BakeContext& ctx) {
     SceneryData data = LoadScenery(ctx);
     UseScenery(data);
     const SceneryData& s = CurrentScenery();
-    AtlasPacker packer;
+    // a sheet per chapter for its backdrop, loaded with the chapter's levels, and one small sheet of props
     const double bppu = s.backdropPixelsPerUnit;
     const int bw = static_cast<int>(std::lround(2 * BACKDROP_HALF_W * bppu));
     const int bh = static_cast<int>(std::lround(2 * BACKDROP_HALF_H * bppu));
     for (int n = 1; n <= SCENERY_CHAPTERS; ++n) {
-        Surface img = NewSurface(bw, bh);
-        cairo_t* cr = cairo_create(img.get());
-        DrawSceneryBackdrop(cr, n, bw / (2 * BACKDROP_HALF_W), bw / 2.0, bh / 2.0);
-        cairo_destroy(cr);
-        packer.Add(fmt::format("ch{}-backdrop", n), std::move(img), {0.5, 0.5}, bw / (2 * BACKDROP_HALF_W));
+        Surface img = NewSurface(ctx.checking ? 1 : bw, ctx.checking ? 1 : bh);
+        if (!ctx.checking) {
+            cairo_t* cr = cairo_create(img.get());
+            DrawSceneryBackdrop(cr, n, bw / (2 * BACKDROP_HALF_W), bw / 2.0, bh / 2.0);
+            cairo_destroy(cr);
+        }
+        AtlasPacker backdrop;
+        backdrop.Add(SCENERY_BACKDROP_REGION, std::move(img), {0.5, 0.5}, bw / (2 * BACKDROP_HALF_W));
+        backdrop.Write(ctx, SceneryBackdropAtlas(s, n), SCENERY_SOURCE);
     }
+    AtlasPacker packer;
     for (const auto& [name, prop] : s.props) {
         const int pw = std::max(1, static_cast<int>(std::lround(prop.width * s.propPixelsPerUnit)));
         const int ph = std::max(1, static_cast<int>(std::lround(prop.height * s.propPixelsPerUnit)));
         // the width sets the scale exactly; the height is then within a pixel
         const double ppu = pw / prop.width;
-        Surface img = NewSurface(pw, ph);
-        cairo_t* cr = cairo_create(img.get());
-        DrawSceneryProp(cr, name, ppu, pw / 2.0, ph);
-        cairo_destroy(cr);
+        Surface img = NewSurface(ctx.checking ? 1 : pw, ctx.checking ? 1 : ph);
+        if (!ctx.checking) {
+            cairo_t* cr = cairo_create(img.get());
+            DrawSceneryProp(cr, name, ppu, pw / 2.0, ph);
+            cairo_destroy(cr);
+        }
         packer.Add(name, std::move(img), {0.5, 0.0}, ppu);
     }
-    packer.Write(ctx, s.atlas, SOURCE);
+    packer.Write(ctx, SceneryPropsAtlas(s), SCENERY_SOURCE);
 }
 
 void WriteScenerySheet(const std::string& file) {

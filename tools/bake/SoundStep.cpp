@@ -26,7 +26,7 @@ namespace figura::bake {
 
 namespace {
 
-constexpr const char* SOURCE = "sounds/Sounds.json";
+constexpr const char* SOUNDS_SOURCE = "sounds/Sounds.json";
 constexpr double TWO_PI = 2.0 * std::numbers::pi;
 constexpr double MAX_SECONDS = 60.0;
 
@@ -86,6 +86,8 @@ double Osc(Wave w, double phase, std::mt19937& rng) {
 struct Buffer {
     std::vector<double> s;
     bool loop = false;
+    /// checking only: voices read their settings but render nothing
+    bool silent = false;
     void Add(long i, double v) {
         const long n = static_cast<long>(s.size());
         if (n == 0) return;
@@ -98,6 +100,7 @@ struct Buffer {
 /// One voice: `freq` glides exponentially to `to` over the gate `len`; the envelope releases after it.
 void RenderTone(Buffer& out, const Instrument& in, double rate, double at, double len, double freq, double to,
                 double gain, std::mt19937& rng) {
+    if (out.silent) return;
     const double total = len + in.release;
     const long start = std::lround(at * rate);
     const long count = std::lround(total * rate);
@@ -166,6 +169,7 @@ struct Syllable {
 
 /// A glottal pulse train through three formant resonators, an "h" of filtered breath before it.
 void RenderSyllable(Buffer& out, const Syllable& sy, double formantScale, double rate, std::mt19937& rng) {
+    if (out.silent) return;
     const auto& fm = VOWELS.at(sy.vowel);
     Biquad f[3];
     const double amp[3] = {1.0, 0.6, 0.25};
@@ -228,8 +232,8 @@ void RenderDrum(Buffer& out, char kind, double at, double gain, double rate, std
     }
 }
 
-struct Reader {
-    SourceReader src{SOURCE};
+struct SoundReader {
+    SourceReader src{SOUNDS_SOURCE};
     double rate = 44100;
     std::map<std::string, Instrument, std::less<>> instruments;
 
@@ -524,7 +528,7 @@ void WriteWav(const std::filesystem::path& file, const std::vector<int16_t>& pcm
     out.write("fmt ", 4), u32(16), u16(1), u16(1), u32(static_cast<uint32_t>(rate)), u32(static_cast<uint32_t>(rate) * 2), u16(2), u16(16);
     out.write("data", 4), u32(bytes);
     for (int16_t s : pcm) u16(static_cast<uint16_t>(s));
-    if (!out) throw BakeError(SOURCE, "", fmt::format("cannot write {}", file.string()));
+    if (!out) throw BakeError(SOUNDS_SOURCE, "", fmt::format("cannot write {}", file.string()));
 }
 
 /// Rotates a loop so it starts on an upward zero crossing near its start; a rotation keeps it seamless.
@@ -545,8 +549,8 @@ void RotateToZeroCrossing(std::vector<double>& s, double rate) {
 } // namespace
 
 void BakeSounds(BakeContext& ctx) {
-    const Json root = ctx.ReadJson(SOURCE);
-    Reader r;
+    const Json root = ctx.ReadJson(SOUNDS_SOURCE);
+    SoundReader r;
     r.src.RequireVersion(root);
     r.rate = r.Range(root, "sampleRate", "", 44100, 8000, 96000);
     if (const auto it = root.find("instruments"); it != root.end()) {
@@ -578,7 +582,8 @@ void BakeSounds(BakeContext& ctx) {
         }
         if (clip.contains("seconds")) seconds = r.Range(clip, "seconds", where, 1.0, 0.01, MAX_SECONDS);
         if (seconds <= 0) r.src.Fail(FieldPath(where, "seconds"), "missing (how long the clip is)");
-        buf.s.assign(static_cast<size_t>(std::lround(seconds * r.rate)), 0.0);
+        buf.silent = ctx.checking;
+        if (!buf.silent) buf.s.assign(static_cast<size_t>(std::lround(seconds * r.rate)), 0.0);
 
         if (clip.contains("tones")) r.Tones(buf, clip["tones"], FieldPath(where, "tones"), rng);
         if (clip.contains("tracks")) r.Tracks(buf, clip, where, rng);
@@ -594,6 +599,11 @@ void BakeSounds(BakeContext& ctx) {
         if (!clip.contains("tones") && !clip.contains("tracks") && !clip.contains("song") && syllables.empty())
             r.src.Fail(where, "nothing to play: give tones, tracks, song, syllables or laugh");
 
+        if (ctx.checking) {
+            (void)r.Range(clip, "peak", where, 0.7, 0.05, 0.98);
+            (void)ctx.OutPath("Sounds/" + name + ".wav");
+            continue;
+        }
         // level out: normalise to the clip's peak, with a soft knee so stacked voices never clip
         double peak = 0;
         for (double v : buf.s) peak = std::max(peak, std::fabs(v));

@@ -11,10 +11,13 @@ struct BakeContext;
 /// content/ and writes into the data folder; bad source data throws BakeError.
 void BakeFonts(BakeContext& ctx);  ///< content/fonts/*.ttf -> Fonts/
 void BakeUiArt(BakeContext& ctx);  ///< content/ui/UiArt.json -> Atlases/UI.png + Atlases/UI.json
-void BakeScenery(BakeContext& ctx); ///< content/scenery/Scenery.json -> Atlases/Scenery.png + Atlases/Scenery.json
+void BakeScenery(BakeContext& ctx); ///< content/scenery/Scenery.json -> Atlases/Scenery_<chapter>.*, Atlases/SceneryProps.*
 void BakeSounds(BakeContext& ctx);  ///< content/sounds/Sounds.json -> Sounds/*.wav
+void BakePromoClips(BakeContext& ctx); ///< content/promo/Promo.json -> Promo/*.mp4 + Promo/Promo.json
 void BakeScene(BakeContext& ctx);  ///< content/scene/Main.json -> Scenes/Main.json
 void BakeCharacters(BakeContext& ctx); ///< content/characters/*.json -> Skeletons/<Name>.atlas.*, Skeletons/Hand.json
+void BakeIcons(BakeContext& ctx);      ///< content/ui/AppIcon.json -> Icons/hicolor/<n>x<n>/apps/figura.png
+void BakeSkinPreviews(BakeContext& ctx); ///< the shop figure in every skin -> Atlases/Skins.png + Atlases/Skins.json
 void BakeLevels(BakeContext& ctx);     ///< content/levels/*.json -> Levels/, Chars/Data/, level skeletons, Level_Icon/
 
 /// Developer view: every character in each of `poses` (all library poses when empty) in one PNG.

@@ -14,10 +14,10 @@ namespace figura::bake {
 
 namespace {
 
-constexpr const char* SOURCE = "ui/UiArt.json";
+constexpr const char* UI_ART_SOURCE = "ui/UiArt.json";
 
 struct ArtReader {
-    SourceReader src{SOURCE};
+    SourceReader src{UI_ART_SOURCE};
     std::map<std::string, Rgba, std::less<>> palette;
 
     Rgba Color(const Json& obj, const std::string& key, const std::string& where) const {
@@ -56,7 +56,7 @@ struct ArtReader {
 } // namespace
 
 void BakeUiArt(BakeContext& ctx) {
-    const Json root = ctx.ReadJson(SOURCE);
+    const Json root = ctx.ReadJson(UI_ART_SOURCE);
     ArtReader r;
     r.src.RequireVersion(root);
     const std::string atlas = r.src.String(root, "atlas", "");
@@ -73,6 +73,7 @@ void BakeUiArt(BakeContext& ctx) {
     if (!sprites.is_array()) r.src.Fail("sprites", "expected a list");
 
     AtlasPacker packer;
+    UiPainter::draft = ctx.checking;
     std::set<std::string> names;
     for (size_t i = 0; i < sprites.size(); ++i) {
         const Json& s = sprites[i];
@@ -134,7 +135,7 @@ void BakeUiArt(BakeContext& ctx) {
         }
         packer.Add(name, std::move(p.image), p.border);
     }
-    packer.Write(ctx, atlas, SOURCE);
+    packer.Write(ctx, atlas, UI_ART_SOURCE);
 }
 
 } // namespace figura::bake

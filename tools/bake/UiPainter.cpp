@@ -23,7 +23,7 @@ constexpr int MARGIN = SHADOW_BLUR * 2 + SHADOW_DROP; // room for the shadow aro
 
 /// Three box passes over the premultiplied pixels: close to a gaussian, cheap, deterministic.
 void Blur(cairo_surface_t* s, int radius) {
-    if (radius <= 0) return;
+    if (radius <= 0 || UiPainter::draft) return;
     cairo_surface_flush(s);
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     const int stride = cairo_image_surface_get_stride(s);
@@ -312,6 +312,16 @@ void GlyphClose(cairo_t* cr) {
     cairo_stroke(cr);
 }
 
+void GlyphTick(cairo_t* cr) {
+    cairo_set_line_width(cr, 0.17);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, 0.22, 0.52);
+    cairo_line_to(cr, 0.42, 0.72);
+    cairo_line_to(cr, 0.78, 0.3);
+    cairo_stroke(cr);
+}
+
 void GlyphHome(cairo_t* cr) {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_width(cr, 0.08);
@@ -414,6 +424,7 @@ const std::map<std::string, void (*)(cairo_t*), std::less<>>& Glyphs() {
         {"bag", GlyphBag},         {"bulb", GlyphBulb},         {"replay", GlyphReplay}, {"close", GlyphClose},
         {"home", GlyphHome},       {"heart", GlyphHeart},       {"star", GlyphStar},
         {"lock", GlyphLock},       {"video", GlyphVideo},       {"wifi_off", GlyphWifiOff},
+        {"tick", GlyphTick},
     };
     return table;
 }

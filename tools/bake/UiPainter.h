@@ -27,6 +27,9 @@ struct Painted {
 /// below each face, a soft shadow under everything that sits on the screen, white bold glyphs.
 namespace UiPainter {
 
+/// While set, pictures are not blurred: the check pass, which throws its pictures away.
+inline bool draft = false;
+
 enum class Shape { Circle, Pill, RoundRect };
 
 /// A button face of `w` x `h` pixels with its rim (`depth` pixels) and shadow; the picture is larger by

@@ -24,10 +24,13 @@ struct Step {
 constexpr Step STEPS[] = {
     {"fonts", BakeFonts},
     {"ui-art", BakeUiArt},
+    {"icons", BakeIcons},
     {"scenery", BakeScenery},
     {"sounds", BakeSounds},
     {"characters", BakeCharacters},
+    {"skins", BakeSkinPreviews},
     {"levels", BakeLevels},
+    {"promo", BakePromoClips},
     {"scene", BakeScene},
 };
 
@@ -47,6 +50,23 @@ bool ClearOldOutput(const std::filesystem::path& out) {
         return false;
     }
     for (const auto& entry : std::filesystem::directory_iterator(out, ec)) std::filesystem::remove_all(entry.path(), ec);
+    return true;
+}
+
+/// Runs the steps (or the one named); false after printing the first error.
+bool RunSteps(BakeContext& ctx, const std::string& only) {
+    for (const Step& step : STEPS) {
+        if (!only.empty() && only != step.name) continue;
+        try {
+            step.run(ctx);
+        } catch (const BakeError& e) {
+            std::fprintf(stderr, "bake: %s\n", e.what());
+            return false;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bake: step %s failed: %s\n", step.name, e.what());
+            return false;
+        }
+    }
     return true;
 }
 
@@ -88,22 +108,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bake: --out is required\n");
         return 1;
     }
+    // every source is checked before anything is baked: a bad one fails fast and leaves the old data alone
+    ctx.checking = true;
+    if (!RunSteps(ctx, only)) return 1;
+    ctx.checking = false;
+    ctx.ResetPass();
     if (only.empty() && !ClearOldOutput(ctx.outDir)) return 1;
     std::filesystem::create_directories(ctx.outDir);
     std::filesystem::remove(ctx.outDir / STAMP);
     std::ofstream(ctx.outDir / OWNER) << "figura_bake\n";
-    for (const Step& step : STEPS) {
-        if (!only.empty() && only != step.name) continue;
-        try {
-            step.run(ctx);
-        } catch (const BakeError& e) {
-            std::fprintf(stderr, "bake: %s\n", e.what());
-            return 1;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "bake: step %s failed: %s\n", step.name, e.what());
-            return 1;
-        }
-    }
+    if (!RunSteps(ctx, only)) return 1;
     if (!scenerySheet.empty()) WriteScenerySheet(scenerySheet);
     // written last: a failed bake leaves no stamp, so the build runs it again
     std::ofstream(ctx.outDir / STAMP) << "baked\n";

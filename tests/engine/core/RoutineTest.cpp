@@ -1,4 +1,5 @@
 #include "engine/core/Scene.h"
+#include "support/FrameTime.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ using namespace figura::engine;
 
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
+using figura::test::DT;
 
 struct Host : Component {};
 

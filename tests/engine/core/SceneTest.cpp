@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "support/FrameTime.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ size_t IndexOf(const std::vector<std::string>& v, const std::string& s) {
     return v.size();
 }
 
-constexpr float DT = 1.0f / 60.0f;
+using figura::test::DT;
 
 } // namespace
 

@@ -8,13 +8,14 @@
 #include "engine/render/Camera.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/RenderDevice.h"
+#include "support/FrameTime.h"
 
 #include <gtest/gtest.h>
 
 namespace figura::engine::test {
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
+using figura::test::DT;
 
 class ParticleSystemTest : public ::testing::Test {
   protected:

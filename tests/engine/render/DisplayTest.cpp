@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Display.h"
+#include "engine/render/SdlWindowBackend.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +85,29 @@ TEST(Display, WindowFrameMatchesTheHeadlessFrame) {
                                  << " (" << display->Backend()->Name() << ")";
     Log::Info("window ({}) vs headless: {} of {} pixels differ by more than 6, worst channel error {}",
               display->Backend()->Name(), off, pixels, worst);
+}
+
+} // namespace
+} // namespace figura::engine::test
+
+namespace figura::engine::test {
+namespace {
+
+TEST(Display, LetterboxKeepsTheFrameWithinItsAspectsCentred) {
+    struct Case {
+        PixelSize full;
+        FrameRect frame;
+    };
+    const Case cases[] = {
+        {{540, 960}, {0, 0, 540, 960}},     // in range: fills the window
+        {{1920, 1080}, {555, 0, 810, 1080}}, // landscape: bars at the sides, a 3:4 frame
+        {{400, 1400}, {0, 233, 400, 933}},  // taller than 9:21: bars above and below
+        {{0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LetterboxFrame(c.full, 9.0f / 21.0f, 0.75f), c.frame) << c.full.width << "x" << c.full.height;
+    }
+    EXPECT_EQ(LetterboxFrame({1920, 1080}, 0.0f, 0.0f), (FrameRect{0, 0, 1920, 1080})); // no limits
 }
 
 } // namespace

@@ -71,6 +71,21 @@ TEST_F(SpriteAssets, LoadsAtlasRegionsWithPivotAndBorder) {
     EXPECT_FLOAT_EQ(q[1].uv.y, 0.5f);
 }
 
+TEST_F(SpriteAssets, AtlasPictureIsDecodedOnceWhileItsSpritesLive) {
+    WritePicture(root / "Atlases" / "props.png", 64, 32, {10, 20, 30, 255});
+    std::ofstream(root / "Atlases" / "props.json") << R"({"version": 1, "image": "props.png", "regions": {
+        "tree": {"rect": [0, 0, 32, 16]}, "rock": {"rect": [32, 0, 32, 16]}}})";
+    auto tree = assets.Load<Sprite>("Atlases/props#tree");
+    ASSERT_TRUE(tree);
+    // two level changes drop the atlas description, which only the cache holds; the tree keeps its picture
+    assets.ReleaseUnused();
+    assets.ReleaseUnused();
+    auto rock = assets.Load<Sprite>("Atlases/props#rock");
+    ASSERT_TRUE(rock);
+    EXPECT_FALSE(rock->IsPlaceholder());
+    EXPECT_EQ(rock->GetTexture(), tree->GetTexture());
+}
+
 TEST_F(SpriteAssets, MissingTextureDrawsAPlaceholderWithOneLogLine) {
     LogCapture log;
     auto s1 = assets.Load<Sprite>("Sprites/nothing");

@@ -65,5 +65,15 @@ TEST(Texture, BrokenPicturesFailWithALogLine) {
     fs::remove_all(dir);
 }
 
+TEST(Texture, BackendsCanTellWhenATextureIsGone) {
+    // the renderer drops its copy of a picture once the picture itself is gone (a level's atlases)
+    auto t = Texture::FromPixels(2, 2, std::vector<uint8_t>(16, 255));
+    ASSERT_TRUE(t);
+    const uint64_t id = t->Id();
+    EXPECT_TRUE(Texture::IsAlive(id));
+    t.reset();
+    EXPECT_FALSE(Texture::IsAlive(id));
+}
+
 } // namespace
 } // namespace figura::engine::test

@@ -7,6 +7,7 @@
 #include "engine/render/RenderFixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace figura::engine {
 namespace {

@@ -9,7 +9,7 @@
 namespace figura::engine {
 namespace {
 
-constexpr float EPS = 1e-4f;
+constexpr float POSE_EPS = 1e-4f;
 
 TEST(Skeleton, WorldTransformsOfAChainMatchHandComputation) {
     auto data = test::ArmSkeleton();
@@ -22,26 +22,26 @@ TEST(Skeleton, WorldTransformsOfAChainMatchHandComputation) {
     const Mat23& lower = b[static_cast<size_t>(data->FindBone("lower"))].world;
     const Mat23& hand = b[static_cast<size_t>(data->FindBone("hand"))].world;
     // upper: at (10, 0), turned 90 degrees, so its x axis points up
-    EXPECT_NEAR(upper.tx, 10, EPS);
-    EXPECT_NEAR(upper.ty, 0, EPS);
-    EXPECT_NEAR(upper.a, 0, EPS);
-    EXPECT_NEAR(upper.b, 1, EPS);
+    EXPECT_NEAR(upper.tx, 10, POSE_EPS);
+    EXPECT_NEAR(upper.ty, 0, POSE_EPS);
+    EXPECT_NEAR(upper.a, 0, POSE_EPS);
+    EXPECT_NEAR(upper.b, 1, POSE_EPS);
     // lower: 20 along upper's x axis = (10, 20); turned back to 0 and stretched 2x along x
-    EXPECT_NEAR(lower.tx, 10, EPS);
-    EXPECT_NEAR(lower.ty, 20, EPS);
-    EXPECT_NEAR(lower.a, 2, EPS);
-    EXPECT_NEAR(lower.b, 0, EPS);
-    EXPECT_NEAR(lower.d, 1, EPS);
+    EXPECT_NEAR(lower.tx, 10, POSE_EPS);
+    EXPECT_NEAR(lower.ty, 20, POSE_EPS);
+    EXPECT_NEAR(lower.a, 2, POSE_EPS);
+    EXPECT_NEAR(lower.b, 0, POSE_EPS);
+    EXPECT_NEAR(lower.d, 1, POSE_EPS);
     // hand: 5 along lower's stretched x axis = (20, 20)
-    EXPECT_NEAR(hand.tx, 20, EPS);
-    EXPECT_NEAR(hand.ty, 20, EPS);
+    EXPECT_NEAR(hand.tx, 20, POSE_EPS);
+    EXPECT_NEAR(hand.ty, 20, POSE_EPS);
 
     // moving the middle bone moves the hand with it
     sk.Bones()[static_cast<size_t>(data->FindBone("upper"))].local.rotation = 0.0f;
     sk.UpdateWorldTransforms();
     // lower now at (30, 0) turned -90 with its x axis stretched: the hand is 5 * 2 below it
-    EXPECT_NEAR(sk.Bones()[static_cast<size_t>(data->FindBone("hand"))].world.tx, 30, EPS);
-    EXPECT_NEAR(sk.Bones()[static_cast<size_t>(data->FindBone("hand"))].world.ty, -10, EPS);
+    EXPECT_NEAR(sk.Bones()[static_cast<size_t>(data->FindBone("hand"))].world.tx, 30, POSE_EPS);
+    EXPECT_NEAR(sk.Bones()[static_cast<size_t>(data->FindBone("hand"))].world.ty, -10, POSE_EPS);
 }
 
 TEST(Skeleton, WeightedMeshAndBoundsFollowTheBones) {
@@ -54,15 +54,15 @@ TEST(Skeleton, WeightedMeshAndBoundsFollowTheBones) {
     ASSERT_EQ(g.vertices.size(), 4u + 4u + 3u);
     ASSERT_EQ(g.indices.size(), 6u + 6u + 3u);
     // second arm vertex: half of lower(1,0) = (12,20) and half of hand(1,0) = (22,20)
-    EXPECT_NEAR(g.vertices[9].position.x, 17, EPS);
-    EXPECT_NEAR(g.vertices[9].position.y, 20, EPS);
+    EXPECT_NEAR(g.vertices[9].position.x, 17, POSE_EPS);
+    EXPECT_NEAR(g.vertices[9].position.y, 20, POSE_EPS);
     // third: hand (0, 2) = (20, 22)
-    EXPECT_NEAR(g.vertices[10].position.y, 22, EPS);
+    EXPECT_NEAR(g.vertices[10].position.y, 22, POSE_EPS);
     const Rect r = sk.Bounds();
-    EXPECT_NEAR(r.x, -5, EPS);  // body is 10 wide round the root
-    EXPECT_NEAR(r.y, -10, EPS);
-    EXPECT_NEAR(r.x + r.w, 20, EPS);
-    EXPECT_NEAR(r.y + r.h, 22, EPS);
+    EXPECT_NEAR(r.x, -5, POSE_EPS);  // body is 10 wide round the root
+    EXPECT_NEAR(r.y, -10, POSE_EPS);
+    EXPECT_NEAR(r.x + r.w, 20, POSE_EPS);
+    EXPECT_NEAR(r.y + r.h, 22, POSE_EPS);
 }
 
 TEST(Skeleton, GeometryMultipliesTintAndMapsRegionsAndWorld) {
@@ -75,12 +75,12 @@ TEST(Skeleton, GeometryMultipliesTintAndMapsRegionsAndWorld) {
     regions[static_cast<size_t>(data->attachments[static_cast<size_t>(body)].region)].page = 1;
     SkeletonGeometry g;
     sk.BuildGeometry(g, Mat23::FromTRS({100, 0}, 0, {1, 1}), regions);
-    EXPECT_NEAR(g.vertices[0].color.r, 0.5f, EPS);
-    EXPECT_NEAR(g.vertices[0].color.a, 0.5f, EPS);
-    EXPECT_NEAR(g.vertices[0].position.x, 95, EPS);
+    EXPECT_NEAR(g.vertices[0].color.r, 0.5f, POSE_EPS);
+    EXPECT_NEAR(g.vertices[0].color.a, 0.5f, POSE_EPS);
+    EXPECT_NEAR(g.vertices[0].position.x, 95, POSE_EPS);
     // bottom-left of a region takes the region's bottom-left texture corner
-    EXPECT_NEAR(g.vertices[0].uv.x, 0.5f, EPS);
-    EXPECT_NEAR(g.vertices[0].uv.y, 0.5f, EPS);
+    EXPECT_NEAR(g.vertices[0].uv.x, 0.5f, POSE_EPS);
+    EXPECT_NEAR(g.vertices[0].uv.y, 0.5f, POSE_EPS);
     ASSERT_EQ(g.batches.size(), 2u); // page 1 for the body, page 0 for the rest
     EXPECT_EQ(g.batches[0].page, 1);
     EXPECT_EQ(g.batches[1].indexCount, 9u);

@@ -8,13 +8,14 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Toggle.h"
+#include "support/FrameTime.h"
 
 #include <gtest/gtest.h>
 
 namespace figura::engine {
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
+using figura::test::DT;
 
 // 540x960 screen, reference 1080x1920: one canvas unit is half a pixel
 struct UiFixture : ::testing::Test {

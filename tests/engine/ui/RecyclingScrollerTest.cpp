@@ -7,6 +7,7 @@
 #include "engine/ui/IScrollerDataSource.h"
 #include "engine/ui/RecyclingScroller.h"
 #include "engine/ui/RectTransform.h"
+#include "support/FrameTime.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 namespace figura::engine {
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
+using figura::test::DT;
 constexpr int CELLS = 70;
 constexpr float CELL = 100.0f;     // units
 constexpr float VIEWPORT = 1000.0f; // units: ten cells in sight

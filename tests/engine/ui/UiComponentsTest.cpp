@@ -12,6 +12,7 @@
 #include "engine/ui/UiComponents.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace figura::engine {
 namespace {

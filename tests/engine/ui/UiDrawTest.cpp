@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Utf8.h"
+#include "support/FrameTime.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 namespace figura::engine {
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
+using figura::test::DT;
 
 struct DrawFixture : ::testing::Test {
     Scene scene;

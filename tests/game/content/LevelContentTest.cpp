@@ -25,6 +25,9 @@
 #include "game/show/RandomWinAnim.h"
 #include "game/show/HintManager.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/show/ShopSlot.h"
+#include "game/show/SkinLoop.h"
+#include "game/show/SkinShopManager.h"
 #include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +227,12 @@ TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit)
         std::string why;
         EXPECT_TRUE(SilhouetteIsValid(*shape, why)) << why;
         ExpectHintsForEveryCharacter(*level);
+        // the main character wears the shop's skins: every slot names a skin of its skeleton
+        ASSERT_FALSE(level->charList.empty());
+        const GameObject& main = *level->charList.front().Get();
+        EXPECT_NE(main.GetComponent<SkinLoop>(), nullptr);
+        for (const auto& slot : SkinShopManager::Instance()->skinSlots)
+            EXPECT_TRUE(main.GetComponent<SkeletonAnimation>()->HasSkin(slot.Get()->SkinName())) << slot.Get()->SkinName();
         for (const ObjectRef& ref : level->charList) {
             const CharController* cc = ref.Get() ? ref.Get()->GetComponent<CharController>() : nullptr;
             ASSERT_NE(cc, nullptr);

@@ -7,6 +7,7 @@
 #include "game/flow/Level.h"
 #include "game/flow/SectionSettings.h"
 #include "game/flow/WinPopup.h"
+#include "game/services/AdsManager.h"
 #include "sdk/LocalAdStage.h"
 #include "sdk/LocalAnalytics.h"
 #include "sdk/ServiceHub.h"
@@ -14,8 +15,10 @@
 #include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 
 using namespace figura;
@@ -42,7 +45,7 @@ protected:
         test::GameFixture::Options o;
         o.dataDir = content;
         o.saveDir = saveDir;
-        o.settingsFile = content / "settings.json";
+        o.settingsFile = content / settingsName;
         game = std::make_unique<test::GameFixture>(o);
         game->Frames(2);
     }
@@ -119,6 +122,7 @@ protected:
 
     std::filesystem::path content;
     std::filesystem::path saveDir;
+    std::string settingsName = "settings.json";
     std::unique_ptr<test::GameFixture> game;
 };
 
@@ -168,7 +172,16 @@ TEST_F(GameFlow, LevelLoadedWaitsForAnalyticsAndIsSentInOrder) {
 }
 
 TEST_F(GameFlow, WinAdvancesProgressAtOnceThenInterstitialAfterOneSecondAndPopupAfterTwo) {
+    // no pacing, from the settings and from the remote configuration alike: the moment itself is under test
+    {
+        std::ifstream in(content / "settings.json");
+        nlohmann::json s = nlohmann::json::parse(in);
+        s["remoteConfig"] = {{"values", {{"adduration", "0"}}}};
+        std::ofstream(content / "settings-unpaced.json") << s.dump();
+    }
+    settingsName = "settings-unpaced.json";
     StartAt(5);
+    AdsManager::Instance()->SetAdDuration(0.0f);
     Gc().LoadLevel(5);
     game->Frames(2);
     WinCurrentLevel();
@@ -182,6 +195,8 @@ TEST_F(GameFlow, WinAdvancesProgressAtOnceThenInterstitialAfterOneSecondAndPopup
     EXPECT_FALSE(Active("Scene/Canvas/WinPopup"));
     game->Seconds(0.2f);
     EXPECT_EQ(Hub().AdStage().ShownCount(), shownBefore + 1) << "interstitial requested 1 s after the win";
+    EXPECT_FALSE(Active("Scene/Canvas/WinPopup"));
+    PassAdvertisements(); // the game stands still under it
     EXPECT_FALSE(Active("Scene/Canvas/WinPopup"));
     game->Seconds(1.0f);
     EXPECT_TRUE(Active("Scene/Canvas/WinPopup"));

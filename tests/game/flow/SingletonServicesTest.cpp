@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "support/FrameTime.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct TestService : SingletonServices<TestService> {
 
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
+using figura::test::DT;
 constexpr const char* QUIT_WARNING = "[Singleton] Instance 'figura::TestService' already destroyed on application "
                                      "quit. Won't create again - returning null.";
 

@@ -1,6 +1,7 @@
 #include "game/flow/TaskUtil.h"
 
 #include "engine/core/Scene.h"
+#include "support/FrameTime.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using engine::Scene;
 
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
+using figura::test::DT;
 struct Host : engine::Component {};
 
 } // namespace

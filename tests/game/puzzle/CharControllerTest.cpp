@@ -15,9 +15,6 @@ namespace {
 
 using namespace engine;
 
-// a press just above the grab point of the one-character fixture
-constexpr Vec2 NEAR_MARKER{-1.5f, -4.2f};
-
 bool Outlined(const CharController& cc) { return cc.customOutline.Get() && cc.customOutline.Get()->OutlineEnabled(); }
 
 TEST(ShuffleExceptFirst, KeepsTheFirstAndMovesEveryOtherEntry) {

@@ -17,11 +17,6 @@ using namespace engine;
 constexpr Vec2 BOY_HOME{-1.0f, -3.0f};
 constexpr Vec2 GIRL_HOME{0.3f, -3.0f};
 
-void ExpectNear(Vec2 a, Vec2 b, float tol = 0.02f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-}
-
 struct TwoCharLevel : ::testing::Test {
     PuzzleTestScene s;
     Level* level = nullptr;

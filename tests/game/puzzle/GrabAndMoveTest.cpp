@@ -18,16 +18,10 @@ using namespace engine;
 // one-character fixture: home (-1.5, -3), grab point 1.5 below it, silhouette centred at (1.2, 2.5)
 constexpr Vec2 HOME{-1.5f, -3.0f};
 constexpr Vec2 MARKER{-1.5f, -4.5f};
-constexpr Vec2 NEAR_MARKER{-1.5f, -4.2f};
 // the pointer that puts the character's root on the silhouette's centre when grabbed at NEAR_MARKER
 constexpr Vec2 ONTO_SHAPE{1.2f, 1.3f};
 constexpr Vec2 AWAY{0.8f, -1.5f};
 constexpr const char* RIGHT_POSE = "z-s1-05-1-p2";
-
-void ExpectNear(Vec2 a, Vec2 b, float tol = 0.02f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-}
 
 struct OneCharLevel : ::testing::Test {
     PuzzleTestScene s;

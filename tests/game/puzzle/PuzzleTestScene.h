@@ -28,6 +28,14 @@
 
 namespace figura::test {
 
+/// A press just above the grab point of the one-character fixture.
+inline constexpr engine::Vec2 NEAR_MARKER{-1.5f, -4.2f};
+
+inline void ExpectNear(engine::Vec2 a, engine::Vec2 b, float tol = 0.02f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+}
+
 /// A headless scene with every engine system, the registry of engine and game components, a fresh preference
 /// store, a game controller and the fixture content of tests/game/puzzle/fixtures/char. Pointer positions
 /// are given in world units and injected as screen pixels through the main camera (size 5 at the origin).

@@ -12,7 +12,7 @@ namespace {
 
 using engine::Vec2;
 
-constexpr Vec2 HOME{0.0f, -4.0f};
+constexpr Vec2 SHAPE_HOME{0.0f, -4.0f};
 constexpr Vec2 SETTLE{0.0f, 0.0f};
 constexpr Vec2 CLOSE_DROP{0.0f, 0.4f};  // closeness 90
 constexpr Vec2 FAR_DROP{0.6f, -0.6f};   // closeness about 79, still over the silhouette
@@ -23,7 +23,7 @@ struct SingleLevel : ::testing::Test {
     void SetUp() override {
         level = t.Load(1);
         ASSERT_NE(level, nullptr);
-        t.Equip("Boy", HOME, SETTLE);
+        t.Equip("Boy", SHAPE_HOME, SETTLE);
         boy = t.Char("Boy");
         shape = t.Shape();
         ASSERT_NE(shape, nullptr);
@@ -106,7 +106,7 @@ TEST_F(SingleLevel, WinningPoseFarOffIsSentHomeWithTheWrongPicture) {
     t.Seconds(0.4f);
     EXPECT_TRUE(Near(boy->Owner().transform.Position(), FAR_DROP));
     t.Seconds(0.35f);
-    EXPECT_TRUE(Near(boy->Owner().transform.Position(), HOME));
+    EXPECT_TRUE(Near(boy->Owner().transform.Position(), SHAPE_HOME));
     EXPECT_EQ(frame->sprite, shape->originalSprite);
     EXPECT_TRUE(shape->isEnabled);
     EXPECT_FALSE(t.Grab()->isScriptFreeze);
@@ -141,7 +141,7 @@ TEST_F(SingleLevel, RejectionInterruptingAMoveBackHoldsJudgingUntilItsOwnTweenEn
     EXPECT_FALSE(shape->isMoveBackTweenRunning);
     EXPECT_TRUE(shape->isEnabled);
     EXPECT_FALSE(t.Grab()->isScriptFreeze);
-    EXPECT_TRUE(Near(boy->Owner().transform.Position(), HOME));
+    EXPECT_TRUE(Near(boy->Owner().transform.Position(), SHAPE_HOME));
 }
 
 TEST_F(SingleLevel, RejectionTweenStoppedEarlyLeavesNoFlagSet) {
@@ -200,7 +200,7 @@ struct Outcome {
 Outcome PlayDrop(Vec2 at, float fps) {
     ShapeTestScene t;
     Level* level = t.Load(1);
-    t.Equip("Boy", HOME, SETTLE);
+    t.Equip("Boy", SHAPE_HOME, SETTLE);
     t.Frames(3, fps);
     t.Drop("Boy", at);
     t.Seconds(1.2f, fps);

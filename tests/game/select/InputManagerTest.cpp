@@ -4,6 +4,7 @@
 #include "game/flow/SectionSettings.h"
 #include "game/select/InputManager.h"
 #include "tests/support/GameFixture.h"
+#include "support/FrameTime.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using namespace figura::engine;
 
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
+using figura::test::DT;
 // an empty spot of the main menu's backdrop
 constexpr Vec2 START{120.0f, 860.0f};
 

@@ -26,7 +26,7 @@ TEST_F(AdStandInTest, RewardIsGrantedOnlyWhenWatchedToTheEnd) {
         Boot();
         hub->AdStage().SetDecision(c.decision);
         Bridge* bridge = Bridge::Instance();
-        Frames(3); // loads land
+        Frames(10); // the networks start and the loads land
         int grants = 0;
         bridge->ShowRewardedAd([&] { ++grants; });
         Frames(2);
@@ -43,6 +43,7 @@ TEST_F(AdStandInTest, RewardIsGrantedOnlyWhenWatchedToTheEnd) {
         EXPECT_EQ(grants, c.granted ? 1 : 0);
         scene.reset();
         Bridge::ResetStaticsForTests();
+        AdsManager::ResetStatics();
     }
 }
 
@@ -61,16 +62,18 @@ TEST_F(AdStandInTest, ForcedNoFillFromSettingsMeansNoAdvertisementLoaded) {
     EXPECT_EQ(hub->AdStage().ShownCount(), 0);
 }
 
-TEST_F(AdStandInTest, RewardCompletionRunsFromTheBridgeQueueNotInsideTheSdkCallback) {
+TEST_F(AdStandInTest, RewardCompletionRunsOnTheNextFrameNotInsideTheSdkCallback) {
     Boot();
     Bridge* bridge = Bridge::Instance();
-    Frames(3);
+    Frames(10);
     int grants = 0;
     bridge->ShowRewardedAd([&] { ++grants; });
+    Frames(1); // the ad service puts it on screen
+    ASSERT_TRUE(hub->AdStage().IsShowing());
     hub->AdStage().WatchToEnd(); // the driver's "watched to the end" without waiting
     hub->Tick(0.0f);             // the SDK side reports the reward ...
     EXPECT_EQ(grants, 0);
-    EXPECT_EQ(bridge->ExecuteOnMainThread.size(), 1u); // ... which waits for the bridge's frame
+    EXPECT_FALSE(AdsManager::Instance(*scene)->ExecuteOnMainThread->IsEmpty()); // ... which waits for a frame
     Frames(1);
     EXPECT_EQ(grants, 1);
 }
@@ -101,15 +104,38 @@ TEST_F(AdStandInTest, StandInNotificationsFollowTheStateMachine) {
     EXPECT_EQ(seen, (std::vector<std::string>{"display failed", "loaded", "displayed", "revenue INTER", "hidden"}));
 }
 
+TEST_F(AdStandInTest, LoadsFillAsScriptedPerNetworkAndFormat) {
+    sdk::DeploymentSettings s = FastSettings();
+    s.ads.fillRates = {{"local-max/INTER", "0.5"}, {"local-admob", "x"}};
+    Boot(s);
+    sdk::LocalAdStage& stage = hub->AdStage();
+    std::string fills;
+    for (int i = 0; i < 6; ++i) fills += stage.TakeLoadFill("local-max", sdk::AdFormat::Interstitial) ? 'y' : 'n';
+    EXPECT_EQ(fills, "nynyny") << "every second load";
+    EXPECT_TRUE(stage.TakeLoadFill("local-max", sdk::AdFormat::Rewarded)) << "another format of the network";
+    EXPECT_TRUE(stage.TakeLoadFill("local-admob", sdk::AdFormat::Banner)) << "a bad rate is ignored";
+    stage.FailNextLoads("local-admob", std::nullopt, 2);
+    stage.SetFill("local-admob", sdk::AdFormat::AppOpen, false);
+    fills.clear();
+    for (int i = 0; i < 3; ++i) fills += stage.TakeLoadFill("local-admob", sdk::AdFormat::Banner) ? 'y' : 'n';
+    EXPECT_EQ(fills, "nny");
+    EXPECT_FALSE(stage.TakeLoadFill("local-admob", sdk::AdFormat::AppOpen));
+    stage.FailNextInitializations("local-fallback", 1);
+    EXPECT_FALSE(stage.TakeInitialization("local-fallback"));
+    EXPECT_TRUE(stage.TakeInitialization("local-fallback"));
+}
+
 TEST_F(AdStandInTest, BannersTakeTurnsThroughTheBridge) {
     Boot();
     Bridge* bridge = Bridge::Instance();
-    Frames(3);
+    Frames(10);
     bridge->ShowMaxBannerAd();
+    Frames(1);
     auto visible = hub->AdStage().VisibleBanners();
     ASSERT_EQ(visible.size(), 1u);
     EXPECT_EQ(visible[0].network, "local-max");
     bridge->ShowAdmobBannerAd();
+    Frames(1);
     visible = hub->AdStage().VisibleBanners();
     ASSERT_EQ(visible.size(), 1u);
     EXPECT_EQ(visible[0].network, "local-admob");
@@ -124,7 +150,7 @@ namespace {
 TEST_F(AdStandInTest, OverlayShowsTheCountdownAndItsCloseButtonEndsTheAdWithoutReward) {
     Boot();
     Bridge* bridge = Bridge::Instance();
-    Frames(3);
+    Frames(10);
     auto* view = scene->FindObjectOfType<sdk::LocalAdView>();
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->OverlayShown());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Scene.h"
+#include "game/services/AdsManager.h"
 #include "game/services/Bridge.h"
 #include "game/services/ServicesManager.h"
 #include "sdk/ServiceHub.h"
@@ -21,6 +22,7 @@ class ServicesFixture : public ::testing::Test {
     void SetUp() override {
         Bridge::ResetStaticsForTests();
         SingletonServices<ServicesManager>::ResetStatics();
+        AdsManager::ResetStatics();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         saveDir = std::filesystem::temp_directory_path() /
                   (std::string("figura-services-") + info->name() + "-" + std::to_string(getpid()));
@@ -32,6 +34,7 @@ class ServicesFixture : public ::testing::Test {
         EXPECT_EQ(Bridge::instance, nullptr);
         Bridge::ResetStaticsForTests();
         SingletonServices<ServicesManager>::ResetStatics();
+        AdsManager::ResetStatics();
         std::filesystem::remove_all(saveDir);
     }
 

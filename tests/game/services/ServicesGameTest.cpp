@@ -34,10 +34,11 @@ bool PlayUntilLogged(GameFixture& game, const LogCapture& log, const char* line)
     return true;
 }
 
+/// The events the game sent through the bridge; the ad service's impressions go straight to analytics.
 std::vector<std::string> SentNames(GameFixture& game) {
     std::vector<std::string> names;
     for (const auto& e : game.Scene().GetSystem<sdk::ServiceHub>()->LocalAnalyticsService().SentEvents())
-        names.push_back(e.name);
+        if (e.name != "ad_impression") names.push_back(e.name);
     return names;
 }
 

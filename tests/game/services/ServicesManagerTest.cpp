@@ -30,6 +30,13 @@ struct Applied {
 
 class ServicesManagerTest : public ServicesFixture {
   protected:
+    /// The events sent through the bridge's queue; the ad service sends its impressions straight to analytics.
+    std::vector<std::string> BridgeEvents() const {
+        std::vector<std::string> names;
+        for (const auto& e : hub->LocalAnalyticsService().SentEvents())
+            if (e.name != "ad_impression") names.push_back(e.name);
+        return names;
+    }
     static sdk::DeploymentSettings Settings(const std::string& url = {}) {
         sdk::DeploymentSettings s = FastSettings();
         s.analytics.readyDelay = 0.0f;
@@ -207,15 +214,12 @@ TEST_F(ServicesManagerTest, AnalyticsReadinessFollowsTheInitialisedFlag) {
     Frames(20);
     EXPECT_FALSE(manager->isFirebaseInitialized);
     EXPECT_FALSE(bridge->IsFirebaseReady());
-    EXPECT_TRUE(hub->LocalAnalyticsService().SentEvents().empty());
+    EXPECT_TRUE(BridgeEvents().empty());
     ASSERT_TRUE(FramesUntil([&] { return manager->isFirebaseInitialized; }));
     EXPECT_TRUE(bridge->IsFirebaseReady());
     EXPECT_EQ(manager->dependencyStatus, sdk::DependencyStatus::Available);
     Frames(1);
-    const auto& sent = hub->LocalAnalyticsService().SentEvents();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].name, "LevelLoaded_03");
-    EXPECT_EQ(sent[1].name, "LevelLoaded_12");
+    EXPECT_EQ(BridgeEvents(), (std::vector<std::string>{"LevelLoaded_03", "LevelLoaded_12"}));
 }
 
 TEST_F(ServicesManagerTest, MissingDependenciesLeaveAnalyticsOffForTheRun) {
@@ -227,7 +231,7 @@ TEST_F(ServicesManagerTest, MissingDependenciesLeaveAnalyticsOffForTheRun) {
     Seconds(1.0f);
     EXPECT_EQ(log.Count("Could not resolve all Firebase dependencies: UnavailableOther"), 1u);
     EXPECT_FALSE(manager->IsFirebaseInitialized());
-    EXPECT_TRUE(hub->LocalAnalyticsService().SentEvents().empty());
+    EXPECT_TRUE(BridgeEvents().empty());
     EXPECT_EQ(hub->LocalRemoteConfigService().FetchCount(), 0);
     EXPECT_TRUE(hub->LocalMessagingService().Topics().empty());
 }

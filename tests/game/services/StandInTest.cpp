@@ -181,6 +181,7 @@ TEST_F(RemoteServerTest, BadAnswersAndRefusedAddressesFailTheFetchAndKeepDefault
         EXPECT_EQ(hub->RemoteConfig().GetString("adduration"), "30");
         scene.reset();
         Bridge::ResetStaticsForTests();
+        AdsManager::ResetStatics();
     }
 }
 

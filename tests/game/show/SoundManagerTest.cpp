@@ -10,6 +10,7 @@
 #include "game/show/LevelSound.h"
 #include "game/show/SoundManager.h"
 #include "tests/support/GameFixture.h"
+#include "support/FrameTime.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ using namespace figura::engine;
 
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
+using figura::test::DT;
 
 AudioClipPtr Clip(const std::string& name, double seconds = 1.5) {
     return std::make_shared<AudioClip>("Sounds/" + name, seconds);

@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/render/Texture.h"
 #include "engine/tween/TweenAnimation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -19,6 +20,7 @@
 #include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -35,8 +37,6 @@ namespace {
 
 using namespace engine;
 namespace fs = std::filesystem;
-
-const fs::path CONTENT = fs::path(FIGURA_SOURCE_DIR) / "content";
 
 /// Warning and error lines the game wrote to its log file (captures carry no level).
 std::vector<std::string> WarningLines(const fs::path& saveDir) {
@@ -228,6 +228,21 @@ TEST_F(BakedScene, SoundsAreSixteenBitLoopsAreSampleExactAndSeamless) {
     }
 }
 
+// The desktop icon at every size the desktop looks for, square, and not blank at its centre.
+TEST(Baker, DesktopIconComesAtEveryUsualSize) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        SCOPED_TRACE(size);
+        const auto icon = engine::Texture::LoadFile(fs::path(FIGURA_DATA_DIR) / "Icons" / "hicolor" /
+                                                    fmt::format("{0}x{0}", size) / "apps" / "figura.png");
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->Width(), size);
+        EXPECT_EQ(icon->Height(), size);
+        const auto px = icon->Pixels();
+        const size_t centre = (static_cast<size_t>(size / 2) * static_cast<size_t>(size) + static_cast<size_t>(size / 2)) * 4;
+        EXPECT_EQ(px[centre + 3], 255);
+    }
+}
+
 // Bad source data: one line naming the file and the field, and a non-zero exit.
 TEST(Baker, BadSourceGivesOneLineNamingFileAndField) {
     struct Case {
@@ -257,6 +272,7 @@ TEST(Baker, BadSourceGivesOneLineNamingFileAndField) {
         {"sound not baked", "scene/Main.json",
          [](nlohmann::json& j) { j["root"]["children"][4]["components"][0]["fields"]["mainButton"] = "Sounds/Ui/nope"; },
          "root.children[4].components[0].fields.mainButton"},
+        {"icon size", "ui/AppIcon.json", [](nlohmann::json& j) { j["sizes"][1] = 7; }, "sizes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,9 +4,11 @@
 #include "engine/core/Log.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonJson.h"
+#include "tests/support/Baker.h"
 #include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +19,6 @@ namespace {
 
 using namespace figura::bake;
 namespace fs = std::filesystem;
-
-const fs::path CONTENT = fs::path(FIGURA_SOURCE_DIR) / "content";
 
 BakeContext Context(const std::string& name) {
     BakeContext ctx;

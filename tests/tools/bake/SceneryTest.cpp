@@ -51,16 +51,20 @@ TEST(SceneryBake, AtlasLoadsWithEveryRegionAtItsWorldSize) {
     Assets assets(dir / "data");
     RegisterRenderLoaders(assets);
     LogCapture log;
-    auto atlas = assets.Load<TextureAtlas>("Atlases/Scenery");
-    ASSERT_TRUE(atlas);
-    ASSERT_TRUE(atlas->Image());
-    EXPECT_FALSE(atlas->Image()->IsPlaceholder());
-    EXPECT_LE(atlas->Image()->Width(), 4096);
-    EXPECT_LE(atlas->Image()->Height(), 4096);
+    // a sheet per chapter's backdrop, loaded with its levels, and one of props
+    for (const std::string sheet : {"Atlases/Scenery_1", "Atlases/Scenery_7", "Atlases/SceneryProps"}) {
+        SCOPED_TRACE(sheet);
+        auto atlas = assets.Load<TextureAtlas>(sheet);
+        ASSERT_TRUE(atlas);
+        ASSERT_TRUE(atlas->Image());
+        EXPECT_FALSE(atlas->Image()->IsPlaceholder());
+        EXPECT_LE(atlas->Image()->Width(), 4096);
+        EXPECT_LE(atlas->Image()->Height(), 4096);
+    }
 
     for (int ch = 1; ch <= 7; ++ch) {
         SCOPED_TRACE(ch);
-        auto s = assets.Load<Sprite>(fmt::format("Atlases/Scenery#ch{}-backdrop", ch));
+        auto s = assets.Load<Sprite>(fmt::format("Atlases/Scenery_{}#backdrop", ch));
         ASSERT_TRUE(s);
         ASSERT_FALSE(s->IsPlaceholder());
         EXPECT_NEAR(s->WorldSize().x, 8.4f, 0.02f);
@@ -76,7 +80,7 @@ TEST(SceneryBake, AtlasLoadsWithEveryRegionAtItsWorldSize) {
     EXPECT_GE(source["props"].size(), 20u);
     for (const auto& [name, p] : source["props"].items()) {
         SCOPED_TRACE(name);
-        auto s = assets.Load<Sprite>("Atlases/Scenery#" + name);
+        auto s = assets.Load<Sprite>("Atlases/SceneryProps#" + name);
         ASSERT_TRUE(s);
         ASSERT_FALSE(s->IsPlaceholder());
         EXPECT_NEAR(s->WorldSize().x, p["size"][0].get<float>(), 0.02f);
@@ -126,7 +130,8 @@ TEST(SceneryBake, BadSourceGivesOneLineNamingFileAndField) {
         ASSERT_EQ(r.errorLines.size(), 1u);
         EXPECT_NE(r.errorLines[0].find("scenery/Scenery.json"), std::string::npos) << r.errorLines[0];
         EXPECT_NE(r.errorLines[0].find(c.field), std::string::npos) << r.errorLines[0];
-        EXPECT_FALSE(fs::exists(dir / "data" / "Atlases" / "Scenery.json"));
+        EXPECT_FALSE(fs::exists(dir / "data" / "Atlases" / "Scenery_1.json"));
+        EXPECT_FALSE(fs::exists(dir / "data" / "Atlases" / "SceneryProps.json"));
     }
 }
 

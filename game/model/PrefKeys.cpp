@@ -1,4 +1,4 @@
-#include "game/flow/PrefKeys.h"
+#include "game/model/PrefKeys.h"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,8 @@
-#include "game/flow/SectionSettings.h"
+#include "game/model/SectionSettings.h"
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
-#include "game/flow/PrefsX.h"
+#include "game/model/PrefsX.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "game/flow/PrefsX.h"
+#include "game/model/PrefsX.h"
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
@@ -48,6 +48,8 @@ bool PrefsX::SetString(std::string_view key, std::string_view value) {
     engine::PrefsStore* store = StoreFor(key, "SetString");
     return store && store->SetString(key, value);
 }
+
+bool PrefsX::HasStore() { return engine::PrefsStore::Active() != nullptr; }
 
 bool PrefsX::Flush() {
     engine::PrefsStore* store = StoreFor("", "Flush");
