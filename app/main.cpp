@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot-frame", o.screenshotFrame, "frame to capture (default 60)")->check(CLI::PositiveNumber);
     cli.add_option("--width", o.width, "window or headless width in pixels (default 540)")->check(CLI::Range(64, 8192));
     cli.add_option("--height", o.height, "window or headless height in pixels (default 960)")->check(CLI::Range(64, 8192));
-    cli.add_option("--seed", o.seed, "random seed (headless runs are deterministic for a seed)");
+    auto* seedOpt = cli.add_option("--seed", o.seed, "random seed (headless runs are deterministic for a seed)");
     std::string record, replay;
     auto* drive = cli.add_flag("--drive", o.drive, "JSON commands on standard input, JSON answers on standard output");
     auto* rec = cli.add_option("--record", record, "write the session's pointer events to this file");
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
                                                    "screenshot of each into this folder, then stop");
     tourOpt->excludes(drive)->excludes(rep)->excludes(play);
     CLI11_PARSE(cli, argc, argv);
+    // a player's windowed game draws its own seed each run (a recording keeps it); scripted runs keep the fixed one
+    if (seedOpt->count() == 0 && !o.headless && !o.drive && play->count() == 0 && tourOpt->count() == 0)
+        o.seed = (static_cast<unsigned long long>(std::random_device{}()) << 32) ^ std::random_device{}();
     o.sizeGiven = cli.count("--width") > 0 || cli.count("--height") > 0;
 
     std::optional<std::vector<int>> autoplayLevels;

@@ -93,7 +93,10 @@ void Level::Start() {
 }
 
 void Level::TwiceLevelRunCheck() {
-    if (PrefsX::HasStore()) LevelRecord::SetLaunched(LevelId());
+    if (PrefsX::HasStore()) {
+        launchedBefore = LevelRecord::Launched(LevelId());
+        LevelRecord::SetLaunched(LevelId());
+    }
 }
 
 void Level::ActivateCheckAndHandleOffer() {
@@ -291,13 +294,13 @@ bool LevelLaunchControl::CheckLevelFirstLaunch() {
     const GameController* gc = GameController::instance;
     if (!gc || !PrefsX::HasStore()) return false;
     const std::string key = PrefKeys::LevelLaunched(gc->currentLevelID);
-    const int value = PrefsX::GetInt(key, 0);
-    if (value == 0) {
-        Log::Info("This is the first time level {} is launched.", gc->currentLevelID);
-        PrefsX::SetInt(key, 1);
-        PrefsX::Flush();
-    }
-    return value != 0;
+    // the level's start has marked the key already, so what it read then tells a first launch
+    const Level* level = gc->CurrentLevel();
+    const bool before = level ? level->launchedBefore : PrefsX::GetInt(key, 0) != 0;
+    if (!before) Log::Info("This is the first time level {} is launched.", gc->currentLevelID);
+    PrefsX::SetInt(key, 1);
+    PrefsX::Flush();
+    return before;
 }
 
 void LevelLaunchControl::ForceCheckLevelLaunch() { CheckLevelFirstLaunch(); }

@@ -88,6 +88,8 @@ public:
 
     // life (Level.cpp)
     void TwiceLevelRunCheck();
+    /// Whether the level had been launched before this run of it started (read before the start marks it).
+    bool launchedBefore = false;
     void ActivateCheckAndHandleOffer();
     void PlayTapAnimTutorialPart();
     void PlayMoveAnimTutorialPart();

@@ -77,7 +77,9 @@ void Level::StopWinChecker() {
 }
 
 void Level::WinGameChecker() {
-    if (currentCharToBePoseCount != charToBePoseCount || winGameSequenceRoutine) return;
+    // the first outcome holds: a placement completed while a loss unfolds wins nothing
+    if (currentCharToBePoseCount != charToBePoseCount || winGameSequenceRoutine || loseGameSequenceRoutine || isLose)
+        return;
     if (PolygonCollider2D* collider = polygonCollider.Get()) collider->SetEnabled(false);
     bool special;
     if (levelType != LevelType::AdsLevel) {
@@ -189,7 +191,7 @@ void Level::Win(Callback<> callback) {
 
 void Level::EvaluateLoseCondition() {
     UpdateLifePointsUI();
-    if (currentWrongAnswer < maxWrongAnswer) return;
+    if (currentWrongAnswer < maxWrongAnswer || isWin || winGameSequenceRoutine) return;
     DisableMultiCharOnScene();
     if (loseGameSequenceRoutine) return;
     loseGameSequenceRoutine = StartRoutine(LoseGameSequence());

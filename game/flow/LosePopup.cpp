@@ -50,12 +50,13 @@ void LosePopup::OnOpen() {
         sm->PlayRandomAudioClip(sm->listDialogLose);
     }
     auto* tweens = GetScene().GetSystem<TweenSystem>();
-    if (CanvasGroup* group = container.Get(); group && tweens) tweens->Fade(*group, 1.0f, 1.0f);
+    if (CanvasGroup* group = container.Get(); group && tweens) tweensOfOpening.Keep(tweens->Fade(*group, 1.0f, 1.0f));
     GameController* gc = GameController::instance;
     Level* level = gc ? gc->CurrentLevel() : nullptr;
     if (level) {
         const GameObject* focusObj = level->loseFocus.Get();
-        PopupBoard::ShowLevel(boardShowLevel.Get(), focusObj ? focusObj->transform.Position() : Vec2{}, {});
+        PopupBoard::ShowLevel(boardShowLevel.Get(), focusObj ? focusObj->transform.Position() : Vec2{}, {},
+                              tweensOfOpening);
     }
     const GrabAndMove* drag = level ? level->grabAndMoveScript.Get() : nullptr;
     const float delay = drag && drag->isMultiCharLevel ? 1.0f : 0.5f;
@@ -63,10 +64,12 @@ void LosePopup::OnOpen() {
     PopupBoard::PopButtons(*this, {replayButton, selectLevelButton, skipButton}, delay, [self] {
         if (LosePopup* p = self.Get())
             if (CrossAdsEvent* ads = p->crossAds.Get()) ads->ShowCrossAds();
-    });
+    }, tweensOfOpening);
 }
 
 void LosePopup::OnClose() {
+    // what is still growing or fading belongs to this opening only
+    tweensOfOpening.KillAll();
     flowTaken = false;
     if (CanvasGroup* group = container.Get()) group->SetAlpha(0.0f);
     PopupBoard::HideButtons({selectLevelButton, replayButton, skipButton});
@@ -86,7 +89,11 @@ void LosePopup::OnClickReplayLevel() {
         if (!g) return;
         const Level* finished = g->CurrentLevel();
         const LevelType type = finished ? finished->levelType : LevelType::Level;
-        if (adUnlocked && type != LevelType::AdsLevel) Screens::BackToFrontierInMemory(*g);
+        if (adUnlocked && type != LevelType::AdsLevel) {
+            // the replay is of the frontier level, which nothing unlocked
+            Screens::BackToFrontierInMemory(*g);
+            g->isAdUnlockedLevel = false;
+        }
         g->ReloadLevel();
         Screens::AdvertisementMoment(AdMoment::PopupNextOrReplay, g->currentLevelID);
         if (UIController* ui = UIController::instance)
@@ -127,15 +134,26 @@ void LosePopup::OnClickSkipLevel() {
             g->LoadLevel(SectionSettings::BiggestPlayLevel());
             SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
             g->isAdUnlockedLevel = false;
+            // the level is played like any other: with its HUD and banner
+            if (UIController* ui = UIController::instance)
+                if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
         });
         return;
     }
     // the popup stays usable while the advertisement is up; a granted reward takes the flow
-    WithBridge([self](Bridge& b) {
-        b.ShowRewardedAd([self] {
+    ComponentRef<Level> askedOn(gc->CurrentLevel());
+    const int askedLevelID = gc->currentLevelID;
+    WithBridge([self, askedOn, askedLevelID](Bridge& b) {
+        b.ShowRewardedAd([self, askedOn, askedLevelID] {
             LosePopup* p = self.Get();
             GameController* g = GameController::instance;
-            if (!p || !g || !p->Claim()) return;
+            if (!p || !g) return;
+            // only the popup still open over the level it was asked on may take the reward
+            if (!p->Owner().ActiveSelf() || g->CurrentLevel() != askedOn.Get() || g->currentLevelID != askedLevelID) {
+                Log::Info("skip reward for level {} arrived after its lose screen closed; dropped", askedLevelID);
+                return;
+            }
+            if (!p->Claim()) return;
             const int frontier = SectionSettings::BiggestPlayLevel();
             const bool beyond = g->currentLevelID > frontier;
             if (g->currentLevelID == frontier)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "game/flow/PopupBoard.h"
 
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ public:
 private:
     bool Claim();
     bool flowTaken = false;
+    PopupTweens tweensOfOpening;
 };
 
 } // namespace figura

@@ -68,7 +68,7 @@ void WinPopup::OnOpen() {
         sm->PlayRandomAudioClip(sm->listDialogWin);
     }
     auto* tweens = GetScene().GetSystem<TweenSystem>();
-    if (CanvasGroup* group = container.Get(); group && tweens) tweens->Fade(*group, 1.0f, 1.0f);
+    if (CanvasGroup* group = container.Get(); group && tweens) tweensOfOpening.Keep(tweens->Fade(*group, 1.0f, 1.0f));
 
     if (level) {
         const GameObject* focusObj = level->focus.Get();
@@ -78,14 +78,15 @@ void WinPopup::OnOpen() {
             if (WinPopup* p = self.Get())
                 for (const auto& fx : p->fxWin)
                     if (ParticleSystem* ps = fx.Get()) ps->Play();
-        });
+        }, tweensOfOpening);
     }
     const GrabAndMove* drag = level ? level->grabAndMoveScript.Get() : nullptr;
     const float delay = drag && drag->isMultiCharLevel ? 1.0f : 0.5f;
-    PopupBoard::PopButtons(*this, {replayButton, selectLevelButton, nextButton, winSkinButton}, delay, {});
+    PopupBoard::PopButtons(*this, {replayButton, selectLevelButton, nextButton, winSkinButton}, delay, {},
+                           tweensOfOpening);
     ComponentRef<WinPopup> self(this);
-    TaskUtil::Delay(*this, [self] {
-        if (WinPopup* p = self.Get())
+    TaskUtil::Delay(*this, [self, opening = tweensOfOpening.Opening()] {
+        if (WinPopup* p = self.Get(); p && p->tweensOfOpening.Current(opening))
             if (CrossAdsEvent* ads = p->crossAds.Get()) ads->ShowCrossAds();
     }, 0.1f);
     if (RateController* rate = RateController::instance)
@@ -93,6 +94,8 @@ void WinPopup::OnOpen() {
 }
 
 void WinPopup::OnClose() {
+    // what is still growing or fading belongs to this opening only
+    tweensOfOpening.KillAll();
     flowTaken = false;
     for (const auto& fx : fxWin)
         if (ParticleSystem* ps = fx.Get()) ps->Stop();
@@ -109,6 +112,11 @@ void WinPopup::OnClickNextLevel() {
     if (!gc) return;
     ComponentRef<WinPopup> self(this);
     Callback<> continuation;
+    if (const Level* finished = gc->CurrentLevel();
+        gc->isAdUnlockedLevel && finished && finished->levelType == LevelType::AdsLevel) {
+        // the variant ends on the frontier: nothing beyond it is being played any more, and no other level was won
+        gc->isAdUnlockedLevel = false;
+    }
     if (gc->isAdUnlockedLevel) {
         Log::Info("isAdUnlockedLevel =true");
         continuation = [self] {

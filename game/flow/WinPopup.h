@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "game/flow/PopupBoard.h"
 #include "game/flow/Callback.h"
 
 #include <string>
@@ -45,6 +46,7 @@ private:
     /// Starts the fade unless a flow of this opening already runs.
     bool Claim();
     bool flowTaken = false;
+    PopupTweens tweensOfOpening;
 };
 
 } // namespace figura

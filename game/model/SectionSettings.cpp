@@ -1,9 +1,14 @@
 #include "game/model/SectionSettings.h"
 
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefsStore.h"
 #include "game/model/PrefsX.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <set>
+#include <string>
 
 namespace figura {
 
@@ -18,7 +23,11 @@ bool ReadBool(std::string_view key, int32_t def) {
 int32_t ReadLevel(std::string_view key, int32_t def) {
     const int32_t stored = PrefsX::GetInt(key, def);
     const int32_t level = std::clamp(stored, int32_t{1}, SectionSettings::TotalLevel);
-    if (level != stored)
+    // read many times a second: one line per store, key and bad value says it all
+    static std::set<std::string> warned;
+    const engine::PrefsStore* store = engine::PrefsStore::Active();
+    const std::string what = fmt::format("{}\n{}\n{}", store ? store->Folder().string() : "", key, stored);
+    if (level != stored && warned.insert(what).second)
         engine::Log::Warn("stored \"{}\" = {} is not a level 1..{}; using level {}", key, stored,
                           SectionSettings::TotalLevel, level);
     return level;

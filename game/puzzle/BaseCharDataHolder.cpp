@@ -28,8 +28,8 @@ void ShuffleExceptFirst(std::vector<std::string>& list, engine::Random& rng) {
     }
 }
 
-void BaseCharDataHolder::ShuffleAnimationList() {
-    if (animationListHolder.size() > 2) ShuffleExceptFirst(animationListHolder, rng);
+void BaseCharDataHolder::ShuffleAnimationList(engine::Random& draws) {
+    if (animationListHolder.size() > 2) ShuffleExceptFirst(animationListHolder, draws);
 }
 
 std::shared_ptr<BaseCharDataHolder> BaseCharDataHolder::FromJson(const nlohmann::json& j, std::string_view file) {

@@ -26,10 +26,8 @@ struct BaseCharDataHolder {
     engine::Vec2 winSettelPosition;
     /// Pose names on multi-character levels; entry 0 is the starting pose.
     std::vector<std::string> animationListHolder;
-    engine::Random rng{0xc4a7};
-
-    /// Shuffles all but the first entry when there are more than 2.
-    void ShuffleAnimationList();
+    /// Shuffles all but the first entry when there are more than 2, with the caller's draws.
+    void ShuffleAnimationList(engine::Random& draws);
 
     /// Makes Assets load these from JSON, each path once per run (idempotent).
     static void RegisterLoader(engine::Assets& assets);

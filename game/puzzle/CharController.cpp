@@ -60,13 +60,15 @@ void CharController::Start() {
     const Level* level = OwningLevel();
     const GrabAndMove* drag = level ? level->grabAndMoveScript.Get() : nullptr;
     const bool launchedBefore = LaunchedBefore(levelId);
+    // each character and each launch draws its own order; the scene's source keeps a seeded run repeatable
+    if (launchedBefore) rng.Seed(GetScene().random.Generator()());
 
     if (drag && drag->isMultiCharLevel) {
         posAnimNameHolderList.clear();
         if (!dataHolderScriptableObj || dataHolderScriptableObj->animationListHolder.empty()) {
             Log::Warn("No animations found in dataHolderScriptableObj.");
         } else {
-            if (launchedBefore) dataHolderScriptableObj->ShuffleAnimationList();
+            if (launchedBefore) dataHolderScriptableObj->ShuffleAnimationList(rng);
             posAnimNameHolderList = dataHolderScriptableObj->animationListHolder;
         }
     }

@@ -138,6 +138,15 @@ void GrabAndMove::Hold(const Frame& f) {
     if (GameObject* obj = grabbedObjectTransform.Get()) obj->transform.SetPosition(f.world + offset);
 }
 
+void GrabAndMove::SettleSensors() {
+    // contacts step at a fixed rate, so after the release frame's move they still describe where the character
+    // was a step ago; the drop is judged from where it lies now. Three steps: the entry and the two stays the
+    // sensors' every-second cadence needs. The silhouette ignores these stays while the drag still holds.
+    if (!isDragging || !grabbedObjectTransform) return;
+    if (auto* physics = GetScene().GetSystem<PhysicsWorld>())
+        for (int i = 0; i < 3; ++i) physics->FixedStep(GetScene(), 0.0f);
+}
+
 void GrabAndMove::StopMoveBack() {
     // the kill runs the move-back's own cleanup (OnKill), so its flags are restored
     if (moveBackTween.IsPlaying()) moveBackTween.Kill();
@@ -155,7 +164,10 @@ void GrabAndMove::SingleCharGrabAndMoveLogic() {
             physics ? physics->Raycast(f.world, Vec2{}, PhysicsWorld::UNLIMITED, draggableLayer) : RaycastHit2D{};
         GameObject* obj = hit ? &hit.collider->Owner() : nullptr;
         if (obj && obj->CompareTag(draggableTag) && (draggableLayer & Layers::Mask(obj->Layer())) != 0) {
-            if (CharController* cc = GetOrCacheCharController(obj)) {
+            CharController* cc = GetOrCacheCharController(obj);
+            // a placed character keeps its collider until it has settled, but it is no longer the player's
+            if (cc && (!cc->isActive || !cc->Enabled())) cc = nullptr;
+            if (cc) {
                 const float d = Distance(f.world, cc->GrabPoint());
                 if (d <= GRAB_RADIUS && !cc->firstClick) {
                     cc->firstClick = true;
@@ -171,6 +183,7 @@ void GrabAndMove::SingleCharGrabAndMoveLogic() {
     if (f.input->GetPointerUp()) {
         // the last pointer move of the frame may come with the release; the drop is judged where it lands
         Hold(f);
+        SettleSensors();
         isDragging = false;
         if (IsTap(f.screen)) {
             if (GameObject* obj = grabbedObjectTransform.Get()) {

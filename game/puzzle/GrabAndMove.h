@@ -106,6 +106,7 @@ private:
     void PressBegin(const Frame& f);
     void BeginGrab(engine::GameObject& obj, engine::Vec2 pointerWorld);
     void Hold(const Frame& f);
+    void SettleSensors();
     void StopMoveBack();
     void SingleCharDrop(CharController& cc);
     void MultiCharDrop(CharController& cc);

@@ -109,6 +109,7 @@ void GrabAndMove::MultiCharGrabAndMoveLogic() {
 
     if (f.input->GetPointerUp()) {
         Hold(f);
+        SettleSensors();
         isDragging = false;
         if (IsTap(f.screen) && closeClickObj) OnTapDetectedMulti(closeClickObj.Get());
         if (GameObject* obj = grabbedObjectTransform.Get())

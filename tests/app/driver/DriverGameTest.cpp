@@ -73,7 +73,8 @@ TEST(DriverGame, WinsLevelOneAndMovesOnWithDriverCommandsOnly) {
     ASSERT_EQ(next["ok"], true) << next.dump();
     Answer(d, R"({"cmd": "wait", "seconds": 3})");
     const json prefs = Answer(d, R"({"cmd": "prefs"})")["prefs"];
-    EXPECT_TRUE(prefs.value("CurrentLevelKey", 0) >= 2 || prefs.value("BiggestPlayLevelKey", 0) >= 2) << prefs.dump();
+    EXPECT_EQ(prefs.value("CurrentLevelKey", 0), 2) << prefs.dump();
+    EXPECT_EQ(prefs.value("BiggestPlayLevelKey", 0), 2) << prefs.dump();
     std::vector<std::string> names;
     const json events = Answer(d, R"({"cmd": "events"})"); // kept: a range over a temporary's member dangles
     for (const json& e : events["events"]) names.push_back(e["name"]);

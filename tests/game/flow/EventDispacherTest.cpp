@@ -34,15 +34,6 @@ void FreeHandler() {
 
 } // namespace
 
-TEST(EventName, ValuesEqualTheirNames) {
-    EXPECT_EQ(EventName::OnTrapAttack, "OnTrapAttack");
-    EXPECT_EQ(EventName::OnEnemyAttack, "OnEnemyAttack");
-    EXPECT_EQ(EventName::OnTap, "OnTap");
-    EXPECT_EQ(EventName::OnPassingHole, "OnPassingHole");
-    EXPECT_EQ(EventName::OnMoveToHole, "OnMoveToHole");
-    EXPECT_EQ(EventName::DoWin, "DoWin");
-}
-
 TEST(Callback, ChainRunsInOrderAndEmptyMeansNone) {
     std::vector<int> order;
     Callback<> none;

@@ -15,9 +15,10 @@ void Write(const std::filesystem::path& file, const nlohmann::json& j) {
     std::ofstream(file) << j.dump(1);
 }
 
-nlohmann::json LevelDescription(const std::string& name, int levelType) {
+nlohmann::json LevelDescription(const std::string& name, int levelType, int lives = 3) {
     using nlohmann::json;
     json level = {{"charToBePoseCount", 1},
+                  {"maxWrongAnswer", lives},
                   {"levelType", levelType},
                   {"focus", "Focus"},
                   {"loseFocus", "Focus"},
@@ -40,7 +41,9 @@ std::filesystem::path MakeFlowContent() {
                                   {"ads", {{"interstitialSeconds", 0.5}, {"rewardedSeconds", 1.0}, {"loadDelay", 0.1}}}});
     for (int n = 1; n <= 70; ++n) {
         const std::string id = std::to_string(n);
-        Write(dir / "Levels" / ("Level_" + id + ".json"), LevelDescription("Level_" + id, 0));
+        // level 9 allows five wrong drops, the others the usual three; 3, 27 and 38 end with their own scene
+        const int type = n == 3 || n == 27 || n == 38 ? 2 : 0;
+        Write(dir / "Levels" / ("Level_" + id + ".json"), LevelDescription("Level_" + id, type, n == 9 ? 5 : 3));
         Write(dir / "Levels/LevelAds" / ("Level_" + id + "_Ads.json"), LevelDescription("Level_" + id + "_Ads", 1));
         Write(dir / "Levels/NonIntro" / ("Level_" + id + "_NoIntro.json"),
               LevelDescription("Level_" + id + "_NoIntro", 0));

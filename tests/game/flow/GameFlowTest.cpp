@@ -2,9 +2,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/ui/Text.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/flow/SectionSettings.h"
+#include "game/flow/WinPopup.h"
 #include "game/services/AdsManager.h"
 #include "sdk/LocalAdStage.h"
 #include "sdk/LocalAnalytics.h"
@@ -109,6 +111,15 @@ protected:
         game->Seconds(1.2f);
     }
 
+    /// A returning player at level n plays it from the menu and wins; the win popup is up, its buttons grown.
+    void WinFromMenu(int n) {
+        StartAt(n);
+        PlayFromMenu();
+        WinCurrentLevel();
+        game->Seconds(3.5f);
+        PassAdvertisements();
+    }
+
     std::filesystem::path content;
     std::filesystem::path saveDir;
     std::string settingsName = "settings.json";
@@ -207,11 +218,7 @@ TEST_F(GameFlow, WinPopupButtonsGoWhereTheyShould) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         saveDir.clear();
-        StartAt(12);
-        PlayFromMenu();
-        WinCurrentLevel();
-        game->Seconds(3.5f);
-        PassAdvertisements();
+        WinFromMenu(12);
         ASSERT_TRUE(Active("Scene/Canvas/WinPopup"));
         game->TapObject(std::string("Scene/Canvas/WinPopup/") + c.button);
         game->Seconds(1.0f);
@@ -310,13 +317,28 @@ TEST_F(GameFlow, DoubleTapOnReplayRunsOneFlow) {
     game->Seconds(3.5f);
     ASSERT_TRUE(Active("Scene/Canvas/WinPopup"));
     GameObject* replay = Obj("Scene/Canvas/WinPopup/Replay");
-    const Vec2 at = game->ScreenCentreOf(*replay);
-    game->Tap(at);
-    game->Seconds(0.03f);
-    game->Tap(at);
+    game->Tap(game->ScreenCentreOf(*replay));
+    // a second press that lands before the fade covers the button: the popup's own operation again
+    WinPopup* popup = replay->GetComponentInParent<WinPopup>();
+    ASSERT_NE(popup, nullptr);
+    popup->OnClickReplayLevel();
     game->Seconds(1.5f);
     EXPECT_EQ(LoadedName(), "Level_1(Clone)");
     EXPECT_EQ(Gc().currentLevelID, 1);
+}
+
+TEST_F(GameFlow, DoubleNextOnLevelTwelveLoadsLevelThirteenOnce) {
+    WinFromMenu(12);
+    ASSERT_TRUE(Active("Scene/Canvas/WinPopup"));
+    GameObject* next = Obj("Scene/Canvas/WinPopup/Next");
+    game->Tap(game->ScreenCentreOf(*next));
+    next->GetComponentInParent<WinPopup>()->OnClickNextLevel();
+    game->Seconds(1.5f);
+    PassAdvertisements();
+    EXPECT_EQ(LoadedName(), "Level_13(Clone)");
+    EXPECT_EQ(Count("LevelLoaded_13"), 1);
+    EXPECT_EQ(Count("LevelLoaded_14"), 0);
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 13);
 }
 
 TEST_F(GameFlow, StoredLevelNumbersOutOfRangeStillStartTheGame) {
@@ -355,4 +377,232 @@ TEST_F(GameFlow, PlayWithAMissingLevelShowsTheListWithoutTheHud) {
     EXPECT_TRUE(Active("Scene/Canvas/LevelList"));
     EXPECT_FALSE(Active("Scene/Canvas/HUD"));
     EXPECT_FALSE(Active("Scene/Canvas/Menu"));
+}
+
+TEST_F(GameFlow, HudSkipDuringTheWinSequenceIsRefused) {
+    Start(); // level 1, fresh install, straight into play
+    Level* level = CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    level->currentCharToBePoseCount = level->charToBePoseCount;
+    for (int i = 0; i < 300 && !level->winGameSequenceRoutine; ++i) game->Frames(1);
+    ASSERT_TRUE(level->winGameSequenceRoutine) << "the win sequence runs";
+    ASSERT_FALSE(level->isWin);
+    game->TapObject("Scene/Canvas/HUD/BtnSkip");
+    game->Seconds(4.0f);
+    PassAdvertisements();
+    EXPECT_EQ(Hub().AdStage().ShownCount(), 0) << "no advertisement for a level already won";
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 2) << "level 2 is not skipped for free";
+    EXPECT_TRUE(Active("Scene/Canvas/WinPopup"));
+}
+
+TEST_F(GameFlow, AQuickReplayLeavesTheNextLosePopupsButtonsToGrowInTurn) {
+    StartAt(8);
+    PlayFromMenu();
+    LoseCurrentLevel();
+    for (int i = 0; i < 300 && !Active("Scene/Canvas/LosePopup"); ++i) game->Frames(1);
+    ASSERT_TRUE(Active("Scene/Canvas/LosePopup"));
+    game->Seconds(0.6f); // Replay is growing, the others wait their turn
+    game->TapObject("Scene/Canvas/LosePopup/Replay");
+    game->Seconds(1.0f);
+    PassAdvertisements();
+    ASSERT_EQ(LoadedName(), "Level_8(Clone)");
+    LoseCurrentLevel();
+    for (int i = 0; i < 300 && !Active("Scene/Canvas/LosePopup"); ++i) game->Frames(1);
+    ASSERT_TRUE(Active("Scene/Canvas/LosePopup"));
+    game->Seconds(0.3f);
+    for (const char* name : {"Replay", "List", "Skip"}) {
+        GameObject* b = Obj(std::string("Scene/Canvas/LosePopup/") + name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->transform.LocalScale().x, 0.0f) << name << " waits for its turn";
+    }
+}
+
+TEST_F(GameFlow, WinningTheVariantOfTheFrontierWhileUnlockedRecordsNoOtherLevel) {
+    StartAt(7);
+    PlayFromMenu();
+    WinCurrentLevel();
+    game->Seconds(3.0f);
+    PassAdvertisements();
+    game->TapObject("Scene/Canvas/WinPopup/Next");
+    game->Seconds(1.0f);
+    PassAdvertisements();
+    ASSERT_EQ(LoadedName(), "Level_8(Clone)");
+    // the frontier's advertisement variant, reached while the unlocked-level flag is still up
+    Gc().isAdUnlockedLevel = true;
+    Gc().LoadLevelAds(8);
+    game->Frames(2);
+    Level* level = CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    level->currentCharToBePoseCount = level->charToBePoseCount;
+    game->Seconds(5.0f);
+    PassAdvertisements();
+    EXPECT_FALSE(Gc().isAdUnlockedLevel);
+    EXPECT_EQ(Stored("Level_7_WinStatus"), -1) << "level 7 was not won again";
+    EXPECT_EQ(LoadedName(), "Level_8(Clone)");
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 8);
+}
+
+TEST_F(GameFlow, APlacementCompletedWhileALossUnfoldsWinsNothing) {
+    StartAt(8);
+    PlayFromMenu();
+    Level* level = CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    level->currentWrongAnswer = level->maxWrongAnswer; // the third wrong drop
+    level->EvaluateLoseCondition();
+    level->currentCharToBePoseCount = level->charToBePoseCount; // and a late acceptance
+    bool winSequence = false;
+    for (int i = 0; i < 60 * 4 && CurrentLevel() == level; ++i) {
+        winSequence = winSequence || static_cast<bool>(level->winGameSequenceRoutine) || level->isWin;
+        game->Frames(1);
+    }
+    PassAdvertisements();
+    EXPECT_FALSE(winSequence) << "the loss came first";
+    EXPECT_TRUE(Active("Scene/Canvas/LosePopup"));
+    EXPECT_FALSE(Active("Scene/Canvas/WinPopup"));
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 8);
+}
+
+TEST_F(GameFlow, TheFirstLaunchOfALevelIsReportedAtItsFirstWinOnly) {
+    LogCapture log;
+    StartAt(4);
+    PlayFromMenu();
+    WinCurrentLevel();
+    game->Seconds(3.0f);
+    PassAdvertisements();
+    EXPECT_EQ(PrefsStore(saveDir).GetInt("LevelLaunched_4", 0), 1);
+    game->TapObject("Scene/Canvas/WinPopup/Replay");
+    game->Seconds(1.0f);
+    PassAdvertisements();
+    ASSERT_EQ(LoadedName(), "Level_4(Clone)");
+    WinCurrentLevel();
+    EXPECT_EQ(log.Count("This is the first time level 4 is launched."), 1u);
+}
+
+TEST_F(GameFlow, AStoredLevelOutOfRangeIsReportedOncePerKey) {
+    LogCapture log;
+    Start([](PrefsStore& s) {
+        s.SetInt("FirstOpenKey", 0);
+        s.SetInt("CurrentLevelKey", 0);
+        s.SetInt("BiggestPlayLevelKey", -5);
+    });
+    PlayFromMenu();
+    WinCurrentLevel();
+    game->Seconds(3.0f);
+    EXPECT_EQ(log.Count("stored \"CurrentLevelKey\" = 0 is not a level"), 1u);
+    EXPECT_EQ(log.Count("stored \"BiggestPlayLevelKey\" = -5 is not a level"), 1u);
+}
+
+TEST_F(GameFlow, AFreshInstallStoresItsProgressUnderTheKnownKeys) {
+    Start(); // level 1, fresh install
+    WinCurrentLevel();
+    game->Seconds(3.0f);
+    PrefsStore disk(saveDir); // what a restart would read
+    EXPECT_EQ(disk.GetString("LastUnlockedSkin"), "skin-none");
+    EXPECT_EQ(disk.GetInt("LevelLaunched_1", 0), 1);
+    EXPECT_EQ(disk.GetInt("FirstOpenKey", -1), 0);
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 2);
+    EXPECT_EQ(Stored("CurrentLevelKey"), 2);
+}
+
+TEST_F(GameFlow, HudSkipOnTheLastTwoLevels) {
+    StartAt(69);
+    PlayFromMenu();
+    ASSERT_EQ(LoadedName(), "Level_69(Clone)");
+    game->TapObject("Scene/Canvas/HUD/BtnSkip");
+    game->Seconds(3.0f);
+    PassAdvertisements();
+    ASSERT_EQ(LoadedName(), "Level_70(Clone)") << "69 skips on to the last level";
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 70);
+    // on the last level there is nothing to skip to: it stays as it is
+    const ObjectRef before = Gc().currentLevelObject;
+    game->TapObject("Scene/Canvas/HUD/BtnSkip");
+    game->Seconds(3.0f);
+    PassAdvertisements();
+    EXPECT_TRUE(Gc().currentLevelObject == before) << "not reloaded";
+    EXPECT_EQ(Gc().currentLevelID, 70);
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 70);
+    EXPECT_TRUE(Active("Scene/Canvas/HUD"));
+}
+
+TEST_F(GameFlow, ReplayAfterWinningTheVariantOfLevelThirtyOneSkipsItsIntro) {
+    StartAt(40);
+    PlayFromMenu();
+    Gc().LoadLevelAds(31); // an older level's advertisement variant
+    game->Frames(2);
+    Level* level = CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    level->currentCharToBePoseCount = level->charToBePoseCount;
+    for (int i = 0; i < 60 * 6 && !Active("Scene/Canvas/WinPopup"); ++i) game->Frames(1);
+    ASSERT_TRUE(Active("Scene/Canvas/WinPopup")) << "an older level's variant shows the win screen";
+    game->Seconds(2.0f);
+    PassAdvertisements();
+    game->TapObject("Scene/Canvas/WinPopup/Replay");
+    game->Seconds(1.0f);
+    PassAdvertisements();
+    EXPECT_EQ(LoadedName(), "Level_31_NoIntro(Clone)");
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 40);
+}
+
+TEST_F(GameFlow, FiveLivesStartTheCounterAtThreeAndLoseOnlyAtTheFifthWrongDrop) {
+    StartAt(9); // level 9 allows five wrong drops
+    PlayFromMenu();
+    Level* level = CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->maxWrongAnswer, 5);
+    Text* lives = level->lifePointTextHolder.Get();
+    ASSERT_NE(lives, nullptr);
+    EXPECT_EQ(lives->GetText(), "3") << "the counter starts at 3 whatever the level allows";
+    for (int wrong = 1; wrong <= 5; ++wrong) {
+        ++level->currentWrongAnswer; // what a wrong drop does
+        level->EvaluateLoseCondition();
+        game->Frames(1);
+        EXPECT_EQ(lives->GetText(), std::to_string(5 - wrong));
+        EXPECT_EQ(static_cast<bool>(level->loseGameSequenceRoutine), wrong == 5) << wrong << " wrong";
+    }
+}
+
+TEST_F(GameFlow, TheWinCountsAfterItsEndingHasPlayed) {
+    struct Case {
+        int level;
+        float seconds; // from the start of the win sequence to the counted win
+    };
+    // an ordinary level; the delayed ending of a listed level (11); the levels with an ending scene of their own
+    for (const Case& c : {Case{5, 0.4f}, Case{11, 1.15f}, Case{3, 1.7f}, Case{27, 1.1f}, Case{38, 4.4f}}) {
+        SCOPED_TRACE(c.level);
+        saveDir.clear();
+        StartAt(c.level);
+        PlayFromMenu();
+        Level* level = CurrentLevel();
+        ASSERT_NE(level, nullptr);
+        level->currentCharToBePoseCount = level->charToBePoseCount;
+        for (int i = 0; i < 300 && !level->winGameSequenceRoutine; ++i) game->Frames(1);
+        ASSERT_TRUE(level->winGameSequenceRoutine);
+        game->Seconds(c.seconds - 0.05f);
+        EXPECT_FALSE(level->isWin) << "still playing its ending";
+        EXPECT_EQ(Stored("BiggestPlayLevelKey"), c.level);
+        game->Seconds(0.1f);
+        EXPECT_TRUE(level->isWin);
+        EXPECT_EQ(Stored("BiggestPlayLevelKey"), c.level + 1);
+        game.reset();
+        std::filesystem::remove_all(saveDir);
+    }
+}
+
+TEST_F(GameFlow, WinningAVariantBeyondTheFrontierGoesBackToTheFrontier) {
+    StartAt(8);
+    PlayFromMenu();
+    Gc().isAdUnlockedLevel = true;
+    Gc().LoadLevelAds(12);
+    game->Frames(2);
+    Level* level = CurrentLevel();
+    ASSERT_NE(level, nullptr);
+    level->currentCharToBePoseCount = level->charToBePoseCount;
+    for (int i = 0; i < 300 && !level->winGameSequenceRoutine; ++i) game->Frames(1);
+    game->Seconds(3.0f);
+    PassAdvertisements();
+    EXPECT_EQ(LoadedName(), "Level_8(Clone)");
+    EXPECT_FALSE(Gc().isAdUnlockedLevel);
+    EXPECT_FALSE(Active("Scene/Canvas/WinPopup")) << "no win screen for it";
+    EXPECT_TRUE(Active("Scene/Canvas/HUD"));
+    EXPECT_EQ(Stored("BiggestPlayLevelKey"), 8);
 }

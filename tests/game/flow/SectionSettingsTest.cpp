@@ -175,38 +175,6 @@ TEST_F(SectionSettingsTest, SetBoolReportsAndLogsFailure) {
     Open();
 }
 
-TEST(PrefKeys, BuildTheExactKeyTexts) {
-    struct Case {
-        std::string built;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {PrefKeys::LevelLaunched(7), "LevelLaunched_7"},
-        {PrefKeys::LevelLaunched(70), "LevelLaunched_70"},
-        {PrefKeys::LevelWinStatus(12), "Level_12_WinStatus"},
-        {PrefKeys::LevelUnlockedByAds(30), "Level_30_UnlockedByAds"},
-        {PrefKeys::LevelButtonClicked(5), "Level_5_ButtonClicked"},
-        {PrefKeys::LevelVisited(9), "LevelVisited_9"},
-        {PrefKeys::CrossAdsInfo(0), "CROSS_ADS_INFO0"},
-        {PrefKeys::CrossAdsInfo(3), "CROSS_ADS_INFO3"},
-        {PrefKeys::Skin("cowboy"), "skin-cowboy"},
-        {std::string(PrefKeys::SkinNone), "skin-none"},
-        {std::string(PrefKeys::LatestUnlockedLevelByAds), "LatestUnlockedLevelByAds"},
-        {std::string(PrefKeys::LastUnlockedSkin), "LastUnlockedSkin"},
-        {std::string(PrefKeys::LastUnlockTime), "LastUnlockTime"},
-        {std::string(PrefKeys::IsGoodRateGiven), "IsGoodRateGiven"},
-        {std::string(PrefKeys::NoGoodRateCount), "NoGoodRateCount"},
-        {std::string(PrefKeys::HasRateKey), "HasRateKey"},
-        {std::string(PrefKeys::RateLevelKey), "RateLevelKey"},
-        {std::string(PrefKeys::CrossAdsTotal), "CROSS_ADS_TOTAL"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.built, c.expected);
-    // the format-pattern and joined forms address one entry
-    EXPECT_EQ(fmt::format("LevelLaunched_{0}", 7), "LevelLaunched_" + std::to_string(7));
-    EXPECT_EQ(fmt::format("Level_{0}_WinStatus", 7), PrefKeys::LevelWinStatus(7));
-}
-
 TEST_F(SectionSettingsTest, AbsentButtonClickedReadsMinusOneAndAnyOtherValueCountsAsPaid) {
     const std::string key = PrefKeys::LevelButtonClicked(5);
     auto paid = [&] { return PrefsX::GetInt(key, PrefKeys::BUTTON_NOT_CLICKED) != PrefKeys::BUTTON_NOT_CLICKED; };

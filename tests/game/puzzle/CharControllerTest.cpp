@@ -41,7 +41,8 @@ TEST(BaseCharDataHolder, OneSharedAssetPerPathForTheWholeRun) {
     auto a = BaseCharDataHolder::Load(*s.assets, "Chars/Data/Boy_L55");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->fixedPosOfThisChar, (Vec2{-1.0f, -3.0f}));
-    a->ShuffleAnimationList();
+    Random draws;
+    a->ShuffleAnimationList(draws);
     const auto shuffled = a->animationListHolder;
     a.reset();
     s.assets->ReleaseUnused(); // what a level change does

@@ -160,15 +160,35 @@ TEST_F(OneCharLevel, RegrabDuringAMoveBackLeavesTheSilhouetteJudging) {
     s.DragTo(NEAR_MARKER, AWAY);
     ASSERT_FALSE(s.Shape().isEnabled);
     const Vec2 at = cc().GetTransform().Position();
+    // picked up again on its way home and carried onto the silhouette: the stopped move-back gives judging back
     s.Down(at);
     s.Frames(1);
-    cc().isAroundShapeHolder = true; // as if the sensors saw the silhouette under it
-    s.Up(at);
-    s.Frames(1);
+    for (int i = 1; i <= 10; ++i) {
+        s.Move(Lerp(at, Vec2{1.2f, 2.5f}, static_cast<float>(i) / 10.0f));
+        s.Frames(1);
+    }
+    s.Seconds(0.1f);
+    s.Up({1.2f, 2.5f});
+    s.Seconds(0.1f);
     EXPECT_TRUE(s.Shape().isEnabled);
-    const Vec2 stopped = cc().GetTransform().Position();
-    s.Seconds(0.3f);
-    ExpectNear(cc().GetTransform().Position(), stopped, 1e-4f); // stopped where it was
+    EXPECT_EQ(level->currentCharToBePoseCount, 1) << "placed";
+    EXPECT_FALSE(cc().isActive);
+}
+
+TEST_F(OneCharLevel, PressRightAfterThePlacementLeavesTheCharacterOnTheSilhouette) {
+    cc().currentAnimName = RIGHT_POSE;
+    s.DragTo(NEAR_MARKER, ONTO_SHAPE);
+    for (int i = 0; i < 6 && level->currentCharToBePoseCount == 0; ++i) s.Frames(1);
+    ASSERT_EQ(level->currentCharToBePoseCount, 1) << "placed within a few frames of the release";
+    const Vec2 on = cc().GetTransform().Position();
+    s.Down(on);
+    s.Frames(1);
+    EXPECT_FALSE(s.Drag().isDragging) << "a placed character is not the player's any more";
+    s.Move(AWAY);
+    s.Frames(1);
+    s.Up(AWAY);
+    s.Seconds(0.6f);
+    ExpectNear(cc().GetTransform().Position(), {1.2f, 2.5f}); // settled on the silhouette
 }
 
 TEST_F(OneCharLevel, KilledWrongMoveBackGivesTheInputBack) {
@@ -212,6 +232,42 @@ TEST_P(FrameRate, SameDragJudgedTheSame) {
     s.Seconds(0.2f);
     EXPECT_FALSE(s.Drag().isScriptFreeze);
     ExpectNear(cc.GetTransform().Position(), HOME);
+}
+
+TEST_P(FrameRate, AReleaseIsJudgedWhereTheCharacterLies) {
+    // onto the silhouette in the release frame itself: a wrong drop there
+    {
+        PuzzleTestScene s(1.0f / static_cast<float>(GetParam()));
+        Level& level = s.LoadLevel("Levels/OneChar", 5);
+        s.Seconds(0.1f);
+        s.Down(NEAR_MARKER);
+        s.Seconds(0.05f);
+        s.Move(AWAY);
+        s.Seconds(0.2f);
+        s.Move(ONTO_SHAPE);
+        s.Up(ONTO_SHAPE);
+        s.Frames(1);
+        EXPECT_EQ(level.currentWrongAnswer, 1) << "jumped onto the silhouette";
+    }
+    // off the silhouette in the release frame, in the winning pose: sent home, not left beside it
+    {
+        PuzzleTestScene s(1.0f / static_cast<float>(GetParam()));
+        Level& level = s.LoadLevel("Levels/OneChar", 5);
+        s.Seconds(0.1f);
+        CharController& cc = s.Char();
+        cc.currentAnimName = RIGHT_POSE;
+        s.Down(NEAR_MARKER);
+        s.Seconds(0.05f);
+        s.Move(ONTO_SHAPE);
+        s.Seconds(0.2f);
+        ASSERT_TRUE(cc.isAroundShapeHolder);
+        s.Move(AWAY);
+        s.Up(AWAY);
+        s.Frames(1);
+        s.Seconds(0.4f);
+        EXPECT_EQ(level.currentCharToBePoseCount, 0);
+        ExpectNear(cc.GetTransform().Position(), HOME);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GrabAndMove, FrameRate, ::testing::Values(30, 60, 144));

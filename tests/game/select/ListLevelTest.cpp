@@ -9,6 +9,10 @@
 #include "engine/ui/RecyclingScroller.h"
 #include "engine/ui/Text.h"
 #include "game/flow/GameController.h"
+#include "game/flow/GamePlay.h"
+#include "game/flow/Level.h"
+#include "game/flow/LosePopup.h"
+#include "game/flow/UIController.h"
 #include "game/flow/SectionSettings.h"
 #include "game/select/LevelCellView.h"
 #include "game/select/LevelRowCellView.h"
@@ -310,4 +314,60 @@ TEST_F(LevelList, PreviewPicturesNotYetDecodedArriveWithinAFewFramesOfTheOpen) {
     }
     EXPECT_EQ(missing(), 0);
     EXPECT_LE(frames, 8) << "well inside the 0.45 s fade-out that follows an open";
+}
+
+/// A returning player at level 10 who unlocked level 14 with an advertisement plays it from the list.
+class UnlockedLevel : public LevelList {
+protected:
+    void PlayUnlockedLevel() {
+        Start({{"BiggestPlayLevelKey", 10}, {"CurrentLevelKey", 10}, {"Level_14_UnlockedByAds", 1}});
+        OpenAt(14);
+        LevelCellView* cell = CellOf(14);
+        ASSERT_NE(cell, nullptr);
+        game->Tap(game->ScreenCentreOf(cell->Owner()));
+        game->Seconds(0.5f);
+        PassAdvertisements();
+    }
+    /// Runs out of lives on the current level and waits until the lose screen's buttons have grown.
+    LosePopup& Lose() {
+        Level* level = GameController::instance->CurrentLevel();
+        EXPECT_NE(level, nullptr);
+        if (level) {
+            level->currentWrongAnswer = level->maxWrongAnswer;
+            level->EvaluateLoseCondition();
+        }
+        LosePopup& popup = *UIController::instance->losePopup.Get();
+        for (int i = 0; i < 60 * 15 && !popup.Owner().ActiveSelf(); ++i) game->Frames(1);
+        EXPECT_TRUE(popup.Owner().ActiveSelf());
+        game->Seconds(2.5f);
+        PassAdvertisements();
+        return popup;
+    }
+};
+
+TEST_F(UnlockedLevel, ReplayAfterLosingItPlaysTheFrontierAsAnOrdinaryLevel) {
+    PlayUnlockedLevel();
+    LosePopup& popup = Lose();
+    game->Tap(game->ScreenCentreOf(*popup.replayButton.Get()));
+    game->Seconds(1.0f);
+    PassAdvertisements();
+    ASSERT_EQ(LoadedLevel(), "Level_10(Clone)");
+    EXPECT_FALSE(GameController::instance->isAdUnlockedLevel);
+    Lose();
+    const int shown = Hub().AdStage().ShownCount();
+    game->Tap(game->ScreenCentreOf(*popup.skipButton.Get()));
+    game->Seconds(0.3f);
+    EXPECT_EQ(Hub().AdStage().ShownCount(), shown + 1) << "the skip of the frontier level is paid for";
+}
+
+TEST_F(UnlockedLevel, SkippingItAfterALossGoesOnAtTheFrontierWithTheHud) {
+    PlayUnlockedLevel();
+    LosePopup* popup = &Lose();
+    game->Tap(game->ScreenCentreOf(*popup->skipButton.Get()));
+    game->Seconds(1.5f);
+    PassAdvertisements();
+    EXPECT_EQ(LoadedLevel(), "Level_10(Clone)");
+    EXPECT_FALSE(GameController::instance->isAdUnlockedLevel);
+    EXPECT_TRUE(UIController::instance->gamePlay.Get()->Owner().ActiveSelf()) << "the HUD is back";
+    EXPECT_EQ(GameController::instance->currentState, State::Play);
 }
