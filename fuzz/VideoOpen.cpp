@@ -1,0 +1,24 @@
+// A downloaded promotion video: opened within the limits, then a few frames decoded.
+#include "engine/video/VideoDecoder.h"
+#include "fuzz/FuzzQuiet.h"
+
+#include <vector>
+
+using namespace figura::engine;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool quiet = (figura::fuzz::QuietLog(), true);
+    (void)quiet;
+    VideoLimits limits;
+    limits.maxWidth = 640; // keeps a fuzzed header from asking for a huge picture per input
+    limits.maxHeight = 640;
+    limits.outMaxWidth = 64;
+    limits.outMaxHeight = 64;
+    std::string why;
+    auto video = VideoDecoder::OpenMemory(std::vector<uint8_t>(data, data + size), limits, &why);
+    if (!video) return 0;
+    VideoFrame frame;
+    for (int i = 0; i < 4 && video->Next(frame, &why); ++i) {
+    }
+    return 0;
+}
