@@ -321,8 +321,8 @@ bool Autoplay::PoseTo(CharController& cc, bool winning) {
     if (poses == 0) return Fail(fmt::format("{} has no poses to cycle", name));
     const Level* lv = CurrentLevel();
     const GrabAndMove* drag = lv ? lv->grabAndMoveScript.Get() : nullptr;
-    const float radius = (drag && drag->isMultiCharLevel ? GrabAndMove::GRAB_RADIUS : GrabAndMove::TAP_RADIUS) -
-                         RADIUS_MARGIN;
+    const float radius =
+        (drag && drag->isMultiCharLevel ? GrabAndMove::GRAB_RADIUS : GrabAndMove::TAP_RADIUS) - RADIUS_MARGIN;
     for (size_t tap = 0; tap <= poses; ++tap) {
         if (!who.Get() || !CurrentLevel()) return Fail(fmt::format("{} or its level went away", name));
         if (IsWinning(cc) == winning) return true;
@@ -376,7 +376,8 @@ bool Autoplay::Place(CharController& cc) {
     const bool ok = WaitUntil(
         [&] {
             const Level* l = CurrentLevel();
-            return !l || !who.Get() || l->currentCharToBePoseCount > placedBefore || l->currentWrongAnswer > wrongBefore;
+            return !l || !who.Get() || l->currentCharToBePoseCount > placedBefore ||
+                   l->currentWrongAnswer > wrongBefore;
         },
         JUDGE_SECONDS, fmt::format("the silhouette accepting {}", name));
     lv = CurrentLevel();
@@ -455,7 +456,8 @@ bool Autoplay::WrongDrop(CharController& cc, Vec2 target) {
         return false;
     ++wrongDrops;
     if (!who.Get()) return Fail(fmt::format("{} went away", name));
-    if (const Level* l = CurrentLevel(); l && l->currentWrongAnswer >= l->maxWrongAnswer) return true; // input stays frozen
+    if (const Level* l = CurrentLevel(); l && l->currentWrongAnswer >= l->maxWrongAnswer)
+        return true;      // input stays frozen
     return WaitReady(cc); // back home, input free again
 }
 
@@ -514,9 +516,9 @@ Autoplay::LevelResult Autoplay::PlayLevel(int level, Variant variant) {
         if (!cc || !cc->isActive || !cc->Enabled()) continue;
         if (!WaitReady(*cc)) return finish();
         if (!HasWinningPose(*cc)) {
-            unposable += fmt::format("; {} never shows a winning pose: poses {}, winning poses {}", cc->Owner().Name(),
-                                     Names(cc->posAnimNameHolderList),
-                                     Names(lv->targetShapeHolderScript->requiredWinningPos));
+            unposable +=
+                fmt::format("; {} never shows a winning pose: poses {}, winning poses {}", cc->Owner().Name(),
+                            Names(cc->posAnimNameHolderList), Names(lv->targetShapeHolderScript->requiredWinningPos));
             continue;
         }
         if (!Place(*cc)) return finish();

@@ -24,7 +24,7 @@ class Level;
 /// go through the automation driver (fixed steps headless); the stand-in ad stage is told to have no ads,
 /// so no full-screen advertisement swallows the presses. Main thread only.
 class Autoplay {
-  public:
+public:
     /// Which resource of a level number is played.
     enum class Variant { Level, Ads, NoIntro };
 
@@ -80,7 +80,7 @@ class Autoplay {
     /// "Levels/Level_12", "Levels/LevelAds/Level_12_Ads", "Levels/NonIntro/Level_31_NoIntro".
     static std::string ResourceName(int level, Variant variant);
 
-  private:
+private:
     /// Why the current level stopped; set by the steps below when they return false.
     struct Stop {
         std::string reason;

@@ -28,7 +28,8 @@ struct CloseButton {
 
 // below the scene's canvas, top of the screen stack first
 constexpr std::array CLOSE_BUTTONS{
-    CloseButton{"RatePopup/Container/BtnClose", When::OnScreen},    CloseButton{"Shop/Panel/BtnClose", When::OnScreen}, // the shop slides off screen rather than hiding
+    CloseButton{"RatePopup/Container/BtnClose", When::OnScreen},
+    CloseButton{"Shop/Panel/BtnClose", When::OnScreen},               // the shop slides off screen rather than hiding
     CloseButton{"MainMenu/Settings/BtnSettings", When::SettingsOpen}, // the same button opens and closes
     CloseButton{"ListLevel/Container/BtnBack", When::OnScreen},
 };

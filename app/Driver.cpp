@@ -21,16 +21,15 @@
 #include "game/services/BaseButton.h"
 #include "sdk/ServiceHub.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <deque>
 #include <functional>
 #include <limits>
+#include <poll.h>
 #include <thread>
+#include <unistd.h>
 #include <variant>
 
 namespace figura {
@@ -164,12 +163,21 @@ Json Driver::ExecuteLine(std::string_view line) {
 Json Driver::Execute(const Json& c) {
     using Handler = Json (Driver::*)(const Json&);
     static const std::pair<const char*, Handler> HANDLERS[] = {
-        {"frames", &Driver::Frames}, {"wait", &Driver::Wait},         {"find", &Driver::Find},
-        {"get", &Driver::Get},       {"tap", &Driver::Tap},           {"pointer", &Driver::Pointer},
-        {"drag", &Driver::Drag},     {"prefs", &Driver::Prefs},       {"events", &Driver::Events},
-        {"ad", &Driver::Ad},         {"screenshot", &Driver::Screenshot}, {"info", &Driver::Info},
+        {"frames", &Driver::Frames},
+        {"wait", &Driver::Wait},
+        {"find", &Driver::Find},
+        {"get", &Driver::Get},
+        {"tap", &Driver::Tap},
+        {"pointer", &Driver::Pointer},
+        {"drag", &Driver::Drag},
+        {"prefs", &Driver::Prefs},
+        {"events", &Driver::Events},
+        {"ad", &Driver::Ad},
+        {"screenshot", &Driver::Screenshot},
+        {"info", &Driver::Info},
         {"network", &Driver::Network},
-        {"adnet", &Driver::AdNet},   {"app", &Driver::AppSwitch},
+        {"adnet", &Driver::AdNet},
+        {"app", &Driver::AppSwitch},
     };
     Json answer;
     if (!c.is_object()) answer = Fail("a command is a JSON object");
@@ -180,8 +188,8 @@ Json Driver::Execute(const Json& c) {
             quit = true;
             answer = Json{{"ok", true}};
         } else {
-            const auto h = std::find_if(std::begin(HANDLERS), std::end(HANDLERS),
-                                        [&](const auto& p) { return name == p.first; });
+            const auto h =
+                std::find_if(std::begin(HANDLERS), std::end(HANDLERS), [&](const auto& p) { return name == p.first; });
             if (h == std::end(HANDLERS)) answer = Fail(fmt::format("unknown command \"{}\"", name));
             else {
                 try {
@@ -398,14 +406,14 @@ Json Driver::Tap(const Json& c) {
             const Json hit = HitAt(ScreenBox(obj).Center());
             const GameObject* over = hit.is_null() ? nullptr : app.GetScene().FindPath(hit["path"].get<std::string>());
             if (!over || !IsSelfOrBelow(over, obj)) {
-                blocked = fmt::format("button \"{}\" is covered by {}", obj.Path(), hit.is_null() ? "nothing it draws" : hit["path"].get<std::string>());
+                blocked = fmt::format("button \"{}\" is covered by {}", obj.Path(),
+                                      hit.is_null() ? "nothing it draws" : hit["path"].get<std::string>());
                 continue;
             }
             target = &obj;
             break;
         }
-        if (!target)
-            return Fail(blocked.empty() ? fmt::format("no active button calls {}", *bound) : blocked);
+        if (!target) return Fail(blocked.empty() ? fmt::format("no active button calls {}", *bound) : blocked);
     }
     const Vec2 p = ScreenBox(*target).Center();
     const Json hit = HitAt(p);
@@ -416,7 +424,8 @@ Json Driver::Tap(const Json& c) {
 
 std::optional<Vec2> Driver::ReadPoint(const Json& v, std::string& error) {
     if (v.is_array()) return ReadPair(v, error);
-    if (!v.is_object()) return error = "a point is [x, y], {\"x\",\"y\"}, {\"world\":[x, y]} or {\"path\":...}", std::nullopt;
+    if (!v.is_object())
+        return error = "a point is [x, y], {\"x\",\"y\"}, {\"world\":[x, y]} or {\"path\":...}", std::nullopt;
     if (v.contains("world")) {
         auto w = ReadPair(v["world"], error);
         if (!w) return std::nullopt;
@@ -536,7 +545,8 @@ Json Driver::Network(const Json& c) {
         if (!mode) return Fail("\"reachability\" is auto, reachable or unreachable");
         network.Force(*mode);
     }
-    return Json{{"ok", true}, {"reachability", engine::Reachability::ModeName(network.Forced())},
+    return Json{{"ok", true},
+                {"reachability", engine::Reachability::ModeName(network.Forced())},
                 {"reachable", network.IsReachable()}};
 }
 
@@ -549,8 +559,8 @@ Json Driver::AdNet(const Json& c) {
     if (c.contains("format")) {
         const std::string* f = ReadText(c, "format", error);
         if (!f) return Fail(error);
-        for (sdk::AdFormat k : {sdk::AdFormat::Interstitial, sdk::AdFormat::Rewarded, sdk::AdFormat::Banner,
-                                sdk::AdFormat::AppOpen})
+        for (sdk::AdFormat k :
+             {sdk::AdFormat::Interstitial, sdk::AdFormat::Rewarded, sdk::AdFormat::Banner, sdk::AdFormat::AppOpen})
             if (*f == sdk::AdFormatName(k)) format = k;
         if (!format) return Fail("\"format\" is INTER, REWARDED, BANNER or APPOPEN");
     }
@@ -604,8 +614,11 @@ Json Driver::AdNet(const Json& c) {
         overlay = Json{{"format", sdk::AdFormatName(o->format)}, {"network", o->network}, {"remaining", o->remaining}};
     Json banners = Json::array();
     for (const sdk::VisibleBanner& b : stage.VisibleBanners()) banners.push_back(b.network);
-    return Json{{"ok", true},           {"overlay", std::move(overlay)}, {"banners", std::move(banners)},
-                {"bannerViews", stage.BannerViewCount()}, {"shown", stage.ShownCount()},
+    return Json{{"ok", true},
+                {"overlay", std::move(overlay)},
+                {"banners", std::move(banners)},
+                {"bannerViews", stage.BannerViewCount()},
+                {"shown", stage.ShownCount()},
                 {"paused", app.GetScene().clock.IsPausedFor(PauseReason::Advertisement)},
                 {"clock", stage.Now()}};
 }
@@ -650,7 +663,7 @@ namespace {
 /// Lines from a file descriptor, each at most Driver::MAX_LINE_BYTES; a longer one is dropped and comes
 /// back, in its place in the order, as TooLong.
 class LineReader {
-  public:
+public:
     explicit LineReader(int fd) : fd(fd) {}
 
     enum class Got { Line, TooLong, Nothing, End };
@@ -689,7 +702,7 @@ class LineReader {
         }
     }
 
-  private:
+private:
     struct Entry {
         std::string text;
         bool tooLong = false;
@@ -750,9 +763,7 @@ int Driver::Run(int inFd, std::FILE* out) {
         case LineReader::Got::Nothing:
             Step(); // a window keeps running between commands
             break;
-        case LineReader::Got::End:
-            quit = true;
-            break;
+        case LineReader::Got::End: quit = true; break;
         }
     }
     Log::Info("driver stopped after {} frames", app.FrameCount());

@@ -23,7 +23,7 @@ class GameApp;
 /// commands (fixed 1/60 s steps); in a window it keeps running in real time between commands.
 /// Objects and fields are reached through the component registry. Main thread only.
 class Driver {
-  public:
+public:
     using Json = nlohmann::json;
 
     /// Most frames one command may run (ten minutes at 60 frames a second).
@@ -50,7 +50,7 @@ class Driver {
     /// One frame: a fixed step headless, real time (paced at 60 a second) in a window.
     void Step();
 
-  private:
+private:
     Json Frames(const Json& c);
     Json Wait(const Json& c);
     Json Find(const Json& c);

@@ -4,20 +4,20 @@
 #include "app/EngineSetup.h"
 #include "app/GameSetup.h"
 #include "app/WindowPlacementFile.h"
-#include "engine/prefs/PrefsStore.h"
-#include "game/flow/SingletonServices.h"
-#include "game/services/Bridge.h"
-#include "sdk/DeploymentSettings.h"
-#include "sdk/ServiceHub.h"
 #include "engine/assets/Assets.h"
 #include "engine/assets/Prefab.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/SaveFile.h"
 #include "engine/input/Input.h"
+#include "engine/prefs/PrefsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Display.h"
 #include "engine/render/RenderDevice.h"
+#include "game/flow/SingletonServices.h"
+#include "game/services/Bridge.h"
+#include "sdk/DeploymentSettings.h"
+#include "sdk/ServiceHub.h"
 
 #include <chrono>
 #include <thread>
@@ -95,8 +95,9 @@ void GameApp::AddSystems() {
     RegisterEngineLoaders(assets);
     s.AddSystem<Input>();
     AddEngineSystems(s, options.headless || options.silentAudio);
-    sdk::DeploymentSettings settings = options.settingsFile.empty() ? sdk::DeploymentSettings::Defaults()
-                                                                     : sdk::DeploymentSettings::Load(options.settingsFile);
+    sdk::DeploymentSettings settings = options.settingsFile.empty()
+                                           ? sdk::DeploymentSettings::Defaults()
+                                           : sdk::DeploymentSettings::Load(options.settingsFile);
     s.AddSystem<sdk::ServiceHub>(std::move(settings), options.saveDir);
     s.AddSystem<RenderDevice>(display->Backend());
 }
@@ -123,8 +124,7 @@ bool GameApp::Frame(float dt) {
     events.clear();
     const bool keepGoing = display->PollEvents(events);
     input->Feed(events);
-    for (const PlatformEvent& e : events)
-        OnWindowEvent(e);
+    for (const PlatformEvent& e : events) OnWindowEvent(e);
     scene->Tick(dt);
     if (options.drawEveryFrame || !options.headless) scene->Render();
     prefs->Tick(dt);
@@ -136,17 +136,12 @@ bool GameApp::Frame(float dt) {
 
 void GameApp::OnWindowEvent(const PlatformEvent& e) {
     switch (e.kind) {
-    case PlatformEvent::Kind::FocusLost:
-        SetBackground(true);
-        break;
-    case PlatformEvent::Kind::FocusGained:
-        SetBackground(false);
-        break;
+    case PlatformEvent::Kind::FocusLost: SetBackground(true); break;
+    case PlatformEvent::Kind::FocusGained: SetBackground(false); break;
     case PlatformEvent::Kind::KeyDown:
         if (e.key == PlatformEvent::Key::Escape) BackKey::Press(*scene);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

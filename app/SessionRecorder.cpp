@@ -15,12 +15,9 @@ namespace {
 
 const char* ActionName(PointerAction a) {
     switch (a) {
-    case PointerAction::Down:
-        return "down";
-    case PointerAction::Move:
-        return "move";
-    case PointerAction::Up:
-        return "up";
+    case PointerAction::Down: return "down";
+    case PointerAction::Move: return "move";
+    case PointerAction::Up: return "up";
     }
     return "move";
 }

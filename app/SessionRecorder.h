@@ -22,7 +22,7 @@ class GameApp;
 /// The header carries the starting preferences so a replay starts from the same progress. Each line is
 /// flushed as written, so a session that crashes still replays up to its last event.
 class SessionRecorder {
-  public:
+public:
     static constexpr const char* FORMAT = "figura-session";
     static constexpr int VERSION = 1;
 
@@ -38,7 +38,7 @@ class SessionRecorder {
     [[nodiscard]] bool Recording() const { return app != nullptr; }
     [[nodiscard]] long EventCount() const { return count; }
 
-  private:
+private:
     void Write(const nlohmann::json& line);
     void OnPointer(const engine::PointerEvent& e);
 

@@ -81,12 +81,12 @@ std::string ReadHeader(const Json& h, RecordedSession& s) {
         if (!p->is_object()) return "header \"prefs\" must be an object";
         for (const auto& [key, value] : p->items()) {
             // a huge unsigned number must not wrap into a small signed one
-            const bool fits = value.is_string() ||
-                              (value.is_number_integer() && !value.is_number_unsigned() &&
-                               value.get<long long>() >= std::numeric_limits<int32_t>::min() &&
-                               value.get<long long>() <= std::numeric_limits<int32_t>::max()) ||
-                              (value.is_number_unsigned() &&
-                               value.get<unsigned long long>() <= std::numeric_limits<int32_t>::max());
+            const bool fits =
+                value.is_string() ||
+                (value.is_number_integer() && !value.is_number_unsigned() &&
+                 value.get<long long>() >= std::numeric_limits<int32_t>::min() &&
+                 value.get<long long>() <= std::numeric_limits<int32_t>::max()) ||
+                (value.is_number_unsigned() && value.get<unsigned long long>() <= std::numeric_limits<int32_t>::max());
             if (!fits) return fmt::format("header preference \"{}\" must be a 32-bit whole number or a text", key);
         }
         s.prefs = *p;
@@ -180,7 +180,8 @@ bool SessionReplay::SeedPrefs(const RecordedSession& s, const std::filesystem::p
     bool ok = true;
     for (const auto& [key, value] : s.prefs.items())
         ok = (value.is_string() ? store.SetString(key, value.get<std::string>())
-                                : store.SetInt(key, value.get<int32_t>())) && ok;
+                                : store.SetInt(key, value.get<int32_t>())) &&
+             ok;
     ok = store.Flush() && ok;
     if (!ok) error = fmt::format("could not write the recorded preferences into {}", saveDir.string());
     return ok;

@@ -31,7 +31,7 @@ struct RecordedSession {
 /// `figura --replay FILE`: the recorded pointer events played back headless at their frames, with the
 /// recorded seed, screen size and starting preferences, in fixed steps, so the session ends the same way.
 class SessionReplay {
-  public:
+public:
     /// Longest session accepted (a day at 60 frames a second).
     static constexpr long MAX_FRAME = 24L * 60 * 60 * 60;
     static constexpr size_t MAX_LINE_BYTES = 64 * 1024;

@@ -8,9 +8,9 @@
 #include "engine/ui/RecyclingScroller.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
-#include "game/show/HintManager.h"
 #include "game/flow/UIController.h"
 #include "game/select/ListLevel.h"
+#include "game/show/HintManager.h"
 
 #include <fmt/format.h>
 

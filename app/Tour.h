@@ -12,14 +12,14 @@ class GameApp;
 /// the main menu, the level list at the top, middle and footer, and every chapter at its start and with its
 /// characters placed. Runs on a save folder of its own, so nobody's progress changes.
 class Tour {
-  public:
+public:
     /// `app` must have booted on a fresh save folder (the first launch opens level 1).
     Tour(GameApp& app, std::filesystem::path dir);
 
     /// Returns 0 when every screen was reached and saved; a missed one is logged and the tour goes on.
     int Run();
 
-  private:
+private:
     void Shot(const std::string& name);
     GameApp& app;
     std::filesystem::path dir;

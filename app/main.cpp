@@ -1,3 +1,4 @@
+#include "FigVersion.h"
 #include "app/AppOptions.h"
 #include "app/Autoplay.h"
 #include "app/Driver.h"
@@ -7,17 +8,14 @@
 #include "app/Tour.h"
 #include "engine/core/Log.h"
 
-#include "FigVersion.h"
-
 #include <CLI/CLI.hpp>
-
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -73,9 +71,11 @@ int main(int argc, char** argv) {
     cli.add_option("--data", dataDir, "the baked content folder (default: the build's data folder)");
     cli.add_option("--settings", settings, "deployment settings file (service keys, ad units, web addresses)");
     cli.add_option("--screenshot", screenshot, "save a PNG of the frame given by --screenshot-frame");
-    cli.add_option("--screenshot-frame", o.screenshotFrame, "frame to capture (default 60)")->check(CLI::PositiveNumber);
+    cli.add_option("--screenshot-frame", o.screenshotFrame, "frame to capture (default 60)")
+        ->check(CLI::PositiveNumber);
     cli.add_option("--width", o.width, "window or headless width in pixels (default 540)")->check(CLI::Range(64, 8192));
-    cli.add_option("--height", o.height, "window or headless height in pixels (default 960)")->check(CLI::Range(64, 8192));
+    cli.add_option("--height", o.height, "window or headless height in pixels (default 960)")
+        ->check(CLI::Range(64, 8192));
     auto* seedOpt = cli.add_option("--seed", o.seed, "random seed (headless runs are deterministic for a seed)");
     std::string record, replay;
     auto* drive = cli.add_flag("--drive", o.drive, "JSON commands on standard input, JSON answers on standard output");
@@ -83,16 +83,19 @@ int main(int argc, char** argv) {
     auto* rep = cli.add_option("--replay", replay, "play a recorded session back headless, then stop");
     rep->excludes(drive)->excludes(rec);
     std::string autoplay;
-    auto* play = cli.add_option("--autoplay", autoplay, "play and win these levels through pointer events (\"1-70\", "
-                                                        "\"5\", \"1,3,10-12\"), one line each, then a total");
+    auto* play = cli.add_option("--autoplay", autoplay,
+                                "play and win these levels through pointer events (\"1-70\", "
+                                "\"5\", \"1,3,10-12\"), one line each, then a total");
     play->excludes(drive)->excludes(rep);
     std::string autoplayShots;
-    cli.add_option("--autoplay-shots", autoplayShots, "with --autoplay: save a screenshot of each level, its "
-                                                      "characters placed, into this folder (level-NN.png)")
+    cli.add_option("--autoplay-shots", autoplayShots,
+                   "with --autoplay: save a screenshot of each level, its "
+                   "characters placed, into this folder (level-NN.png)")
         ->needs(play);
     std::string tour;
-    auto* tourOpt = cli.add_option("--tour", tour, "play through every screen on a save folder of its own and save a "
-                                                   "screenshot of each into this folder, then stop");
+    auto* tourOpt = cli.add_option("--tour", tour,
+                                   "play through every screen on a save folder of its own and save a "
+                                   "screenshot of each into this folder, then stop");
     tourOpt->excludes(drive)->excludes(rep)->excludes(play);
     CLI11_PARSE(cli, argc, argv);
     // a player's windowed game draws its own seed each run (a recording keeps it); scripted runs keep the fixed one
@@ -114,7 +117,8 @@ int main(int argc, char** argv) {
     // a replay without --save-dir gets a folder of its own below, never the player's
     const auto ownFolder = [](const char* what) {
         return (std::filesystem::temp_directory_path() /
-                fmt::format("figura-{}-{}-{}", what, getpid(), std::chrono::steady_clock::now().time_since_epoch().count()))
+                fmt::format("figura-{}-{}-{}", what, getpid(),
+                            std::chrono::steady_clock::now().time_since_epoch().count()))
             .string();
     };
     if (!tour.empty()) {
@@ -146,8 +150,8 @@ int main(int argc, char** argv) {
         figura::SessionReplay::ApplyTo(*session, o);
         o.screenshot.clear(); // taken once the replay has ended
         if (!session->headless)
-            figura::engine::Log::Warn("replay: {} was recorded in a window; its frame times are replayed as fixed steps",
-                                      replay);
+            figura::engine::Log::Warn(
+                "replay: {} was recorded in a window; its frame times are replayed as fixed steps", replay);
     }
 
     figura::GameApp app(std::move(o));

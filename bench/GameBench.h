@@ -7,12 +7,11 @@
 
 #include <fmt/format.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 namespace figura::bench {
 

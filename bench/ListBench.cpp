@@ -8,18 +8,17 @@
 #include "bench/GameBench.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
-#include "game/flow/SectionSettings.h"
 #include "game/flow/GameController.h"
+#include "game/flow/SectionSettings.h"
 #include "game/select/ListLevel.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 

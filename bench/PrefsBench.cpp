@@ -23,8 +23,7 @@ fs::path FilledFolder(const char* name) {
         store.SetInt(fmt::format("Level_{}_WinStatus", n), 1);
         store.SetInt(fmt::format("Level_{}_ButtonClicked", n), 1);
     }
-    for (int i = 0; i < 20; ++i)
-        store.SetString(fmt::format("CROSS_ADS_INFO{}", i), std::string(300, 'x'));
+    for (int i = 0; i < 20; ++i) store.SetString(fmt::format("CROSS_ADS_INFO{}", i), std::string(300, 'x'));
     return folder;
 }
 
@@ -32,8 +31,7 @@ void BM_PrefsGetInt(benchmark::State& state) {
     const fs::path folder = FilledFolder("get");
     {
         PrefsStore store(folder);
-        for (auto _ : state)
-            benchmark::DoNotOptimize(store.GetInt("Level_35_WinStatus"));
+        for (auto _ : state) benchmark::DoNotOptimize(store.GetInt("Level_35_WinStatus"));
     }
     fs::remove_all(folder);
 }
@@ -45,8 +43,7 @@ void BM_SectionSettingsCurrentLevel(benchmark::State& state) {
         PrefsStore store(folder);
         store.Activate();
         store.SetInt("BiggestPlayLevelKey", 20);
-        for (auto _ : state)
-            benchmark::DoNotOptimize(figura::SectionSettings::CurrentLevel());
+        for (auto _ : state) benchmark::DoNotOptimize(figura::SectionSettings::CurrentLevel());
     }
     fs::remove_all(folder);
 }
@@ -59,8 +56,7 @@ void BM_PrefsSetInt(benchmark::State& state) {
     {
         PrefsStore store(folder, opt);
         int32_t v = 0;
-        for (auto _ : state)
-            store.SetInt("BiggestPlayLevelKey", ++v);
+        for (auto _ : state) store.SetInt("BiggestPlayLevelKey", ++v);
     }
     fs::remove_all(folder);
 }

@@ -7,6 +7,9 @@
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/HeadlessBackend.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/RenderModule.h"
 #include "engine/skeleton/SkeletonComponents.h"
 #include "engine/skeleton/SkeletonSystem.h"
@@ -15,9 +18,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiComponents.h"
 #include "game/flow/FlowComponents.h"
-#include "engine/render/Camera.h"
-#include "engine/render/HeadlessBackend.h"
-#include "engine/render/RenderDevice.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/puzzle/PuzzleCharComponents.h"
@@ -44,7 +44,8 @@ void BM_DragFrame(benchmark::State& state) {
     RegisterPuzzleCharComponents(registry);
     RegisterPuzzleShapeComponents(registry);
     Scene scene;
-    auto& assets = scene.AddSystem<Assets>(std::filesystem::path(FIGURA_SOURCE_DIR) / "tests/game/puzzle/fixtures/char");
+    auto& assets =
+        scene.AddSystem<Assets>(std::filesystem::path(FIGURA_SOURCE_DIR) / "tests/game/puzzle/fixtures/char");
     assets.SetRegistry(&registry);
     RegisterRenderLoaders(assets);
     RegisterSkeletonLoaders(assets);

@@ -64,7 +64,8 @@ void BM_RenderFrame400Sprites60Quads(benchmark::State& state) {
     }
     for (int i = 0; i < 400; ++i) {
         GameObject& o = scene.CreateObject("s");
-        o.transform.SetPosition({-2.5f + static_cast<float>(i % 20) * 0.26f, -4.7f + static_cast<float>(i / 20) * 0.49f});
+        o.transform.SetPosition(
+            {-2.5f + static_cast<float>(i % 20) * 0.26f, -4.7f + static_cast<float>(i / 20) * 0.49f});
         if (state.range(0) != 0) o.transform.SetLocalRotation(static_cast<float>(i * 7 % 360));
         auto& sr = o.AddComponent<SpriteRenderer>();
         sr.sprite = sprites[static_cast<size_t>(i) % sprites.size()];
@@ -82,6 +83,11 @@ void BM_RenderFrame400Sprites60Quads(benchmark::State& state) {
     state.counters["drawCalls"] = device.LastStats().drawCalls;
     state.counters["items"] = device.LastStats().worldItems + device.LastStats().screenItems;
 }
-BENCHMARK(BM_RenderFrame400Sprites60Quads)->Args({0, 32})->Args({0, 64})->Args({1, 32})->Args({0, 16})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame400Sprites60Quads)
+    ->Args({0, 32})
+    ->Args({0, 64})
+    ->Args({1, 32})
+    ->Args({0, 16})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

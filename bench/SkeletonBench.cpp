@@ -54,10 +54,12 @@ std::shared_ptr<const SkeletonData> MakeCharacter() {
         for (int b = 0; b < 25; ++b) {
             json keys = json::array();
             for (int k = 0; k < 5; ++k)
-                keys.push_back({{"time", k * 0.25}, {"value", (k % 2 ? 15.0 : -15.0) * (anim[1] == 'a' ? 1 : 2)},
+                keys.push_back({{"time", k * 0.25},
+                                {"value", (k % 2 ? 15.0 : -15.0) * (anim[1] == 'a' ? 1 : 2)},
                                 {"curve", json::array({0.3, 0, 0.7, 1})}});
             bones["b" + std::to_string(b)]["rotate"] = keys;
-            bones["b" + std::to_string(b)]["translate"] = json::array({{{"time", 0}, {"x", 0}, {"y", 0}}, {{"time", 1}, {"x", 1}, {"y", 2}}});
+            bones["b" + std::to_string(b)]["translate"] =
+                json::array({{{"time", 0}, {"x", 0}, {"y", 0}}, {{"time", 1}, {"x", 1}, {"y", 2}}});
         }
         j["animations"][anim]["bones"] = bones;
     }

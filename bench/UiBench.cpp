@@ -7,8 +7,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/IScrollerDataSource.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RecyclingScroller.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RecyclingScroller.h"
 #include "engine/ui/Text.h"
 
 #include <benchmark/benchmark.h>
@@ -139,7 +139,8 @@ void Run(benchmark::State& state, bool draw) {
     for (auto _ : state) s.Frame(position, step, draw);
     g_timed = false;
     const long long allocs = g_allocations.load() - before;
-    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
     state.counters["views"] = static_cast<double>(s.scroller->CreatedViewCount());
 }
 

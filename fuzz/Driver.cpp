@@ -1,18 +1,18 @@
 // Driver command lines against the real game, booted once headless on the baked content. Commands that
 // would write files the fuzzer names, stop the game or run for long are left out: the rest of the line
 // still goes through the driver's own reading.
-#include "app/AppOptions.h"
 #include "app/Driver.h"
+
+#include "app/AppOptions.h"
 #include "app/GameApp.h"
 #include "engine/core/JsonText.h"
 #include "fuzz/FuzzQuiet.h"
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 using namespace figura;
 namespace fs = std::filesystem;

@@ -12,8 +12,6 @@ inline void QuietLog() {
     engine::Log::SetMinLevel(engine::LogLevel::Error);
 }
 
-inline std::string_view Text(const uint8_t* data, size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view Text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 } // namespace figura::fuzz

@@ -2,11 +2,10 @@
 #include "engine/prefs/PrefsStore.h"
 #include "fuzz/FuzzQuiet.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 

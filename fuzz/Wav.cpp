@@ -3,13 +3,12 @@
 #include "engine/audio/MixerBackend.h"
 #include "fuzz/FuzzQuiet.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace figura::engine;
@@ -21,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string error;
         return MixerBackend::Open(error);
     }();
-    static const fs::path file =
-        (fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-        ("figura-fuzz-" + std::to_string(::getpid()) + ".wav");
+    static const fs::path file = (fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+                                 ("figura-fuzz-" + std::to_string(::getpid()) + ".wav");
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     if (!AudioClip::ProbeLength(in, nullptr, true) || !mixer) return 0;
     if (std::FILE* f = std::fopen(file.c_str(), "wb")) {

@@ -52,14 +52,10 @@ struct BannerAdListener {
 
 [[nodiscard]] inline const char* AdFormatName(AdFormat f) {
     switch (f) {
-    case AdFormat::Interstitial:
-        return "INTER";
-    case AdFormat::Rewarded:
-        return "REWARDED";
-    case AdFormat::Banner:
-        return "BANNER";
-    case AdFormat::AppOpen:
-        return "APPOPEN";
+    case AdFormat::Interstitial: return "INTER";
+    case AdFormat::Rewarded: return "REWARDED";
+    case AdFormat::Banner: return "BANNER";
+    case AdFormat::AppOpen: return "APPOPEN";
     }
     return "INTER";
 }

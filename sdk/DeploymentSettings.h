@@ -112,9 +112,9 @@ struct RemoteBoundsSettings {
 
 /// Limits of the promoted games' list and of their video downloads.
 struct CrossPromotionSettings {
-    int maxRecords = 20;                              ///< records taken from the remote list
+    int maxRecords = 20; ///< records taken from the remote list
     int maxParallelDownloads = 2;
-    int maxVideoBytes = 30 * 1024 * 1024;             ///< cut-off against Content-Length and while streaming
+    int maxVideoBytes = 30 * 1024 * 1024; ///< cut-off against Content-Length and while streaming
     int connectTimeoutSeconds = 10;
     int totalTimeoutSeconds = 120;
     int maxRedirects = 3;

@@ -12,7 +12,7 @@ namespace figura::sdk {
 
 /// An advertising network: initialisation plus its ad units.
 class IAdNetwork {
-  public:
+public:
     virtual ~IAdNetwork() = default;
     /// The network's name as revenue reports carry it.
     [[nodiscard]] virtual const std::string& Name() const = 0;

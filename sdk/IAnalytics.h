@@ -17,7 +17,7 @@ struct AnalyticsParam {
 
 /// The analytics service: a dependency check that answers when the SDK can be used, then events by name.
 class IAnalytics {
-  public:
+public:
     virtual ~IAnalytics() = default;
     /// Asks whether the SDK can start; `done` runs once with the answer (asynchronous).
     virtual void CheckDependencies(std::function<void(DependencyStatus)> done) = 0;

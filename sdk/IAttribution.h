@@ -14,7 +14,7 @@ struct AdRevenueRecord {
 
 /// Attribution: tracked events, ad revenue and the device's push token.
 class IAttribution {
-  public:
+public:
     virtual ~IAttribution() = default;
     virtual void TrackEvent(const std::string& eventToken) = 0;
     virtual void TrackAdRevenue(const AdRevenueRecord& record) = 0;

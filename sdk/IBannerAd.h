@@ -8,7 +8,7 @@ namespace figura::sdk {
 
 /// A banner view at the bottom of the screen. Made by IAdNetwork::CreateBanner; hidden until Show.
 class IBannerAd {
-  public:
+public:
     virtual ~IBannerAd() = default;
     [[nodiscard]] virtual const std::string& AdUnitId() const = 0;
     virtual void SetListener(BannerAdListener listener) = 0;

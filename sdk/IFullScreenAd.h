@@ -10,7 +10,7 @@ namespace figura::sdk {
 /// One full-screen ad unit of a network: interstitial, rewarded or app-open (see Format). Load, ask
 /// whether one is ready, show it; the show's completion says whether it was watched, closed early or failed.
 class IFullScreenAd {
-  public:
+public:
     using ShowDone = std::function<void(AdOutcome)>;
 
     virtual ~IFullScreenAd() = default;

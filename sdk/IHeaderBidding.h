@@ -22,7 +22,7 @@ struct BidResult {
 
 /// Header bidding: bids fetched before an ad network load.
 class IHeaderBidding {
-  public:
+public:
     virtual ~IHeaderBidding() = default;
     virtual void Initialize(const std::string& appId, const HeaderBiddingOptions& options) = 0;
     /// One bid for a slot of width x height; `done` runs once (asynchronous).

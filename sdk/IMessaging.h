@@ -25,7 +25,7 @@ struct PushMessage {
 
 /// Push messaging: topic subscription and the message and registration-token notifications.
 class IMessaging {
-  public:
+public:
     using MessageHandler = std::function<void(const std::string& sender, const PushMessage&)>;
     using TokenHandler = std::function<void(const std::string& sender, const std::string& token)>;
 

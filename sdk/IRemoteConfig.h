@@ -21,7 +21,7 @@ struct FetchInfo {
 
 /// Remote configuration: defaults, one fetch, activation, values as text by key.
 class IRemoteConfig {
-  public:
+public:
     using Values = std::vector<std::pair<std::string, std::string>>;
 
     virtual ~IRemoteConfig() = default;

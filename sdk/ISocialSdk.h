@@ -6,7 +6,7 @@ namespace figura::sdk {
 
 /// The social SDK's start-up and its application-activation report.
 class ISocialSdk {
-  public:
+public:
     virtual ~ISocialSdk() = default;
     [[nodiscard]] virtual bool IsInitialized() const = 0;
     /// `done` runs once the SDK has tried to start; `onHideUnity(shown)` when the SDK covers the game.

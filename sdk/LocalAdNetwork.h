@@ -14,7 +14,7 @@ namespace figura::sdk {
 /// Stand-in ad network on the shared stage. Initialisation completes at the next Tick (or fails, when the
 /// stage says so).
 class LocalAdNetwork final : public IAdNetwork {
-  public:
+public:
     LocalAdNetwork(std::string name, std::shared_ptr<LocalAdStage> stage);
 
     [[nodiscard]] const std::string& Name() const override { return name; }
@@ -32,7 +32,7 @@ class LocalAdNetwork final : public IAdNetwork {
     /// Runs pending initialisation answers (the stage ticks the units).
     void Tick();
 
-  private:
+private:
     IFullScreenAd& Unit(AdFormat format, const std::string& adUnitId);
 
     std::string name;

@@ -21,12 +21,9 @@ std::optional<AdDecision> ParseAdDecision(std::string_view text) {
 
 const char* AdDecisionName(AdDecision d) {
     switch (d) {
-    case AdDecision::Watch:
-        return "watch";
-    case AdDecision::Close:
-        return "close";
-    case AdDecision::None:
-        return "none";
+    case AdDecision::Watch: return "watch";
+    case AdDecision::Close: return "close";
+    case AdDecision::None: return "none";
     }
     return "watch";
 }
@@ -47,15 +44,12 @@ LocalAdStage::LocalAdStage(StandInAdSettings s) : settings(std::move(s)) {
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), rate);
         if (ec != std::errc{} || end != text.data() + text.size() || !(rate >= 0.0 && rate <= 1.0))
             Log::Warn("local ads: fill rate of \"{}\" should be a number from 0 to 1; ignored", key);
-        else
-            rules[key].rate = rate;
+        else rules[key].rate = rate;
     }
     if (settings.callbackThread) SetCallbackThread(true);
 }
 
-LocalAdStage::~LocalAdStage() {
-    StopWorker();
-}
+LocalAdStage::~LocalAdStage() { StopWorker(); }
 
 LocalAdStage::FillRule& LocalAdStage::Rule(const std::string& network, std::optional<AdFormat> format) {
     return rules[RuleKey(network, format)];
@@ -76,13 +70,9 @@ void LocalAdStage::FailNextLoads(const std::string& network, std::optional<AdFor
     Rule(network, format).failNext = n > 0 ? n : 0;
 }
 
-void LocalAdStage::FailNextInitializations(const std::string& network, int n) {
-    initFailures[network] = n > 0 ? n : 0;
-}
+void LocalAdStage::FailNextInitializations(const std::string& network, int n) { initFailures[network] = n > 0 ? n : 0; }
 
-void LocalAdStage::SetLoadDelay(float seconds) {
-    settings.loadDelay = seconds > 0.0f ? seconds : 0.0f;
-}
+void LocalAdStage::SetLoadDelay(float seconds) { settings.loadDelay = seconds > 0.0f ? seconds : 0.0f; }
 
 bool LocalAdStage::TakeLoadFill(const std::string& network, AdFormat format) {
     if (NoFill()) return false;
@@ -209,9 +199,7 @@ void LocalAdStage::Tick(float dt) {
         if (std::find(units.begin(), units.end(), u) != units.end()) u->Tick(dt);
 }
 
-void LocalAdStage::Register(LocalAdUnit& unit) {
-    units.push_back(&unit);
-}
+void LocalAdStage::Register(LocalAdUnit& unit) { units.push_back(&unit); }
 
 void LocalAdStage::Unregister(LocalAdUnit& unit) {
     WaitForCallbacks(); // none of its notifications may still be running
@@ -219,13 +207,9 @@ void LocalAdStage::Unregister(LocalAdUnit& unit) {
     if (showing == &unit) showing = nullptr;
 }
 
-void LocalAdStage::AddBanner(LocalBannerAd& banner) {
-    banners.push_back(&banner);
-}
+void LocalAdStage::AddBanner(LocalBannerAd& banner) { banners.push_back(&banner); }
 
-void LocalAdStage::RemoveBanner(LocalBannerAd& banner) {
-    std::erase(banners, &banner);
-}
+void LocalAdStage::RemoveBanner(LocalBannerAd& banner) { std::erase(banners, &banner); }
 
 bool LocalAdStage::BeginShow(LocalFullScreenAd& ad) {
     if (showing && showing != &ad) return false;

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace figura::sdk {
@@ -42,7 +42,7 @@ struct VisibleBanner {
 
 /// Ticked by whatever owns the stage on the engine clock.
 class LocalAdUnit {
-  public:
+public:
     virtual ~LocalAdUnit() = default;
     virtual void Tick(float dt) = 0;
 };
@@ -57,7 +57,7 @@ class LocalBannerAd;
 /// from a worker thread, and the wall clock the networks date their ads by. Main thread only, apart from
 /// the worker that runs Deliver'ed notifications.
 class LocalAdStage {
-  public:
+public:
     explicit LocalAdStage(StandInAdSettings settings);
     ~LocalAdStage();
     LocalAdStage(const LocalAdStage&) = delete;
@@ -122,7 +122,7 @@ class LocalAdStage {
     bool BeginShow(LocalFullScreenAd& ad);
     void EndShow(LocalFullScreenAd& ad, AdOutcome outcome);
 
-  private:
+private:
     struct FillRule {
         std::optional<bool> fill;
         int failNext = 0;

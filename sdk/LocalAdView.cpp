@@ -40,12 +40,9 @@ Text& Label(Scene& scene, const char* name, GameObject& parent, Vec2 pos, Vec2 s
 
 const char* FormatTitle(AdFormat f) {
     switch (f) {
-    case AdFormat::Rewarded:
-        return "Rewarded advertisement";
-    case AdFormat::AppOpen:
-        return "Advertisement";
-    default:
-        return "Advertisement";
+    case AdFormat::Rewarded: return "Rewarded advertisement";
+    case AdFormat::AppOpen: return "Advertisement";
+    default: return "Advertisement";
     }
 }
 

@@ -19,7 +19,7 @@ class LocalAdStage;
 /// while a banner is visible, a strip at the bottom. It only mirrors LocalAdStage each frame; closing
 /// early goes through LocalAdStage::CloseCurrent.
 class LocalAdView final : public engine::Component {
-  public:
+public:
     /// Above every game canvas.
     int sortOrder = 30000;
 
@@ -36,7 +36,7 @@ class LocalAdView final : public engine::Component {
     /// Makes the view object ("LocalAdView") in `scene` unless one exists; returns it.
     static LocalAdView& Ensure(engine::Scene& scene);
 
-  private:
+private:
     [[nodiscard]] LocalAdStage* Stage() const;
 
     engine::ObjectRef overlay;

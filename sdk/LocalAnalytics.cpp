@@ -21,9 +21,7 @@ void LocalAnalytics::CheckDependencies(std::function<void(DependencyStatus)> don
     waiting.push_back(std::move(done));
 }
 
-bool LocalAnalytics::IsReady() const {
-    return settings.dependenciesAvailable && elapsed >= settings.readyDelay;
-}
+bool LocalAnalytics::IsReady() const { return settings.dependenciesAvailable && elapsed >= settings.readyDelay; }
 
 void LocalAnalytics::Tick(float dt) {
     elapsed += dt;
@@ -45,8 +43,7 @@ void LocalAnalytics::LogEvent(const std::string& name, const std::vector<Analyti
 void LocalAnalytics::Append(const SentEvent& e) {
     if (logPath.empty() || writeFailed) return;
     Json params = Json::object();
-    for (const AnalyticsParam& p : e.params)
-        std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
+    for (const AnalyticsParam& p : e.params) std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
     const Json line = {{"seq", e.seq}, {"time", e.time}, {"name", e.name}, {"params", params}};
     std::error_code ec;
     if (logPath.has_parent_path()) std::filesystem::create_directories(logPath.parent_path(), ec);
@@ -77,10 +74,8 @@ std::vector<SentEvent> LocalAnalytics::ReadLog(const std::filesystem::path& path
         e.name = j["name"].get<std::string>();
         if (j.contains("params") && j["params"].is_object())
             for (const auto& [k, v] : j["params"].items()) {
-                if (v.is_number())
-                    e.params.push_back({k, v.get<double>()});
-                else if (v.is_string())
-                    e.params.push_back({k, v.get<std::string>()});
+                if (v.is_number()) e.params.push_back({k, v.get<double>()});
+                else if (v.is_string()) e.params.push_back({k, v.get<std::string>()});
             }
         out.push_back(std::move(e));
     }

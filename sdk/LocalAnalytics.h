@@ -21,7 +21,7 @@ struct SentEvent {
 /// Analytics stand-in: ready `readyDelay` seconds after start-up (engine clock, via Tick); every event is
 /// kept in memory and appended as one JSON line {"seq","time","name","params":{...}} to the log file.
 class LocalAnalytics final : public IAnalytics {
-  public:
+public:
     /// `logPath` empty: memory only.
     LocalAnalytics(AnalyticsSettings settings, std::filesystem::path logPath);
 
@@ -37,7 +37,7 @@ class LocalAnalytics final : public IAnalytics {
     /// Reads a JSON-lines log back; a bad line gives one log line and is skipped.
     static std::vector<SentEvent> ReadLog(const std::filesystem::path& path);
 
-  private:
+private:
     void Append(const SentEvent& e);
 
     AnalyticsSettings settings;

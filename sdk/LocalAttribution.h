@@ -10,7 +10,7 @@ namespace figura::sdk {
 /// Attribution stand-in: records and logs what it receives; event tokens and the push token are logged
 /// by length only.
 class LocalAttribution final : public IAttribution {
-  public:
+public:
     void TrackEvent(const std::string& eventToken) override;
     void TrackAdRevenue(const AdRevenueRecord& record) override;
     void SetPushToken(const std::string& token) override;
@@ -21,7 +21,7 @@ class LocalAttribution final : public IAttribution {
     /// For tests that check the hand-over; never logged.
     [[nodiscard]] const std::string& PushTokenForTests() const { return pushToken; }
 
-  private:
+private:
     int trackedEvents = 0;
     std::vector<AdRevenueRecord> revenues;
     std::string pushToken;

@@ -14,7 +14,7 @@ namespace figura::sdk {
 /// Stand-in banner view: loads after loadDelay (or fails with no fill); visible between Show and Hide;
 /// drawn by the view only while loaded and visible.
 class LocalBannerAd final : public IBannerAd, public LocalAdUnit {
-  public:
+public:
     LocalBannerAd(std::weak_ptr<LocalAdStage> stage, std::string network, std::string adUnitId);
     ~LocalBannerAd() override;
 
@@ -32,7 +32,7 @@ class LocalBannerAd final : public IBannerAd, public LocalAdUnit {
     [[nodiscard]] const std::string& Network() const { return network; }
     [[nodiscard]] const std::map<std::string, std::string>& Extras() const { return extras; }
 
-  private:
+private:
     std::weak_ptr<LocalAdStage> stage;
     std::string network;
     std::string adUnitId;

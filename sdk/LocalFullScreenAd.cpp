@@ -26,12 +26,9 @@ float LocalFullScreenAd::CountdownSeconds() const {
     auto s = stage.lock();
     if (!s) return 0.0f;
     switch (format) {
-    case AdFormat::Rewarded:
-        return s->Settings().rewardedSeconds;
-    case AdFormat::AppOpen:
-        return s->Settings().appOpenSeconds;
-    default:
-        return s->Settings().interstitialSeconds;
+    case AdFormat::Rewarded: return s->Settings().rewardedSeconds;
+    case AdFormat::AppOpen: return s->Settings().appOpenSeconds;
+    default: return s->Settings().interstitialSeconds;
     }
 }
 

@@ -14,7 +14,7 @@ namespace figura::sdk {
 /// Stand-in full-screen ad unit: idle -> loading (loadDelay) -> loaded -> showing (countdown) -> idle.
 /// Every notification is delivered from a later Tick, as a real SDK delivers them asynchronously.
 class LocalFullScreenAd final : public IFullScreenAd, public LocalAdUnit {
-  public:
+public:
     enum class State { Idle, Loading, Loaded, Showing };
 
     LocalFullScreenAd(std::weak_ptr<LocalAdStage> stage, std::string network, AdFormat format, std::string adUnitId);
@@ -43,7 +43,7 @@ class LocalFullScreenAd final : public IFullScreenAd, public LocalAdUnit {
     /// Ends the show now (stage's WatchToEnd / CloseCurrent).
     void Finish(AdOutcome outcome);
 
-  private:
+private:
     void Post(std::function<void()> f) { pending.push_back(std::move(f)); }
     [[nodiscard]] float CountdownSeconds() const;
 

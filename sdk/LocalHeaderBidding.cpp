@@ -33,8 +33,7 @@ void LocalHeaderBidding::RequestBid(int width, int height, const std::string& sl
 void LocalHeaderBidding::Tick(float dt) {
     (void)dt;
     auto work = std::exchange(pending, {});
-    for (auto& f : work)
-        f();
+    for (auto& f : work) f();
 }
 
 } // namespace figura::sdk

@@ -9,7 +9,7 @@ namespace figura::sdk {
 
 /// Header-bidding stand-in: every bid answers at the next Tick, with an error while `noBids` is set.
 class LocalHeaderBidding final : public IHeaderBidding {
-  public:
+public:
     void Initialize(const std::string& appId, const HeaderBiddingOptions& options) override;
     void RequestBid(int width, int height, const std::string& slotId, std::function<void(BidResult)> done) override;
 
@@ -18,7 +18,7 @@ class LocalHeaderBidding final : public IHeaderBidding {
     [[nodiscard]] bool IsInitialized() const { return initialized; }
     [[nodiscard]] int RequestCount() const { return requests; }
 
-  private:
+private:
     bool initialized = false;
     bool noBids = false;
     int requests = 0;

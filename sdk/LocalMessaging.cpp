@@ -44,8 +44,7 @@ void LocalMessaging::Deliver(std::string sender, PushMessage message) {
 void LocalMessaging::Tick(float dt) {
     (void)dt;
     auto work = std::exchange(pending, {});
-    for (auto& f : work)
-        f();
+    for (auto& f : work) f();
 }
 
 } // namespace figura::sdk

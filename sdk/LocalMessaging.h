@@ -11,7 +11,7 @@ namespace figura::sdk {
 /// Push messaging stand-in: subscriptions succeed at the next Tick and a local registration token is
 /// delivered once handlers are set. Logs what it receives, never the token's value.
 class LocalMessaging final : public IMessaging {
-  public:
+public:
     void SetHandlers(MessageHandler onMessage, TokenHandler onToken) override;
     void Subscribe(const std::string& topic, std::function<void(TaskResult)> done) override;
     void RequestPermission(std::function<void(TaskResult)> done) override;
@@ -22,7 +22,7 @@ class LocalMessaging final : public IMessaging {
     void Deliver(std::string sender, PushMessage message);
     [[nodiscard]] const std::vector<std::string>& Topics() const { return topics; }
 
-  private:
+private:
     MessageHandler onMessage;
     TokenHandler onToken;
     bool tokenRegistrationOnInit = true;

@@ -60,8 +60,7 @@ void LocalRemoteConfig::Fetch(double cacheExpirationSeconds, std::function<void(
     pending.push_back([this, done = std::move(done)]() mutable {
         if (settings.fetchFails)
             FinishFetch(false, {}, "local remote configuration: fetch set to fail", std::move(done));
-        else
-            FinishFetch(true, settings.values, {}, std::move(done));
+        else FinishFetch(true, settings.values, {}, std::move(done));
     });
 }
 
@@ -160,8 +159,7 @@ const std::string* LocalRemoteConfig::Find(const Values& values, const std::stri
 
 std::vector<std::string> LocalRemoteConfig::Keys() const {
     std::vector<std::string> keys;
-    for (const auto& [k, v] : defaults)
-        keys.push_back(k);
+    for (const auto& [k, v] : defaults) keys.push_back(k);
     for (const auto& [k, v] : active)
         if (!Find(defaults, k)) keys.push_back(k);
     return keys;
@@ -177,8 +175,7 @@ void LocalRemoteConfig::Tick(float dt) {
     now += dt;
     PollServer();
     auto work = std::exchange(pending, {});
-    for (auto& f : work)
-        f();
+    for (auto& f : work) f();
 }
 
 } // namespace figura::sdk

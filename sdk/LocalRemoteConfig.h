@@ -19,7 +19,7 @@ namespace figura::sdk {
 /// Retry-After. Keys are checked (letters, digits and "_", at most 64, at most 200 keys); values stay
 /// texts for the caller to validate. Completions run from Tick, on the thread that ticks.
 class LocalRemoteConfig final : public IRemoteConfig {
-  public:
+public:
     explicit LocalRemoteConfig(RemoteConfigSettings settings);
 
     void SetDefaults(Values defaults, std::function<void(TaskResult)> done) override;
@@ -38,7 +38,7 @@ class LocalRemoteConfig final : public IRemoteConfig {
     /// A server's answer read as values; nullopt (one log line) when it is not a JSON object.
     [[nodiscard]] static std::optional<Values> ParseAnswer(std::string_view body);
 
-  private:
+private:
     static const std::string* Find(const Values& values, const std::string& key);
     void FinishFetch(bool ok, Values values, std::string error, std::function<void(TaskResult)> done);
     void PollServer();

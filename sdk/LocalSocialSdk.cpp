@@ -22,8 +22,7 @@ void LocalSocialSdk::ActivateApp() {
 void LocalSocialSdk::Tick(float dt) {
     (void)dt;
     auto work = std::exchange(pending, {});
-    for (auto& f : work)
-        f();
+    for (auto& f : work) f();
 }
 
 } // namespace figura::sdk

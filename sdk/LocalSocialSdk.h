@@ -9,7 +9,7 @@ namespace figura::sdk {
 
 /// Social SDK stand-in: starts at the next Tick (or never, when `failStart`).
 class LocalSocialSdk final : public ISocialSdk {
-  public:
+public:
     [[nodiscard]] bool IsInitialized() const override { return initialized; }
     void Initialize(std::function<void()> done, std::function<void(bool shown)> onHide) override;
     void ActivateApp() override;
@@ -18,7 +18,7 @@ class LocalSocialSdk final : public ISocialSdk {
     void SetFailStart(bool value) { failStart = value; }
     [[nodiscard]] int ActivationCount() const { return activations; }
 
-  private:
+private:
     bool initialized = false;
     bool failStart = false;
     int activations = 0;

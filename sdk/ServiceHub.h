@@ -30,7 +30,7 @@ namespace figura::sdk {
 /// them on the engine clock in its Update. Game code reaches the services only through the bridge and
 /// the service objects. Main thread only.
 class ServiceHub final : public engine::SceneSystem {
-  public:
+public:
     /// `saveDir` holds the analytics log (empty: events kept in memory only).
     ServiceHub(DeploymentSettings settings, std::filesystem::path saveDir);
     ~ServiceHub() override;
@@ -64,7 +64,7 @@ class ServiceHub final : public engine::SceneSystem {
     LocalHeaderBidding& LocalHeaderBiddingService() { return headerBidding; }
     LocalSocialSdk& LocalSocialService() { return social; }
 
-  private:
+private:
     DeploymentSettings settings;
     std::shared_ptr<LocalAdStage> stage;
     LocalAdNetwork max;

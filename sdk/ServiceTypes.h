@@ -24,16 +24,11 @@ enum class DependencyStatus {
 
 [[nodiscard]] inline const char* DependencyStatusName(DependencyStatus s) {
     switch (s) {
-    case DependencyStatus::Available:
-        return "Available";
-    case DependencyStatus::UnavailableDisabled:
-        return "UnavailableDisabled";
-    case DependencyStatus::UnavailableInvalid:
-        return "UnavailableInvalid";
-    case DependencyStatus::UnavailableMissing:
-        return "UnavailableMissing";
-    case DependencyStatus::UnavailableOther:
-        return "UnavailableOther";
+    case DependencyStatus::Available: return "Available";
+    case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
+    case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
+    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
+    case DependencyStatus::UnavailableOther: return "UnavailableOther";
     }
     return "UnavailableOther";
 }

@@ -84,8 +84,6 @@ void Assets::ClearCache() {
     jsonCache.clear();
 }
 
-void Assets::MissingLoader(std::string_view path) const {
-    Log::Error("{}: no loader for this kind of asset", path);
-}
+void Assets::MissingLoader(std::string_view path) const { Log::Error("{}: no loader for this kind of asset", path); }
 
 } // namespace figura::engine

@@ -45,7 +45,7 @@ public:
     /// The file for a resource path: the path itself if it exists, else the first existing of the given
     /// extensions. Refuses absolute paths and "..".
     [[nodiscard]] std::optional<std::filesystem::path> Resolve(std::string_view path,
-                                                                std::initializer_list<std::string_view> exts) const;
+                                                               std::initializer_list<std::string_view> exts) const;
     [[nodiscard]] bool Exists(std::string_view path, std::initializer_list<std::string_view> exts = {".json"}) const {
         return Resolve(path, exts).has_value();
     }
@@ -53,7 +53,9 @@ public:
     [[nodiscard]] const nlohmann::json* Json(std::string_view path);
 
     template <class T> using Loader = std::function<std::shared_ptr<const T>(Assets&, std::string_view path)>;
-    template <class T> void RegisterLoader(Loader<T> loader) { loaders[std::type_index(typeid(T))] = std::move(loader); }
+    template <class T> void RegisterLoader(Loader<T> loader) {
+        loaders[std::type_index(typeid(T))] = std::move(loader);
+    }
 
     /// Loads (once) and returns the asset, or null with one log line.
     template <class T> std::shared_ptr<const T> Load(std::string_view path) {

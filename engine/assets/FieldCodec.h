@@ -143,7 +143,8 @@ template <class T> struct FieldCodec<std::vector<T>> {
 };
 
 /// A field holding a pointer-free value that can only be read for inspection.
-template <class T> concept HasFieldCodec = requires(const Json& j, T& v, LoadContext& c) {
+template <class T>
+concept HasFieldCodec = requires(const Json& j, T& v, LoadContext& c) {
     { FieldCodec<T>::Read(j, v, c) } -> std::same_as<bool>;
 };
 

@@ -21,7 +21,7 @@ struct LoadContext {
     Assets* assets = nullptr; ///< may be null (no asset fields resolved)
     std::string file;         ///< resource path for log lines
     GameObject* root = nullptr;
-    std::string field;        ///< the field being read, for log lines
+    std::string field;                         ///< the field being read, for log lines
     std::vector<std::function<void()>> fixups; ///< run once the whole tree exists
 
     /// One log line naming the file and the field: "Levels/Level_3: charList[0]: expected an object path".

@@ -50,7 +50,8 @@ struct Builder {
         if (depth >= MAX_NESTING || !ctx.assets) return ctx.Error("nesting too deep or no content folder"), nullptr;
         const std::string path = ref.get<std::string>();
         const Json* inner = ctx.assets->Json(path);
-        if (!inner || !inner->is_object() || !inner->contains("root")) return ctx.Error("cannot load \"" + path + "\""), nullptr;
+        if (!inner || !inner->is_object() || !inner->contains("root"))
+            return ctx.Error("cannot load \"" + path + "\""), nullptr;
         // the nested description resolves its own relative references against its own root
         LoadContext innerCtx{ctx.scene, ctx.registry, ctx.assets, path, nullptr, {}, {}};
         Builder inner2{innerCtx, depth + 1};
@@ -168,7 +169,8 @@ GameObject* Prefab::Build(Scene& scene, const ComponentRegistry& registry, Asset
     }
     if (!description.contains("version")) ctx.Error("no \"version\" field; read as version 1");
     std::string baseName(file.substr(file.rfind('/') + 1));
-    if (auto it = description.find("name"); it != description.end() && it->is_string()) baseName = it->get<std::string>();
+    if (auto it = description.find("name"); it != description.end() && it->is_string())
+        baseName = it->get<std::string>();
     Builder b{ctx};
     GameObject* root = b.Object(description["root"], parent, "root", baseName);
     if (!root) return nullptr;

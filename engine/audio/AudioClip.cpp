@@ -18,9 +18,7 @@ uint32_t ReadU16(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]
 uint32_t ReadU32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-uint64_t ReadU64(const unsigned char* p) {
-    return uint64_t(ReadU32(p)) | uint64_t(ReadU32(p + 4)) << 32;
-}
+uint64_t ReadU64(const unsigned char* p) { return uint64_t(ReadU32(p)) | uint64_t(ReadU32(p + 4)) << 32; }
 
 std::optional<double> Refuse(std::string* why, const char* reason) {
     if (why) *why = reason;

@@ -15,7 +15,7 @@ namespace figura::engine {
 
 /// A loaded sound (WAV or OGG), immutable and shared. Resource paths are extension-less ("Sounds/win").
 class AudioClip {
-  public:
+public:
     /// `samples` is the backend's decoded data (may be null: a clip that only has a length, e.g. silent runs).
     AudioClip(std::string name, double lengthSeconds, std::shared_ptr<void> samples = {})
         : name(std::move(name)), length(lengthSeconds), samples(std::move(samples)) {}
@@ -40,7 +40,7 @@ class AudioClip {
     [[nodiscard]] static std::optional<double> ProbeLength(std::istream& in, std::string* why = nullptr,
                                                            bool whole = false);
 
-  private:
+private:
     std::string name;
     double length = 0.0;
     std::shared_ptr<void> samples;

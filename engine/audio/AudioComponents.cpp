@@ -5,8 +5,6 @@
 
 namespace figura::engine {
 
-void RegisterAudioComponents(ComponentRegistry& registry) {
-    registry.Register<AudioSource>("AudioSource");
-}
+void RegisterAudioComponents(ComponentRegistry& registry) { registry.Register<AudioSource>("AudioSource"); }
 
 } // namespace figura::engine

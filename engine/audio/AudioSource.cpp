@@ -61,8 +61,7 @@ void AudioSource::StopAll() {
     if (!system) return;
     IAudioBackend& backend = system->Backend();
     backend.Stop(voice);
-    for (const Shot& s : oneShots)
-        backend.Stop(s.voice);
+    for (const Shot& s : oneShots) backend.Stop(s.voice);
     voice = {};
     oneShots.clear();
     paused = false;
@@ -102,9 +101,7 @@ void AudioSource::PlayOneShot(const AudioClipPtr& shot, float volumeScale) {
     if (VoiceId id = sys->Backend().Start(desc)) oneShots.push_back({id, scale});
 }
 
-bool AudioSource::IsPlaying() const {
-    return system && !paused && system->Backend().IsPlaying(voice);
-}
+bool AudioSource::IsPlaying() const { return system && !paused && system->Backend().IsPlaying(voice); }
 
 void AudioSource::Advance(IAudioBackend& backend, float dt) {
     std::erase_if(oneShots, [&](const Shot& s) { return !backend.IsAlive(s.voice); });
@@ -129,8 +126,7 @@ void AudioSource::SyncVolume(IAudioBackend& backend) {
     if (v == appliedVolume) return;
     appliedVolume = v;
     backend.SetVolume(voice, v);
-    for (const Shot& s : oneShots)
-        backend.SetVolume(s.voice, v * s.scale);
+    for (const Shot& s : oneShots) backend.SetVolume(s.voice, v * s.scale);
 }
 
 void AudioSource::OnEnable() {
@@ -143,9 +139,7 @@ void AudioSource::OnDisable() {
     if (system) system->Remove(*this);
 }
 
-void AudioSource::OnDestroy() {
-    OnDisable();
-}
+void AudioSource::OnDestroy() { OnDisable(); }
 
 void AudioSource::RegisterBindings(ComponentBindings<AudioSource>& b) {
     b.Field<&AudioSource::clip>("clip")

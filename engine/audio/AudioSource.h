@@ -14,7 +14,7 @@ template <class T> class ComponentBindings;
 /// Plays clips from an object: one main voice (Play/Stop/Pause, loop) and any number of overlapping one-shots.
 /// Needs an AudioSystem on the scene; disabling or destroying the object stops everything it plays.
 class AudioSource final : public Component {
-  public:
+public:
     AudioClipPtr clip;   ///< main clip; may be null (Play does nothing)
     float volume = 1.0f; ///< 0..1; read every frame, so fades may write it
     bool loop = false;
@@ -44,7 +44,7 @@ class AudioSource final : public Component {
 
     static void RegisterBindings(ComponentBindings<AudioSource>& b);
 
-  private:
+private:
     friend class AudioSystem;
     struct Shot {
         VoiceId voice;

@@ -19,8 +19,7 @@ AudioSystem::AudioSystem(std::unique_ptr<IAudioBackend> b, Assets* assets) : bac
 }
 
 AudioSystem::~AudioSystem() {
-    for (AudioSource* s : sources)
-        s->system = nullptr;
+    for (AudioSource* s : sources) s->system = nullptr;
 }
 
 std::unique_ptr<IAudioBackend> AudioSystem::CreateBackend(bool silent) {
@@ -49,9 +48,7 @@ void AudioSystem::RegisterLoader(Assets& assets) {
     });
 }
 
-SilentBackend* AudioSystem::Silent() {
-    return dynamic_cast<SilentBackend*>(backend.get());
-}
+SilentBackend* AudioSystem::Silent() { return dynamic_cast<SilentBackend*>(backend.get()); }
 
 void AudioSystem::Add(AudioSource& source) {
     if (source.system == this) return;
@@ -67,8 +64,7 @@ void AudioSystem::Remove(AudioSource& source) {
 void AudioSystem::PreUpdate(Scene& scene) {
     const float dt = scene.clock.DeltaTime();
     backend->Advance(dt);
-    for (AudioSource* s : sources)
-        s->Advance(*backend, dt);
+    for (AudioSource* s : sources) s->Advance(*backend, dt);
 }
 
 FadeId AudioSystem::FadeVolume(AudioSource& source, float target, float seconds, std::function<void()> onComplete) {
@@ -77,8 +73,7 @@ FadeId AudioSystem::FadeVolume(AudioSource& source, float target, float seconds,
     fades.ForEach([&](FadeId id, Fade& f) {
         if (f.source == ref) replaced.push_back(id);
     });
-    for (FadeId id : replaced)
-        fades.Destroy(id);
+    for (FadeId id : replaced) fades.Destroy(id);
     Fade f;
     f.source = ref;
     f.from = std::isfinite(source.volume) ? source.volume : 0.0f;
@@ -116,9 +111,7 @@ FadeId AudioSystem::CrossFade(AudioSource& source, AudioClipPtr clip, float seco
     });
 }
 
-void AudioSystem::StopFade(FadeId fade) {
-    fades.Destroy(fade);
-}
+void AudioSystem::StopFade(FadeId fade) { fades.Destroy(fade); }
 
 void AudioSystem::Update(Scene& scene, float dt) {
     (void)scene;
@@ -143,10 +136,8 @@ void AudioSystem::Update(Scene& scene, float dt) {
         if (Fade* f = fades.Get(id); f && f->onComplete) completions.push_back(std::move(f->onComplete));
         fades.Destroy(id);
     }
-    for (auto& c : completions)
-        c();
-    for (AudioSource* s : sources)
-        s->SyncVolume(*backend);
+    for (auto& c : completions) c();
+    for (AudioSource* s : sources) s->SyncVolume(*backend);
 }
 
 } // namespace figura::engine

@@ -22,7 +22,7 @@ using FadeId = Handle<FadeTag>;
 /// The scene's audio: owns the backend, advances every enabled AudioSource each frame and runs volume fades
 /// on the game clock. Main thread only.
 class AudioSystem final : public SceneSystem {
-  public:
+public:
     /// `assets` (may be null) gets the AudioClip loader ("Sounds/win" finds Sounds/win.wav or .ogg).
     explicit AudioSystem(std::unique_ptr<IAudioBackend> backend, Assets* assets = nullptr);
     ~AudioSystem() override;
@@ -54,7 +54,7 @@ class AudioSystem final : public SceneSystem {
     void PreUpdate(Scene& scene) override;
     void Update(Scene& scene, float dt) override;
 
-  private:
+private:
     friend class AudioSource;
     struct Fade {
         ComponentRef<AudioSource> source;

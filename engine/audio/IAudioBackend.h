@@ -26,7 +26,7 @@ struct VoiceDesc {
 /// The device side of audio: the SDL_mixer backend in a window, the silent one headless. Main thread only.
 /// Validation lives in AudioSource; a backend trusts its arguments except for stale voice ids (no-ops).
 class IAudioBackend {
-  public:
+public:
     virtual ~IAudioBackend() = default;
     [[nodiscard]] virtual std::string_view Name() const = 0;
     /// Decodes (or probes) a resolved file; null with one log line when it cannot.

@@ -16,14 +16,12 @@ constexpr int CHUNK_SIZE = 1024;
 constexpr int FIRST_CHANNELS = 32;
 constexpr int MAX_CHANNELS = 256;
 
-int MixVolume(float v) {
-    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-}
+int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 } // namespace
 
 /// The open SDL audio subsystem and mixer; closed when the backend and every clip it decoded are gone.
 class MixerDevice {
-  public:
+public:
     bool Open(std::string& error) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
@@ -49,7 +47,7 @@ class MixerDevice {
         if (sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-  private:
+private:
     bool sdlAudio = false;
     bool mixInit = false;
     bool open = false;
@@ -65,9 +63,7 @@ MixerBackend::MixerBackend(std::shared_ptr<MixerDevice> dev) : device(std::move(
     channelOwner.resize(FIRST_CHANNELS);
 }
 
-MixerBackend::~MixerBackend() {
-    Mix_HaltChannel(-1);
-}
+MixerBackend::~MixerBackend() { Mix_HaltChannel(-1); }
 
 AudioClipPtr MixerBackend::LoadClip(const std::filesystem::path& file, std::string_view name) {
     // the decoder accepts many damaged headers silently, and trusts the sizes they state
@@ -139,10 +135,8 @@ void MixerBackend::SetPaused(VoiceId voice, bool paused) {
     Voice* v = voices.Get(voice);
     if (!v || v->channel < 0) return;
     v->paused = paused;
-    if (paused)
-        Mix_Pause(v->channel);
-    else if (!suspended)
-        Mix_Resume(v->channel);
+    if (paused) Mix_Pause(v->channel);
+    else if (!suspended) Mix_Resume(v->channel);
 }
 
 void MixerBackend::SetSuspended(bool s) {
@@ -150,10 +144,8 @@ void MixerBackend::SetSuspended(bool s) {
     suspended = s;
     voices.ForEach([&](VoiceId, Voice& v) {
         if (v.channel < 0 || v.paused) return;
-        if (s)
-            Mix_Pause(v.channel);
-        else
-            Mix_Resume(v.channel);
+        if (s) Mix_Pause(v.channel);
+        else Mix_Resume(v.channel);
     });
 }
 

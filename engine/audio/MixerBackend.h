@@ -13,7 +13,7 @@ class MixerDevice;
 /// SDL_mixer output: every voice (effects and music alike) plays on a mixer channel, so music fades are plain
 /// volume changes. Clips are decoded whole into memory.
 class MixerBackend final : public IAudioBackend {
-  public:
+public:
     /// Opens the audio device; null when there is none, with the reason in `error`.
     [[nodiscard]] static std::unique_ptr<MixerBackend> Open(std::string& error);
     ~MixerBackend() override;
@@ -30,7 +30,7 @@ class MixerBackend final : public IAudioBackend {
     [[nodiscard]] bool IsAlive(VoiceId voice) const override;
     void Advance(float dt) override;
 
-  private:
+private:
     explicit MixerBackend(std::shared_ptr<MixerDevice> device);
     [[nodiscard]] int ChannelOf(VoiceId voice) const;
 

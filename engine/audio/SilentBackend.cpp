@@ -75,8 +75,7 @@ void SilentBackend::Advance(float dt) {
 std::vector<std::string> SilentBackend::PlayedClips() const {
     std::vector<std::string> out;
     out.reserve(log.size());
-    for (const auto& r : log)
-        out.push_back(r.clip);
+    for (const auto& r : log) out.push_back(r.clip);
     return out;
 }
 

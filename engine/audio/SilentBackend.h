@@ -23,7 +23,7 @@ struct PlayRecord {
 /// No device: tracks what would play and advances each voice by the frame clock, so a clip ends after its
 /// length. Tests read PlayedLog() to see which clips played, in order.
 class SilentBackend final : public IAudioBackend {
-  public:
+public:
     [[nodiscard]] std::string_view Name() const override { return "silent"; }
     AudioClipPtr LoadClip(const std::filesystem::path& file, std::string_view name) override;
     VoiceId Start(const VoiceDesc& desc) override;
@@ -49,7 +49,7 @@ class SilentBackend final : public IAudioBackend {
     /// Voices alive right now (playing or paused).
     [[nodiscard]] size_t VoiceCount() const { return voices.Size(); }
 
-  private:
+private:
     struct Voice {
         size_t record = 0; ///< absolute index: position in log plus `dropped`
         double elapsed = 0.0;

@@ -14,9 +14,7 @@ void Component::SetEnabled(bool enabled) {
     else s.DisableComponent(*this);
 }
 
-bool Component::IsActiveAndEnabled() const {
-    return enabledSelf && !removed && owner->ActiveInHierarchy();
-}
+bool Component::IsActiveAndEnabled() const { return enabledSelf && !removed && owner->ActiveInHierarchy(); }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!owner->ActiveInHierarchy() || removed) {

@@ -66,7 +66,8 @@ float Transform::Rotation() const {
 
 Vec2 Transform::LossyScale() const {
     Vec2 s = localScale;
-    for (GameObject* p = owner->parent; p; p = p->parent) s = {s.x * p->transform.localScale.x, s.y * p->transform.localScale.y};
+    for (GameObject* p = owner->parent; p; p = p->parent)
+        s = {s.x * p->transform.localScale.x, s.y * p->transform.localScale.y};
     return s;
 }
 

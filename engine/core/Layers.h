@@ -18,8 +18,14 @@ struct Layers {
     static constexpr int DRAGGABLE = 8;
 
     static constexpr std::array<std::pair<std::string_view, int>, 8> NAMES{{
-        {"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4}, {"UI", 5},
-        {"DontDraw", 6}, {"NoTap", 7}, {"Draggable", 8},
+        {"Default", 0},
+        {"TransparentFX", 1},
+        {"Ignore Raycast", 2},
+        {"Water", 4},
+        {"UI", 5},
+        {"DontDraw", 6},
+        {"NoTap", 7},
+        {"Draggable", 8},
     }};
 
     [[nodiscard]] static constexpr std::optional<int> FromName(std::string_view name) {

@@ -55,7 +55,8 @@ void Log::SetFile(const std::filesystem::path& path) {
     s.file.reset();
     if (path.empty()) return;
     s.file = OpenForAppend(path);
-    if (!s.file) fmt::print(stderr, "[warning] cannot write the log file {}: {}\n", path.string(), std::strerror(errno));
+    if (!s.file)
+        fmt::print(stderr, "[warning] cannot write the log file {}: {}\n", path.string(), std::strerror(errno));
 }
 
 void Log::SetMinLevel(LogLevel level) {
@@ -85,9 +86,8 @@ LogCapture::~LogCapture() {
 bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
 
 size_t LogCapture::Count(std::string_view text) const {
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.find(text) != std::string::npos;
-    }));
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                             [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 } // namespace figura::engine

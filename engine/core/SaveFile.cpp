@@ -17,12 +17,8 @@ FilePtr OpenFd(const std::filesystem::path& file, int flags, const char* mode) {
 
 } // namespace
 
-FilePtr OpenForAppend(const std::filesystem::path& file) {
-    return OpenFd(file, O_WRONLY | O_APPEND | O_CREAT, "a");
-}
+FilePtr OpenForAppend(const std::filesystem::path& file) { return OpenFd(file, O_WRONLY | O_APPEND | O_CREAT, "a"); }
 
-FilePtr OpenForRead(const std::filesystem::path& file) {
-    return OpenFd(file, O_RDONLY, "rb");
-}
+FilePtr OpenForRead(const std::filesystem::path& file) { return OpenFd(file, O_RDONLY, "rb"); }
 
 } // namespace figura::engine

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/core/AppState.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/AppState.h"
 #include "engine/core/Random.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/SceneSystem.h"

@@ -13,11 +13,20 @@ public:
     /// Start of the frame, before any component code (input is read here).
     virtual void PreUpdate(Scene& scene) { (void)scene; }
     /// After the components' FixedUpdate of one fixed step.
-    virtual void FixedStep(Scene& scene, float dt) { (void)scene; (void)dt; }
+    virtual void FixedStep(Scene& scene, float dt) {
+        (void)scene;
+        (void)dt;
+    }
     /// After the components' Update and the routines (tweens and animations advance here).
-    virtual void Update(Scene& scene, float dt) { (void)scene; (void)dt; }
+    virtual void Update(Scene& scene, float dt) {
+        (void)scene;
+        (void)dt;
+    }
     /// After the components' LateUpdate.
-    virtual void LateUpdate(Scene& scene, float dt) { (void)scene; (void)dt; }
+    virtual void LateUpdate(Scene& scene, float dt) {
+        (void)scene;
+        (void)dt;
+    }
     virtual void Render(Scene& scene) { (void)scene; }
     /// The object just left the active hierarchy (it may be about to be destroyed).
     virtual void OnObjectDeactivated(GameObject& obj) { (void)obj; }

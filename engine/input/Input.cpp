@@ -55,8 +55,7 @@ void Input::Feed(const PlatformEvent& e) {
     case Kind::FocusGained:
     case Kind::Resized:
     case Kind::KeyDown:
-    case Kind::Quit:
-        break;
+    case Kind::Quit: break;
     }
 }
 
@@ -100,8 +99,7 @@ void Input::Apply(const Pending& p, long frame) {
         held = true;
         downThisFrame = true;
         break;
-    case PointerAction::Move:
-        break;
+    case PointerAction::Move: break;
     case PointerAction::Up:
         if (!held) return;
         held = false;

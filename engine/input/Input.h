@@ -19,7 +19,7 @@ enum class PointerAction { Down, Move, Up };
 /// One pointer event as applied (what a replay recorder stores).
 struct PointerEvent {
     PointerAction action = PointerAction::Move;
-    Vec2 screen; ///< pixels, y down, origin top-left
+    Vec2 screen;    ///< pixels, y down, origin top-left
     long frame = 0; ///< Clock::FrameCount() of the frame it applied to
 };
 

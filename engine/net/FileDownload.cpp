@@ -3,13 +3,13 @@
 #include "engine/net/UrlOpener.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <utility>
 
 namespace figura::engine {
@@ -94,13 +94,12 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 } // namespace file_download
 
-
 bool FileDownloader::IsAllowed(const std::string& url, const DownloadOptions& options, std::string* why) {
     const auto parsed = UrlOpener::Parse(url, why);
     if (!parsed) return false;
     // Only https may be listed; plain http is never allowed beyond the loopback switch.
-    if (parsed->scheme == "https" &&
-        std::find(options.allowedSchemes.begin(), options.allowedSchemes.end(), "https") != options.allowedSchemes.end())
+    if (parsed->scheme == "https" && std::find(options.allowedSchemes.begin(), options.allowedSchemes.end(), "https") !=
+                                         options.allowedSchemes.end())
         return true;
     if (parsed->scheme == "http" && options.allowLoopbackHttp && parsed->host == "127.0.0.1") return true;
     if (why) *why = "scheme not allowed";

@@ -35,7 +35,7 @@ struct DownloadResult {
     long status = 0;    ///< last HTTP status seen
     uint64_t bytes = 0; ///< bytes received of the final answer
     int redirects = 0;
-    std::string error;  ///< why it failed; never contains the address
+    std::string error; ///< why it failed; never contains the address
 };
 
 /// Downloads files on worker threads, at most `maxParallel` at a time, streaming each answer to
@@ -44,7 +44,7 @@ struct DownloadResult {
 /// leaves the target as it was. Completions are posted to the given queue, so they run on the main
 /// thread when its owner drains it. Destroying the downloader cancels what runs and waits for the workers.
 class FileDownloader {
-  public:
+public:
     using Done = std::function<void(const DownloadResult&)>;
 
     FileDownloader(MainThreadQueue& completions, int maxParallel);
@@ -63,7 +63,7 @@ class FileDownloader {
     static DownloadResult Fetch(const std::string& url, const std::filesystem::path& target,
                                 const DownloadOptions& options, const std::atomic<bool>* cancel = nullptr);
 
-  private:
+private:
     struct Job {
         std::string url;
         std::filesystem::path target;

@@ -64,9 +64,7 @@ size_t Write(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-bool IsLoopback(const std::string& host) {
-    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
-}
+bool IsLoopback(const std::string& host) { return host == "127.0.0.1" || host == "localhost" || host == "[::1]"; }
 
 } // namespace
 
@@ -134,14 +132,10 @@ void HttpTextRequest::Run(std::string url, HttpTextOptions options) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
         curl_easy_cleanup(curl);
         out.retryAfterSeconds = headers.retryAfterSeconds;
-        if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED)
-            out.error = "answer larger than the limit";
-        else if (rc != CURLE_OK)
-            out.error = errorText[0] ? errorText : curl_easy_strerror(rc);
-        else if (out.status != 200)
-            out.error = "status " + std::to_string(out.status);
-        else
-            out.ok = true;
+        if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED) out.error = "answer larger than the limit";
+        else if (rc != CURLE_OK) out.error = errorText[0] ? errorText : curl_easy_strerror(rc);
+        else if (out.status != 200) out.error = "status " + std::to_string(out.status);
+        else out.ok = true;
         if (!out.ok) out.body.clear();
     }
     result = std::move(out);

@@ -31,7 +31,7 @@ struct HttpTextResult {
 /// Done() and then takes the result. TLS verification is never switched off; redirects stay on https.
 /// Destroying an unfinished request aborts the transfer (the worker stops within about a second).
 class HttpTextRequest {
-  public:
+public:
     /// Null, with one log line, when the address is refused.
     static std::unique_ptr<HttpTextRequest> Start(const std::string& url, const HttpTextOptions& options = {});
     ~HttpTextRequest();
@@ -45,7 +45,7 @@ class HttpTextRequest {
     /// The address check Start applies; `why` gets the reason of a refusal.
     static bool IsAllowed(const std::string& url, const HttpTextOptions& options, std::string* why);
 
-  private:
+private:
     HttpTextRequest() = default;
     void Run(std::string url, HttpTextOptions options);
 

@@ -1,10 +1,9 @@
 #include "engine/net/Reachability.h"
 
 #include <ifaddrs.h>
+#include <memory>
 #include <net/if.h>
 #include <sys/socket.h>
-
-#include <memory>
 
 namespace figura::engine {
 

@@ -16,20 +16,13 @@ namespace figura::engine {
 
 namespace {
 
-bool IsAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsHex(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 std::string Lower(std::string_view s) {
     std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -73,9 +66,7 @@ UrlOpener::UrlOpener() {
 
 UrlOpener::UrlOpener(Launcher l) : launcher(std::move(l)) {}
 
-UrlOpener::~UrlOpener() {
-    ReapChildren();
-}
+UrlOpener::~UrlOpener() { ReapChildren(); }
 
 std::optional<ParsedUrl> UrlOpener::Parse(std::string_view url, std::string* why) {
     if (url.empty()) return Fail(why, "empty address");
@@ -195,8 +186,7 @@ bool UrlOpener::Spawn(const std::vector<std::string>& argv, pid_t* pid) {
     if (argv.empty() || argv[0].empty()) return false;
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;

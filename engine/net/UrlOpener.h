@@ -21,7 +21,7 @@ struct ParsedUrl {
 /// vector: no shell ever sees the address. Addresses are checked first; a refused one gives one log line.
 /// Main thread only.
 class UrlOpener {
-  public:
+public:
     /// Starts a program with this argument vector (argv[0] is looked up on PATH); true when it started.
     using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
 
@@ -56,7 +56,7 @@ class UrlOpener {
     /// The child is reaped later; `pid` (may be null) receives its id.
     static bool Spawn(const std::vector<std::string>& argv, pid_t* pid);
 
-  private:
+private:
     void ReapChildren();
 
     Launcher launcher;

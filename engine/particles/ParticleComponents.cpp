@@ -5,8 +5,6 @@
 
 namespace figura::engine {
 
-void RegisterParticleComponents(ComponentRegistry& registry) {
-    registry.Register<ParticleSystem>("ParticleSystem");
-}
+void RegisterParticleComponents(ComponentRegistry& registry) { registry.Register<ParticleSystem>("ParticleSystem"); }
 
 } // namespace figura::engine

@@ -25,18 +25,15 @@ std::vector<ParticleSystem*> ParticleSystem::WithChildren() const {
 }
 
 void ParticleSystem::Play() {
-    for (ParticleSystem* p : WithChildren())
-        p->PlaySelf();
+    for (ParticleSystem* p : WithChildren()) p->PlaySelf();
 }
 
 void ParticleSystem::Stop() {
-    for (ParticleSystem* p : WithChildren())
-        p->emitting = false;
+    for (ParticleSystem* p : WithChildren()) p->emitting = false;
 }
 
 void ParticleSystem::Clear() {
-    for (ParticleSystem* p : WithChildren())
-        p->particles.clear();
+    for (ParticleSystem* p : WithChildren()) p->particles.clear();
 }
 
 void ParticleSystem::PlaySelf() {
@@ -49,8 +46,7 @@ void ParticleSystem::PlaySelf() {
 
 void ParticleSystem::Emit(int count) {
     Random& random = GetScene().random;
-    for (int i = 0; i < std::min(count, MAX_PARTICLES_CAP); ++i)
-        Spawn(random);
+    for (int i = 0; i < std::min(count, MAX_PARTICLES_CAP); ++i) Spawn(random);
 }
 
 void ParticleSystem::Awake() {
@@ -64,9 +60,7 @@ void ParticleSystem::OnEnable() {
     if (playOnAwake) PlaySelf();
 }
 
-void ParticleSystem::Update() {
-    Simulate(DeltaTime());
-}
+void ParticleSystem::Update() { Simulate(DeltaTime()); }
 
 void ParticleSystem::Simulate(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
@@ -86,8 +80,7 @@ void ParticleSystem::Simulate(float dt) {
         emitCarry += emissionRate * dt;
         const auto n = static_cast<int>(std::min(std::floor(emitCarry), float(MAX_PARTICLES_CAP)));
         emitCarry -= static_cast<float>(n);
-        for (int i = 0; i < n; ++i)
-            Spawn(random);
+        for (int i = 0; i < n; ++i) Spawn(random);
     }
     if (cycleTime >= duration - TIME_SLACK) {
         if (looping && duration > 0.0f) {
@@ -106,8 +99,7 @@ void ParticleSystem::FireBursts(Random& random) {
     for (size_t i = 0; i < bursts.size(); ++i) {
         if (burstFired[i] || bursts[i].time > cycleTime + TIME_SLACK) continue;
         burstFired[i] = true;
-        for (int k = 0; k < std::min(bursts[i].count, MAX_PARTICLES_CAP); ++k)
-            Spawn(random);
+        for (int k = 0; k < std::min(bursts[i].count, MAX_PARTICLES_CAP); ++k) Spawn(random);
     }
 }
 
@@ -156,8 +148,7 @@ void ParticleSystem::Draw(RenderDevice& device) {
             const auto base = static_cast<uint32_t>(vertices.size());
             for (const Vertex& v : sprite->Quad(Mat23::FromTRS(p.position, 0.0f, {s, s}), ColorOf(p)))
                 vertices.push_back(v);
-            for (uint32_t i : Sprite::QUAD_INDICES)
-                indices.push_back(base + i);
+            for (uint32_t i : Sprite::QUAD_INDICES) indices.push_back(base + i);
         }
         device.SubmitWorld(sprite->GetTexture(), vertices, indices, key);
         return;

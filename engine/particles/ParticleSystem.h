@@ -28,7 +28,7 @@ struct Particle {
 /// space on the game clock with the scene's seeded random source, so headless runs repeat exactly. Drawn as
 /// sprites or plain discs. Play, Stop and Clear also act on the effects of the children.
 class ParticleSystem final : public Component, public Drawable {
-  public:
+public:
     float duration = 5.0f; ///< seconds per cycle
     bool looping = true;
     bool playOnAwake = true; ///< plays whenever the object becomes enabled
@@ -78,7 +78,7 @@ class ParticleSystem final : public Component, public Drawable {
 
     static void RegisterBindings(ComponentBindings<ParticleSystem>& b);
 
-  private:
+private:
     void PlaySelf();
     void Spawn(Random& random);
     void FireBursts(Random& random);

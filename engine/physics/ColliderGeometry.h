@@ -15,8 +15,8 @@ struct ColliderPiece {
     static constexpr int MAX_VERTICES = 8;
 
     Kind kind = Kind::Polygon;
-    uint8_t count = 0;                        ///< polygon: 3..8 counter-clockwise vertices; edge: 2; circle: 1 (centre)
-    float radius = 0.0f;                      ///< circle radius, or edge thickness (0 = a thin line)
+    uint8_t count = 0;   ///< polygon: 3..8 counter-clockwise vertices; edge: 2; circle: 1 (centre)
+    float radius = 0.0f; ///< circle radius, or edge thickness (0 = a thin line)
     std::array<Vec2, MAX_VERTICES> vertices{};
 };
 

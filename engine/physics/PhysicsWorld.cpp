@@ -370,7 +370,8 @@ std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vec2 origin, Vec2 direction, 
     // an unlimited ray is clipped just past the farthest collider, keeping the fractions precise
     const b2Vec2 lo = worldBounds.lowerBound, hi = worldBounds.upperBound;
     const float reach = std::max({Distance(origin, {lo.x, lo.y}), Distance(origin, {hi.x, hi.y}),
-                                  Distance(origin, {lo.x, hi.y}), Distance(origin, {hi.x, lo.y})}) + 1.0f;
+                                  Distance(origin, {lo.x, hi.y}), Distance(origin, {hi.x, lo.y})}) +
+                        1.0f;
     const float castLen = std::min(distance, reach);
     const float fractionBase = std::isfinite(distance) ? distance : castLen;
     b2RayCastInput input;

@@ -71,7 +71,7 @@ private:
     struct Slot {
         Collider2D* collider = nullptr; ///< nulled if the component is freed before its exits went out
         GameObject* owner = nullptr;
-        uint32_t serial = 0;            ///< enable order, never reused
+        uint32_t serial = 0; ///< enable order, never reused
         uint32_t generation = 1;
         int32_t proxy = -1;
         int layer = 0;

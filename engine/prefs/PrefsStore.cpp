@@ -64,9 +64,7 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
-std::string ErrnoText(int err) {
-    return std::error_code(err, std::generic_category()).message();
-}
+std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -112,9 +110,7 @@ bool PrefsStore::Activate() {
     return false;
 }
 
-void PrefsStore::Deactivate() {
-    ReleaseInstance(active, *this);
-}
+void PrefsStore::Deactivate() { ReleaseInstance(active, *this); }
 
 void PrefsStore::Load() {
     std::error_code ec;
@@ -207,9 +203,7 @@ std::string PrefsStore::GetString(std::string_view key, std::string_view def) co
     return v ? *v : std::string(def);
 }
 
-bool PrefsStore::HasKey(std::string_view key) const {
-    return entries.find(key) != entries.end();
-}
+bool PrefsStore::HasKey(std::string_view key) const { return entries.find(key) != entries.end(); }
 
 bool PrefsStore::SetInt(std::string_view key, int32_t value) {
     if (!CheckKey(key, "SetInt")) return false;
@@ -276,8 +270,7 @@ double PrefsStore::WallNow() const {
 
 nlohmann::json PrefsStore::Entries() const {
     nlohmann::json out = nlohmann::json::object();
-    for (const auto& [key, value] : entries)
-        std::visit([&, k = &key](const auto& v) { out[*k] = v; }, value);
+    for (const auto& [key, value] : entries) std::visit([&, k = &key](const auto& v) { out[*k] = v; }, value);
     return out;
 }
 

@@ -34,7 +34,7 @@ struct PrefsOptions {
 /// Changes save themselves within `flushDelay` (through Tick or the next write) and on destruction.
 /// No operation throws; errors are log lines and false results. Main thread only.
 class PrefsStore {
-  public:
+public:
     static constexpr int VERSION = 1;
     static constexpr const char* FILE_NAME = "prefs.json";
     /// Longest key and longest text value accepted (bytes).
@@ -81,7 +81,7 @@ class PrefsStore {
     [[nodiscard]] const std::filesystem::path& FilePath() const { return filePath; }
     [[nodiscard]] const std::filesystem::path& Folder() const { return folder; }
 
-  private:
+private:
     using Value = std::variant<int32_t, std::string>;
 
     void Load();

@@ -27,7 +27,9 @@ public:
     /// Width over height of the screen.
     [[nodiscard]] float Aspect() const;
 
-    [[nodiscard]] Vec2 ScreenToWorldPoint(Vec2 screenPixels) const { return ScreenToWorldPoint(screenPixels, ScreenSize()); }
+    [[nodiscard]] Vec2 ScreenToWorldPoint(Vec2 screenPixels) const {
+        return ScreenToWorldPoint(screenPixels, ScreenSize());
+    }
     [[nodiscard]] Vec2 WorldToScreenPoint(Vec2 world) const { return WorldToScreenPoint(world, ScreenSize()); }
     [[nodiscard]] Vec2 ScreenToWorldPoint(Vec2 screenPixels, PixelSize screen) const;
     [[nodiscard]] Vec2 WorldToScreenPoint(Vec2 world, PixelSize screen) const;

@@ -146,22 +146,17 @@ bool Display::PollEvents(std::vector<PlatformEvent>& out) {
                 NoteWindowedPlacement();
                 simple(PlatformEvent::Kind::Resized);
                 break;
-            case SDL_WINDOWEVENT_MOVED:
-                NoteWindowedPlacement();
-                break;
+            case SDL_WINDOWEVENT_MOVED: NoteWindowedPlacement(); break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED: // not "hidden": making a renderer may hide and show the window
                 focusLost();
                 break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                simple(PlatformEvent::Kind::FocusGained);
-                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: simple(PlatformEvent::Kind::FocusGained); break;
             case SDL_WINDOWEVENT_RESTORED:
                 // a restore without focus (another window stays in front) is still in the background
                 if ((SDL_GetWindowFlags(win) & SDL_WINDOW_INPUT_FOCUS) != 0) simple(PlatformEvent::Kind::FocusGained);
                 break;
-            default:
-                break;
+            default: break;
             }
             break;
         case SDL_KEYDOWN: {
@@ -199,7 +194,8 @@ bool Display::PollEvents(std::vector<PlatformEvent>& out) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             // finger positions are 0..1 over the whole window
-            const Vec2 p = toFrame(ev.tfinger.x * static_cast<float>(px.width), ev.tfinger.y * static_cast<float>(px.height));
+            const Vec2 p =
+                toFrame(ev.tfinger.x * static_cast<float>(px.width), ev.tfinger.y * static_cast<float>(px.height));
             const long long id = static_cast<long long>(ev.tfinger.fingerId);
             if (ev.type == SDL_FINGERDOWN) {
                 lastPointer = p;
@@ -212,8 +208,7 @@ bool Display::PollEvents(std::vector<PlatformEvent>& out) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return !quit;

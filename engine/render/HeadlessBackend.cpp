@@ -17,15 +17,14 @@ HeadlessBackend::HeadlessBackend(int width, int height) {
     // ARGB8888 is the format SDL's fast blend blitters are written for
     surface.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     SDL_Renderer* r = surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr;
-    if (!r) Log::Error("cannot make the headless {}x{} renderer: {}; nothing will be drawn", width, height, SDL_GetError());
+    if (!r)
+        Log::Error("cannot make the headless {}x{} renderer: {}; nothing will be drawn", width, height, SDL_GetError());
     renderer = std::make_unique<SdlRenderer>(r);
 }
 
 HeadlessBackend::~HeadlessBackend() { renderer.reset(); }
 
-PixelSize HeadlessBackend::OutputSize() const {
-    return surface ? PixelSize{surface->w, surface->h} : PixelSize{};
-}
+PixelSize HeadlessBackend::OutputSize() const { return surface ? PixelSize{surface->w, surface->h} : PixelSize{}; }
 void HeadlessBackend::Clear(Color color) { renderer->Clear(color); }
 bool HeadlessBackend::DrawTriangles(const Texture* texture, std::span<const ScreenVertex> vertices,
                                     std::span<const int> indices) {
@@ -36,6 +35,8 @@ void HeadlessBackend::Present() {
     if (renderer->Get()) SDL_RenderPresent(renderer->Get());
     renderer->EndFrame();
 }
-bool HeadlessBackend::ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size) { return renderer->ReadPixels(rgba, size); }
+bool HeadlessBackend::ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size) {
+    return renderer->ReadPixels(rgba, size);
+}
 
 } // namespace figura::engine

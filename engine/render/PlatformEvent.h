@@ -13,7 +13,7 @@ struct PlatformEvent {
         FocusLost,   ///< the window lost focus or was minimised: the game goes to the background
         FocusGained, ///< back in front of the player
         Resized,
-        KeyDown,     ///< a key the game uses (not a repeat)
+        KeyDown, ///< a key the game uses (not a repeat)
         Quit,
     };
     enum class Device { Mouse, Touch, Script };

@@ -152,8 +152,8 @@ void RenderDevice::Flush(const Batch& batch, const Mat23& toScreen) {
             for (uint32_t k = 0; k < it.vertexCount; ++k) {
                 const Vertex& v = batch.vertices[it.firstVertex + k];
                 const Vec2 p = toScreen.Apply(v.position);
-                scratchVertices.push_back(
-                    {p.x, p.y, ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a), v.uv.x, v.uv.y});
+                scratchVertices.push_back({p.x, p.y, ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b),
+                                           ToByte(v.color.a), v.uv.x, v.uv.y});
             }
             for (uint32_t k = 0; k < it.indexCount; ++k)
                 scratchIndices.push_back(base + static_cast<int>(batch.indices[it.firstIndex + k]));

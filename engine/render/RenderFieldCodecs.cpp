@@ -23,7 +23,7 @@ Json FieldCodec<SortingLayer>::Write(const SortingLayer& v) {
 }
 
 bool FieldCodec<std::shared_ptr<const Sprite>>::Read(const Json& j, std::shared_ptr<const Sprite>& v,
-                                                       LoadContext& ctx) {
+                                                     LoadContext& ctx) {
     if (j.is_null()) {
         v = nullptr;
         return true;

@@ -3,12 +3,12 @@
 #include "engine/core/Log.h"
 
 #include <SDL.h>
-#include <libdeflate.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <libdeflate.h>
 #include <optional>
 
 namespace figura::engine {
@@ -61,8 +61,8 @@ void SdlRenderer::Clear(Color c) {
 }
 
 SDL_Texture* SdlRenderer::MakeTexture(const Texture& t) {
-    SDL_Texture* tex = SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         t.Width(), t.Height());
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, t.Width(), t.Height());
     if (!tex) {
         Log::Error("cannot upload texture \"{}\" ({}x{}): {}; drawn untextured", t.Name(), t.Width(), t.Height(),
                    SDL_GetError());
@@ -274,7 +274,8 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
             const ScreenVertex& c = vertices[static_cast<size_t>(indices[i])];
             const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
             const SDL_Rect src{static_cast<int>(uv[0] * tw + 0.5f), static_cast<int>(uv[1] * th + 0.5f),
-                               static_cast<int>((uv[2] - uv[0]) * tw + 0.5f), static_cast<int>((uv[3] - uv[1]) * th + 0.5f)};
+                               static_cast<int>((uv[2] - uv[0]) * tw + 0.5f),
+                               static_cast<int>((uv[3] - uv[1]) * th + 0.5f)};
             const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
             const int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
             // the software renderer truncates the destination to whole pixels
@@ -334,7 +335,9 @@ void SdlRenderer::EndFrame() {
     // after a while unused
     if (frame % 30 != 0) return;
     const bool idle = frame % 120 == 0;
-    auto unused = [&](uint64_t id, long lastUsed) { return (idle && frame - lastUsed > keepFrames) || !Texture::IsAlive(id); };
+    auto unused = [&](uint64_t id, long lastUsed) {
+        return (idle && frame - lastUsed > keepFrames) || !Texture::IsAlive(id);
+    };
     std::erase_if(textures, [&](const auto& kv) { return unused(kv.first, kv.second.lastUsed); });
     for (auto it = scaledOrder.begin(); it != scaledOrder.end();) {
         auto entry = scaled.find(*it);

@@ -72,7 +72,7 @@ private:
     bool Fill(SDL_Texture* target, const Texture& t);
 
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
-    std::unordered_map<uint64_t, Entry> textures; // looked up only, never iterated into output
+    std::unordered_map<uint64_t, Entry> textures;                // looked up only, never iterated into output
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled; // looked up only, never iterated into output
     std::list<ScaledKey> scaledOrder;                            // most recently used first
     long scaledPixels = 0;

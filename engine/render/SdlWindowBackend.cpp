@@ -61,9 +61,9 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const Desc& desc) {
     if (std::error_code ec; !desc.iconFile.empty() && std::filesystem::is_regular_file(desc.iconFile, ec)) {
         if (const auto icon = Texture::LoadFile(desc.iconFile)) {
             const auto px = icon->Pixels();
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(px.data()), icon->Width(),
-                                                                icon->Height(), 32, icon->Width() * 4,
-                                                                SDL_PIXELFORMAT_RGBA32);
+            SDL_Surface* s =
+                SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(px.data()), icon->Width(), icon->Height(), 32,
+                                                   icon->Width() * 4, SDL_PIXELFORMAT_RGBA32);
             if (s) SDL_SetWindowIcon(b->window.get(), s);
             SDL_FreeSurface(s);
         }
@@ -71,7 +71,8 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const Desc& desc) {
     SDL_Renderer* r = nullptr;
     if (!desc.software) {
         r = SDL_CreateRenderer(b->window.get(), -1,
-                               static_cast<Uint32>(SDL_RENDERER_ACCELERATED) | (desc.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u));
+                               static_cast<Uint32>(SDL_RENDERER_ACCELERATED) |
+                                   (desc.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u));
         if (!r) Log::Warn("no accelerated renderer ({}); using the software one", SDL_GetError());
     }
     if (!r) r = SDL_CreateRenderer(b->window.get(), -1, SDL_RENDERER_SOFTWARE);

@@ -33,10 +33,10 @@ public:
     static constexpr int CENTERED = -1000000; ///< position: centred on the display
     struct Desc {
         std::string title = "figura";
-        int width = 540;  ///< points
-        int height = 960; ///< points
-        int x = CENTERED; ///< points
-        int y = CENTERED; ///< points
+        int width = 540;         ///< points
+        int height = 960;        ///< points
+        int x = CENTERED;        ///< points
+        int y = CENTERED;        ///< points
         bool fullscreen = false; ///< desktop full screen (no mode switch)
         bool resizable = true;
         bool highDpi = true;

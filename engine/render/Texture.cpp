@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+
 #include <libdeflate.h>
 
 #if defined(__SSE2__)
@@ -226,8 +227,8 @@ std::optional<Decoded> DecodeSimplePng(std::span<const uint8_t> file) {
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     if (!inflater) return std::nullopt;
     // without an actual-size out parameter the stream must fill the rows exactly
-    const libdeflate_result r = libdeflate_zlib_decompress(inflater, idat.data(), idat.size(), raw.data(), raw.size(),
-                                                           nullptr);
+    const libdeflate_result r =
+        libdeflate_zlib_decompress(inflater, idat.data(), idat.size(), raw.data(), raw.size(), nullptr);
     libdeflate_free_decompressor(inflater);
     if (r != LIBDEFLATE_SUCCESS) return std::nullopt;
     Decoded d;
@@ -334,8 +335,8 @@ std::shared_ptr<Texture> Texture::LoadBytes(std::span<const uint8_t> file, std::
         return nullptr;
     }
     for (int y = 0; y < h; ++y)
-        std::memcpy(px.data() + static_cast<size_t>(y) * w * 4, static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    static_cast<size_t>(w) * 4);
+        std::memcpy(px.data() + static_cast<size_t>(y) * w * 4,
+                    static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch, static_cast<size_t>(w) * 4);
     SDL_UnlockSurface(rgba.get());
     return std::make_shared<Texture>(w, h, std::move(px), std::move(name));
 }

@@ -65,7 +65,8 @@ std::shared_ptr<TextureAtlas> TextureAtlas::FromJson(const nlohmann::json& j, st
         }
         if (r.contains("pixelsPerUnit")) {
             float ppu = 0.0f;
-            if (ReadFloats(nlohmann::json::array({r["pixelsPerUnit"]}), &ppu, 1) && ppu > 0.0f) region.pixelsPerUnit = ppu;
+            if (ReadFloats(nlohmann::json::array({r["pixelsPerUnit"]}), &ppu, 1) && ppu > 0.0f)
+                region.pixelsPerUnit = ppu;
             else Log::Error("{}: regions.{}.pixelsPerUnit: expected a positive number; default used", file, name);
         }
         atlas->regions[name] = std::move(region);

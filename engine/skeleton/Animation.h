@@ -46,7 +46,7 @@ enum class TimelineKind : uint8_t { Rotate, Translate, Scale, Color, Attachment 
 /// index as float, -1 for none}.
 struct Timeline {
     TimelineKind kind = TimelineKind::Rotate;
-    int target = 0; ///< bone or slot index
+    int target = 0;           ///< bone or slot index
     std::vector<float> times; ///< strictly increasing
     std::vector<std::array<float, 4>> values;
     std::vector<Curve> curves; ///< curve from key i to key i + 1

@@ -1,9 +1,8 @@
 #include "engine/skeleton/AnimationState.h"
 
+#include "engine/core/Log.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonData.h"
-
-#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +18,7 @@ namespace figura::engine {
 namespace {
 
 constexpr int MAX_TRACKS = 16;
-constexpr int MAX_MIX_DEPTH = 4;    // older fades are cut so a change every frame cannot grow a chain
+constexpr int MAX_MIX_DEPTH = 4;       // older fades are cut so a change every frame cannot grow a chain
 constexpr int MAX_LOOPS_PER_STEP = 64; // a huge step over a tiny loop raises a bounded number of completes
 
 } // namespace

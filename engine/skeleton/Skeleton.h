@@ -1,9 +1,8 @@
 #pragma once
 
+#include "engine/core/Math.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonGeometry.h"
-
-#include "engine/core/Math.h"
 
 #include <memory>
 #include <span>

@@ -1,7 +1,5 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 
-#include "engine/skeleton/SkeletonSystem.h"
-
 #include "engine/assets/Assets.h"
 #include "engine/assets/ComponentBindings.h"
 #include "engine/core/Log.h"
@@ -9,6 +7,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderFieldCodecs.h"
 #include "engine/skeleton/SkeletonFieldCodecs.h"
+#include "engine/skeleton/SkeletonSystem.h"
 
 #include <algorithm>
 
@@ -93,7 +92,8 @@ Rect SkeletonAnimation::WorldBounds() const {
     if (!player.skeleton) return {};
     const Rect r = player.skeleton->Bounds();
     const Mat23& m = GetTransform().LocalToWorld();
-    const Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x, r.y + r.h}), m.Apply({r.x + r.w, r.y + r.h})};
+    const Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x, r.y + r.h}),
+                       m.Apply({r.x + r.w, r.y + r.h})};
     float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
     for (const Vec2& p : c) {
         x0 = std::min(x0, p.x);

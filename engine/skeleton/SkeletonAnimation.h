@@ -1,10 +1,9 @@
 #pragma once
 
-#include "engine/skeleton/SkeletonPlayer.h"
-
 #include "engine/core/Component.h"
 #include "engine/render/Drawable.h"
 #include "engine/render/SortingLayer.h"
+#include "engine/skeleton/SkeletonPlayer.h"
 
 #include <string>
 #include <string_view>
@@ -25,11 +24,11 @@ public:
     std::string initialAnimation; ///< empty: setup pose
     bool loop = true;             ///< for the initial animation, and SetAnimation(name)'s default
     float timeScale = 1.0f;
-    float defaultMix = -1.0f;     ///< seconds; negative keeps the data's default
-    Color color{};                ///< skeleton-wide tint
+    float defaultMix = -1.0f; ///< seconds; negative keeps the data's default
+    Color color{};            ///< skeleton-wide tint
     SortingLayer sortingLayer;
     int sortingOrder = 0;
-    SkeletonOutline outline;      ///< the outline override; `outline.enabled` toggles it
+    SkeletonOutline outline; ///< the outline override; `outline.enabled` toggles it
 
     /// Null until loaded (or when loading failed). Don't keep the pointers past the frame.
     [[nodiscard]] Skeleton* GetSkeleton() const { return player.skeleton.get(); }

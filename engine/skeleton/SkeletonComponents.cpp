@@ -1,11 +1,10 @@
 #include "engine/skeleton/SkeletonComponents.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/SkeletonGraphic.h"
 #include "engine/skeleton/SkeletonJson.h"
 #include "engine/skeleton/SkeletonSilhouette.h"
-
-#include "engine/assets/ComponentRegistry.h"
 
 namespace figura::engine {
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "engine/skeleton/Animation.h"
-
 #include "engine/core/Math.h"
+#include "engine/skeleton/Animation.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,7 +61,7 @@ struct AttachmentData {
 struct SkinData {
     struct Entry {
         int slot = 0;
-        int name = 0; ///< attachment name index
+        int name = 0;       ///< attachment name index
         int attachment = 0; ///< index into SkeletonData::Attachments()
     };
     std::string name;

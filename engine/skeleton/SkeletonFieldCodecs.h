@@ -1,8 +1,7 @@
 #pragma once
 
-#include "engine/skeleton/SkeletonPlayer.h"
-
 #include "engine/assets/FieldCodec.h"
+#include "engine/skeleton/SkeletonPlayer.h"
 
 namespace figura::engine {
 

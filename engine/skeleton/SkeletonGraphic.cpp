@@ -1,12 +1,11 @@
 #include "engine/skeleton/SkeletonGraphic.h"
 
-#include "engine/skeleton/SkeletonFieldCodecs.h"
-#include "engine/skeleton/SkeletonSystem.h"
-
 #include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/skeleton/SkeletonFieldCodecs.h"
+#include "engine/skeleton/SkeletonSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiMesh.h"
 
@@ -91,12 +90,14 @@ void SkeletonGraphic::Populate(UiMesh& mesh, const UiDrawState& state) {
     if (c.a <= 0.0f) return;
     player.skeleton->SetTint(c);
     const Vec2 size = rt->Size();
-    const Mat23 toScreen = rt->LocalToScreen() * Mat23::FromTRS({size.x * rt->pivot.x, size.y * rt->pivot.y}, 0.0f, {scale, scale});
+    const Mat23 toScreen =
+        rt->LocalToScreen() * Mat23::FromTRS({size.x * rt->pivot.x, size.y * rt->pivot.y}, 0.0f, {scale, scale});
     player.Build(toScreen, outline, rt->PixelsPerUnit());
     // one fan per triangle: the interface mesh takes fans, and a three-corner fan is exactly a triangle
     const auto add = [&](const std::shared_ptr<const Texture>& tex, const SkeletonGeometry& g) {
         for (size_t i = 0; i + 2 < g.indices.size(); i += 3) {
-            const Vertex tri[3] = {g.vertices[g.indices[i]], g.vertices[g.indices[i + 1]], g.vertices[g.indices[i + 2]]};
+            const Vertex tri[3] = {g.vertices[g.indices[i]], g.vertices[g.indices[i + 1]],
+                                   g.vertices[g.indices[i + 2]]};
             mesh.AddFan(tex, tri);
         }
     };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/skeleton/SkeletonPlayer.h"
-
 #include "engine/ui/Graphic.h"
 
 #include <string>

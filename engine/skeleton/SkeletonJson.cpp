@@ -22,7 +22,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr size_t MAX_ITEMS = 10000;      // bones, slots, attachments, keys: far above any real skeleton
+constexpr size_t MAX_ITEMS = 10000;         // bones, slots, attachments, keys: far above any real skeleton
 constexpr size_t MAX_MESH_VERTICES = 65535; // triangle indices are 16-bit
 constexpr float WEIGHT_TOLERANCE = 0.01f;
 
@@ -42,7 +42,8 @@ float Number(const Json& obj, const char* key, float def, const std::string& ite
     if (!v) return def;
     if (!v->is_number()) throw LoadError(item, std::string("\"") + key + "\" must be a number");
     const double d = v->get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > 1e9) throw LoadError(item, std::string("\"") + key + "\" is not a finite number");
+    if (!std::isfinite(d) || std::fabs(d) > 1e9)
+        throw LoadError(item, std::string("\"") + key + "\" is not a finite number");
     return static_cast<float>(d);
 }
 
@@ -194,7 +195,8 @@ private:
         std::vector<int> newIndex(raw.size(), -1);
         for (size_t start = 0; start < raw.size(); ++start) {
             std::vector<size_t> chain;
-            for (int b = static_cast<int>(start); b >= 0 && state[static_cast<size_t>(b)] != 2; b = parentOf[static_cast<size_t>(b)]) {
+            for (int b = static_cast<int>(start); b >= 0 && state[static_cast<size_t>(b)] != 2;
+                 b = parentOf[static_cast<size_t>(b)]) {
                 if (state[static_cast<size_t>(b)] == 1)
                     throw LoadError(Item("bones", static_cast<size_t>(b), raw[static_cast<size_t>(b)].name),
                                     "cycle in the bone hierarchy");
@@ -266,9 +268,9 @@ private:
             a.kind = AttachmentKind::Region;
             const float w = Number(j, "width", 0, item), h = Number(j, "height", 0, item);
             if (w <= 0 || h <= 0) throw LoadError(item, "a region needs a positive width and height");
-            const Mat23 m = Mat23::FromTRS({Number(j, "x", 0, item), Number(j, "y", 0, item)},
-                                           Number(j, "rotation", 0, item),
-                                           {Number(j, "scaleX", 1, item), Number(j, "scaleY", 1, item)});
+            const Mat23 m =
+                Mat23::FromTRS({Number(j, "x", 0, item), Number(j, "y", 0, item)}, Number(j, "rotation", 0, item),
+                               {Number(j, "scaleX", 1, item), Number(j, "scaleY", 1, item)});
             const float hw = w * 0.5f, hh = h * 0.5f;
             a.corners[0] = m.Apply({-hw, -hh});
             a.corners[1] = m.Apply({hw, -hh});
@@ -281,7 +283,8 @@ private:
         const Json* uvs = Member(j, "uvs");
         if (!uvs) throw LoadError(item, "a mesh needs \"uvs\"");
         ArrayAt(*uvs, item + " uvs");
-        if (uvs->size() % 2 != 0 || uvs->size() < 6) throw LoadError(item, "\"uvs\" needs pairs for at least 3 vertices");
+        if (uvs->size() % 2 != 0 || uvs->size() < 6)
+            throw LoadError(item, "\"uvs\" needs pairs for at least 3 vertices");
         const size_t n = uvs->size() / 2;
         if (n > MAX_MESH_VERTICES) throw LoadError(item, "too many mesh vertices");
         for (size_t i = 0; i < n; ++i)
@@ -293,8 +296,8 @@ private:
         for (size_t i = 0; i < tris->size(); ++i) {
             const Json& t = (*tris)[i];
             if (!t.is_number_integer() || t.get<long long>() < 0 || t.get<long long>() >= static_cast<long long>(n))
-                throw LoadError(item, "triangle index " + std::to_string(i) + " is out of range (vertices: " +
-                                          std::to_string(n) + ")");
+                throw LoadError(item, "triangle index " + std::to_string(i) +
+                                          " is out of range (vertices: " + std::to_string(n) + ")");
             a.triangles.push_back(static_cast<uint16_t>(t.get<long long>()));
         }
         const Json* verts = Member(j, "vertices");
@@ -303,8 +306,8 @@ private:
             throw LoadError(item, "a mesh needs either \"vertices\" or \"weights\"");
         if (verts) {
             ArrayAt(*verts, item + " vertices");
-            if (verts->size() != 2 * n) throw LoadError(item, "\"vertices\" must give x, y for each of the " +
-                                                                  std::to_string(n) + " vertices");
+            if (verts->size() != 2 * n)
+                throw LoadError(item, "\"vertices\" must give x, y for each of the " + std::to_string(n) + " vertices");
             for (size_t i = 0; i < n; ++i)
                 a.vertices.push_back({NumberValue((*verts)[2 * i], item + " vertices"),
                                       NumberValue((*verts)[2 * i + 1], item + " vertices")});
@@ -398,7 +401,8 @@ private:
         return t;
     }
 
-    template <class F> Timeline ReadTimeline(TimelineKind kind, int target, const Json& keys, const std::string& item, F&& value) {
+    template <class F>
+    Timeline ReadTimeline(TimelineKind kind, int target, const Json& keys, const std::string& item, F&& value) {
         ArrayAt(keys, item);
         if (keys.empty()) throw LoadError(item, "needs at least one key");
         Timeline tl;
@@ -431,18 +435,19 @@ private:
                     for (const auto& [prop, keys] : ObjectAt(props, bi).items()) {
                         const std::string pi = bi + " " + prop;
                         if (prop == "rotate")
-                            a.timelines.push_back(ReadTimeline(TimelineKind::Rotate, bone, keys, pi, [](const Json& k, const std::string& ki) {
-                                return std::array<float, 4>{Number(k, "value", 0, ki), 0, 0, 0};
-                            }));
+                            a.timelines.push_back(ReadTimeline(
+                                TimelineKind::Rotate, bone, keys, pi, [](const Json& k, const std::string& ki) {
+                                    return std::array<float, 4>{Number(k, "value", 0, ki), 0, 0, 0};
+                                }));
                         else if (prop == "translate" || prop == "scale") {
                             const bool scale = prop == "scale";
-                            a.timelines.push_back(ReadTimeline(scale ? TimelineKind::Scale : TimelineKind::Translate, bone, keys, pi,
-                                                               [scale](const Json& k, const std::string& ki) {
-                                                                   const float def = scale ? 1.0f : 0.0f;
-                                                                   return std::array<float, 4>{Number(k, "x", def, ki), Number(k, "y", def, ki), 0, 0};
-                                                               }));
-                        } else
-                            throw LoadError(pi, "unknown bone timeline (rotate, translate or scale)");
+                            a.timelines.push_back(ReadTimeline(
+                                scale ? TimelineKind::Scale : TimelineKind::Translate, bone, keys, pi,
+                                [scale](const Json& k, const std::string& ki) {
+                                    const float def = scale ? 1.0f : 0.0f;
+                                    return std::array<float, 4>{Number(k, "x", def, ki), Number(k, "y", def, ki), 0, 0};
+                                }));
+                        } else throw LoadError(pi, "unknown bone timeline (rotate, translate or scale)");
                     }
                 }
             }
@@ -453,27 +458,30 @@ private:
                     for (const auto& [prop, keys] : ObjectAt(props, si).items()) {
                         const std::string pi = si + " " + prop;
                         if (prop == "color")
-                            a.timelines.push_back(ReadTimeline(TimelineKind::Color, slot, keys, pi, [](const Json& k, const std::string& ki) {
-                                const Color c = ColorMember(k, "color", ki);
-                                return std::array<float, 4>{c.r, c.g, c.b, c.a};
-                            }));
+                            a.timelines.push_back(ReadTimeline(TimelineKind::Color, slot, keys, pi,
+                                                               [](const Json& k, const std::string& ki) {
+                                                                   const Color c = ColorMember(k, "color", ki);
+                                                                   return std::array<float, 4>{c.r, c.g, c.b, c.a};
+                                                               }));
                         else if (prop == "attachment") {
-                            Timeline tl = ReadTimeline(TimelineKind::Attachment, slot, keys, pi, [&](const Json& k, const std::string& ki) {
-                                const std::string att = Text(k, "name", "", ki);
-                                if (att.empty()) return std::array<float, 4>{-1, 0, 0, 0};
-                                const int n = d.FindAttachmentName(att);
-                                if (n < 0 || !Known(slot, n))
-                                    throw LoadError(ki, "attachment " + Quoted(att) + " is in no skin for this slot");
-                                return std::array<float, 4>{static_cast<float>(n), 0, 0, 0};
-                            });
+                            Timeline tl = ReadTimeline(TimelineKind::Attachment, slot, keys, pi,
+                                                       [&](const Json& k, const std::string& ki) {
+                                                           const std::string att = Text(k, "name", "", ki);
+                                                           if (att.empty()) return std::array<float, 4>{-1, 0, 0, 0};
+                                                           const int n = d.FindAttachmentName(att);
+                                                           if (n < 0 || !Known(slot, n))
+                                                               throw LoadError(ki, "attachment " + Quoted(att) +
+                                                                                       " is in no skin for this slot");
+                                                           return std::array<float, 4>{static_cast<float>(n), 0, 0, 0};
+                                                       });
                             for (Curve& c : tl.curves) c.kind = Curve::Kind::Stepped;
                             a.timelines.push_back(std::move(tl));
-                        } else
-                            throw LoadError(pi, "unknown slot timeline (color or attachment)");
+                        } else throw LoadError(pi, "unknown slot timeline (color or attachment)");
                     }
                 }
             }
-            if (const Json* order = Member(j, "drawOrder")) ReadDrawOrder(ArrayAt(*order, item + " drawOrder"), item, a);
+            if (const Json* order = Member(j, "drawOrder"))
+                ReadDrawOrder(ArrayAt(*order, item + " drawOrder"), item, a);
             if (const Json* events = Member(j, "events")) ReadEventKeys(ArrayAt(*events, item + " events"), item, a);
             a.duration = duration;
             if (Member(j, "duration")) {
@@ -499,7 +507,8 @@ private:
                 for (const Json& s : *order) {
                     if (!s.is_string()) throw LoadError(ki, "\"order\" lists slot names");
                     const int slot = Slot(s.get<std::string>(), ki);
-                    if (seen[static_cast<size_t>(slot)]) throw LoadError(ki, "slot " + Quoted(s.get<std::string>()) + " listed twice");
+                    if (seen[static_cast<size_t>(slot)])
+                        throw LoadError(ki, "slot " + Quoted(s.get<std::string>()) + " listed twice");
                     seen[static_cast<size_t>(slot)] = true;
                     key.order.push_back(slot);
                 }

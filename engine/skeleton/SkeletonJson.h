@@ -20,7 +20,7 @@ public:
 
     struct Result {
         std::shared_ptr<const SkeletonData> data; ///< null on error
-        std::string error; ///< "bones[2] \"arm\": parent \"sholder\" not found"
+        std::string error;                        ///< "bones[2] \"arm\": parent \"sholder\" not found"
     };
 
     /// Parses without logging. `file` names the data in log lines and becomes SkeletonData::name.

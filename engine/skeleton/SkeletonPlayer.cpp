@@ -1,10 +1,9 @@
 #include "engine/skeleton/SkeletonPlayer.h"
 
-#include "engine/skeleton/SkeletonSilhouette.h"
-
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextureAtlas.h"
+#include "engine/skeleton/SkeletonSilhouette.h"
 
 #include <array>
 #include <cmath>
@@ -14,9 +13,9 @@ namespace figura::engine {
 namespace {
 
 // the eight directions the silhouette is pushed out to
-constexpr std::array<Vec2, 8> OUTLINE_DIRECTIONS = {Vec2{1, 0},           Vec2{0.7071f, 0.7071f},  Vec2{0, 1},
-                                                    Vec2{-0.7071f, 0.7071f}, Vec2{-1, 0},           Vec2{-0.7071f, -0.7071f},
-                                                    Vec2{0, -1},          Vec2{0.7071f, -0.7071f}};
+constexpr std::array<Vec2, 8> OUTLINE_DIRECTIONS = {
+    Vec2{1, 0},  Vec2{0.7071f, 0.7071f},   Vec2{0, 1},  Vec2{-0.7071f, 0.7071f},
+    Vec2{-1, 0}, Vec2{-0.7071f, -0.7071f}, Vec2{0, -1}, Vec2{0.7071f, -0.7071f}};
 
 } // namespace
 
@@ -47,7 +46,8 @@ bool SkeletonPlayer::Load(Assets* assets, std::string_view dataPath, std::string
                     table[i].valid = false;
                     continue;
                 }
-                table[i] = {0, r->rect.x / w, r->rect.y / h, (r->rect.x + r->rect.w) / w, (r->rect.y + r->rect.h) / h, true};
+                table[i] = {0,   r->rect.x / w, r->rect.y / h, (r->rect.x + r->rect.w) / w, (r->rect.y + r->rect.h) / h,
+                            true};
             }
             if (auto s = assets->Load<SkeletonSilhouette>(data->atlasPath)) sil = s->texture;
         }
@@ -111,13 +111,14 @@ std::shared_ptr<Texture> SkeletonSilhouette::FromImage(const Texture& image) {
 }
 
 void SkeletonSilhouette::RegisterLoader(Assets& assets) {
-    assets.RegisterLoader<SkeletonSilhouette>([](Assets& a, std::string_view atlasPath) -> std::shared_ptr<const SkeletonSilhouette> {
-        auto atlas = a.Load<TextureAtlas>(atlasPath);
-        if (!atlas || !atlas->Image()) return nullptr;
-        auto s = std::make_shared<SkeletonSilhouette>();
-        s->texture = FromImage(*atlas->Image());
-        return s;
-    });
+    assets.RegisterLoader<SkeletonSilhouette>(
+        [](Assets& a, std::string_view atlasPath) -> std::shared_ptr<const SkeletonSilhouette> {
+            auto atlas = a.Load<TextureAtlas>(atlasPath);
+            if (!atlas || !atlas->Image()) return nullptr;
+            auto s = std::make_shared<SkeletonSilhouette>();
+            s->texture = FromImage(*atlas->Image());
+            return s;
+        });
 }
 
 } // namespace figura::engine

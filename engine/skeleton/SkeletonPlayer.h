@@ -1,10 +1,9 @@
 #pragma once
 
+#include "engine/render/Texture.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonGeometry.h"
-
-#include "engine/render/Texture.h"
 
 #include <memory>
 #include <string_view>

@@ -7,7 +7,7 @@ namespace figura::engine {
 namespace {
 
 constexpr std::array<std::string_view, 18> NAMES = {
-    "Linear",  "InSine",   "OutSine",    "InOutSine", "InQuad", "OutQuad",   "InOutQuad", "InCubic",   "OutCubic",
+    "Linear",     "InSine",  "OutSine",  "InOutSine",  "InQuad", "OutQuad", "InOutQuad", "InCubic",   "OutCubic",
     "InOutCubic", "InQuart", "OutQuart", "InOutQuart", "InBack", "OutBack", "InOutBack", "OutBounce", "OutElastic",
 };
 

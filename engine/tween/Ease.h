@@ -82,7 +82,8 @@ inline float OutBounce(float t) {
         return 0.5f * (x * x * ((s + 1.0f) * x + s) + 2.0f);
     }
     case Ease::OutBounce: return OutBounce(t);
-    case Ease::OutElastic: return std::pow(2.0f, -10.0f * t) * std::sin((t * 10.0f - 0.75f) * (2.0f * PI / 3.0f)) + 1.0f;
+    case Ease::OutElastic:
+        return std::pow(2.0f, -10.0f * t) * std::sin((t * 10.0f - 0.75f) * (2.0f * PI / 3.0f)) + 1.0f;
     }
     return t;
 }

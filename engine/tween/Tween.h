@@ -17,7 +17,20 @@ namespace figura::engine::tween_detail {
 
 constexpr uint32_t NONE = 0xffffffffu;
 
-enum class Kind : uint8_t { Empty, Move, LocalMove, Scale, Rotate, LocalRotate, Path, Float, Vector, Colour, Alpha, Sequence };
+enum class Kind : uint8_t {
+    Empty,
+    Move,
+    LocalMove,
+    Scale,
+    Rotate,
+    LocalRotate,
+    Path,
+    Float,
+    Vector,
+    Colour,
+    Alpha,
+    Sequence
+};
 
 /// One step of a sequence: a nested tween placed at `start`, or a callback fired when the playhead passes it.
 struct Entry {
@@ -36,11 +49,11 @@ struct Cold {
     std::function<void(Vec2)> setVec;
     std::function<Color()> getColor;
     std::function<void(Color)> setColor;
-    std::vector<Vec2> path;           ///< waypoints; the start point is prepended when the tween starts
-    std::vector<float> pathLength;    ///< cumulative length at each waypoint
-    std::vector<Entry> entries;       ///< sequences: sorted by start, stable
-    float cursor = -1.0f;             ///< sequences: timeline position after the last move (-1: before the start)
-    float lastStart = 0.0f;           ///< sequences: where the last step went (Join uses it)
+    std::vector<Vec2> path;        ///< waypoints; the start point is prepended when the tween starts
+    std::vector<float> pathLength; ///< cumulative length at each waypoint
+    std::vector<Entry> entries;    ///< sequences: sorted by start, stable
+    float cursor = -1.0f;          ///< sequences: timeline position after the last move (-1: before the start)
+    float lastStart = 0.0f;        ///< sequences: where the last step went (Join uses it)
 };
 
 struct Tween {
@@ -48,10 +61,10 @@ struct Tween {
     Kind kind = Kind::Empty;
     Ease ease = DEFAULT_EASE;
     LoopType loopType = LoopType::Restart;
-    uint8_t axes = 3;                 ///< bit 0: x, bit 1: y (moves along one axis keep the other)
+    uint8_t axes = 3; ///< bit 0: x, bit 1: y (moves along one axis keep the other)
     bool live = false;
     bool killed = false;
-    bool started = false;             ///< start values captured
+    bool started = false; ///< start values captured
     bool startFired = false;
     bool complete = false;
     bool playing = true;
@@ -63,17 +76,17 @@ struct Tween {
 
     float duration = 0.0f;
     float delay = 0.0f;
-    float position = 0.0f;            ///< seconds into the tween, delay and loops included
-    int loops = 1;                    ///< -1: for ever
-    int loop = 0;                     ///< sequences: the cycle the children are in
+    float position = 0.0f; ///< seconds into the tween, delay and loops included
+    int loops = 1;         ///< -1: for ever
+    int loop = 0;          ///< sequences: the cycle the children are in
 
     float from[4] = {};
     float to[4] = {};
 
-    GameObject* target = nullptr;     ///< kept valid by OnObjectDestroyed, which kills us first
+    GameObject* target = nullptr; ///< kept valid by OnObjectDestroyed, which kills us first
     ObjectId targetId;
     ObjectId linkId;
-    uint32_t componentSerial = 0;     ///< Alpha: the component on `target`
+    uint32_t componentSerial = 0; ///< Alpha: the component on `target`
     float (*getAlpha)(Component&) = nullptr;
     void (*setAlpha)(Component&, float) = nullptr;
 

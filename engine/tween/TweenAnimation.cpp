@@ -84,8 +84,9 @@ bool TweenAnimation::Create(bool play) {
         if (isFrom) h.SetFrom(isRelative ? tr.LocalRotation() + endValueFloat : endValueFloat);
         break;
     case TweenAnimationType::Fade:
-        if (isFrom) Log::Warn("TweenAnimation \"{}\" on \"{}\": isFrom is not supported for fades; ignored", id,
-                              Owner().Name());
+        if (isFrom)
+            Log::Warn("TweenAnimation \"{}\" on \"{}\": isFrom is not supported for fades; ignored", id,
+                      Owner().Name());
         h = tweens->Fade(ObjectRef(obj), endValueFloat, duration);
         break;
     }
@@ -129,8 +130,7 @@ template <class F> void TweenAnimation::ForEachWithId(const std::string& animati
     std::vector<TweenAnimation*> list;
     for (const auto& c : Owner().Components())
         if (auto* a = dynamic_cast<TweenAnimation*>(c.get()); a && a->id == animationId) list.push_back(a);
-    if (list.empty())
-        Log::Warn("TweenAnimation on \"{}\": no animation with id \"{}\"", Owner().Name(), animationId);
+    if (list.empty()) Log::Warn("TweenAnimation on \"{}\": no animation with id \"{}\"", Owner().Name(), animationId);
     for (TweenAnimation* a : list) f(*a);
 }
 

@@ -28,21 +28,21 @@ enum class TweenAnimationType : uint8_t {
 class TweenAnimation final : public Component {
 public:
     TweenAnimationType animationType = TweenAnimationType::Move;
-    ObjectRef target;             ///< animated object; none: this component's object
-    Vec2 endValueV2{};            ///< Move, LocalMove, Scale
-    float endValueFloat = 0.0f;   ///< Rotate, LocalRotate (degrees), Fade (alpha 0..1)
-    bool isRelative = false;      ///< end value is an offset from the start value
-    bool isFrom = false;          ///< plays from the end value back to the value the target had when made
-    float duration = 1.0f;        ///< seconds per cycle
-    float delay = 0.0f;           ///< seconds
+    ObjectRef target;           ///< animated object; none: this component's object
+    Vec2 endValueV2{};          ///< Move, LocalMove, Scale
+    float endValueFloat = 0.0f; ///< Rotate, LocalRotate (degrees), Fade (alpha 0..1)
+    bool isRelative = false;    ///< end value is an offset from the start value
+    bool isFrom = false;        ///< plays from the end value back to the value the target had when made
+    float duration = 1.0f;      ///< seconds per cycle
+    float delay = 0.0f;         ///< seconds
     Ease easeType = DEFAULT_EASE;
-    int loops = 1;                ///< cycles in all; -1 for ever
+    int loops = 1; ///< cycles in all; -1 for ever
     LoopType loopType = LoopType::Restart;
-    std::string id;               ///< name used by the ...ById operations
+    std::string id; ///< name used by the ...ById operations
     bool autoPlay = true;
-    bool autoKill = true;         ///< false keeps it restartable after it completes
-    EventList onStart;            ///< raised once, when the tween first leaves its delay
-    EventList onComplete;         ///< raised each time it completes
+    bool autoKill = true; ///< false keeps it restartable after it completes
+    EventList onStart;    ///< raised once, when the tween first leaves its delay
+    EventList onComplete; ///< raised each time it completes
 
     void Start() override;
     void OnDestroy() override;

@@ -47,7 +47,8 @@ template <> struct FieldCodec<Ease> {
             }
             return ctx.Error("unknown ease \"" + j.get<std::string>() + "\""), false;
         }
-        if (j.is_number_integer() && j.get<long long>() >= 0 && j.get<long long>() <= static_cast<long long>(Ease::OutElastic)) {
+        if (j.is_number_integer() && j.get<long long>() >= 0 &&
+            j.get<long long>() <= static_cast<long long>(Ease::OutElastic)) {
             v = static_cast<Ease>(j.get<long long>());
             return true;
         }

@@ -23,7 +23,7 @@ bool TimingLocked(const Tween& t, const char* what) {
 
 } // namespace
 
-#define FIGURA_TWEEN(var)                                                                                             \
+#define FIGURA_TWEEN(var)                                                                                              \
     Tween* var = system ? system->Find(id) : nullptr;                                                                  \
     if (!var || var->killed) return *this
 
@@ -72,13 +72,9 @@ TweenHandle TweenHandle::SetRelative(bool relative) const {
     return *this;
 }
 
-TweenHandle TweenHandle::SetFrom(float from) const {
-    return SetFrom(Color{from, from, from, from});
-}
+TweenHandle TweenHandle::SetFrom(float from) const { return SetFrom(Color{from, from, from, from}); }
 
-TweenHandle TweenHandle::SetFrom(Vec2 from) const {
-    return SetFrom(Color{from.x, from.y, 0.0f, 0.0f});
-}
+TweenHandle TweenHandle::SetFrom(Vec2 from) const { return SetFrom(Color{from.x, from.y, 0.0f, 0.0f}); }
 
 TweenHandle TweenHandle::SetFrom(Color from) const {
     FIGURA_TWEEN(t);
@@ -269,9 +265,7 @@ const Tween* Alive(const Tween* t) { return (t && !t->killed) ? t : nullptr; }
 
 } // namespace
 
-bool TweenHandle::IsActive() const {
-    return Alive(system ? system->Find(id) : nullptr) != nullptr;
-}
+bool TweenHandle::IsActive() const { return Alive(system ? system->Find(id) : nullptr) != nullptr; }
 
 bool TweenHandle::IsPlaying() const {
     const Tween* t = Alive(system ? system->Find(id) : nullptr);

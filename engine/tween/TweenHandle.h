@@ -45,7 +45,8 @@ public:
     TweenHandle OnStart(std::function<void()> fn) const;    ///< once, when the delay is over
     TweenHandle OnUpdate(std::function<void()> fn) const;   ///< every frame the tween moves
     TweenHandle OnComplete(std::function<void()> fn) const; ///< each time it reaches its end
-    TweenHandle OnKill(std::function<void()> fn) const;     ///< on Kill and after the final completion; not when its target dies
+    TweenHandle
+    OnKill(std::function<void()> fn) const; ///< on Kill and after the final completion; not when its target dies
 
     // --- sequences (only before the sequence starts) ---
     TweenHandle Append(TweenHandle tween) const;

@@ -209,13 +209,11 @@ TweenHandle TweenSystem::To(ObjectRef owner, std::function<Color()> get, std::fu
     return h;
 }
 
-TweenHandle TweenSystem::FromTo(ObjectRef owner, float from, float to, std::function<void(float)> set,
-                                float duration) {
+TweenHandle TweenSystem::FromTo(ObjectRef owner, float from, float to, std::function<void(float)> set, float duration) {
     return To(owner, nullptr, std::move(set), to, duration).SetFrom(from);
 }
 
-TweenHandle TweenSystem::FromTo(ObjectRef owner, Color from, Color to, std::function<void(Color)> set,
-                                float duration) {
+TweenHandle TweenSystem::FromTo(ObjectRef owner, Color from, Color to, std::function<void(Color)> set, float duration) {
     return To(owner, nullptr, std::move(set), to, duration).SetFrom(from);
 }
 
@@ -262,9 +260,7 @@ TweenSystem::Tween* TweenSystem::Find(TweenId id) {
     return (t.live && t.generation == id.generation) ? &t : nullptr;
 }
 
-const TweenSystem::Tween* TweenSystem::Find(TweenId id) const {
-    return const_cast<TweenSystem*>(this)->Find(id);
-}
+const TweenSystem::Tween* TweenSystem::Find(TweenId id) const { return const_cast<TweenSystem*>(this)->Find(id); }
 
 uint32_t TweenSystem::RootOf(uint32_t index) const {
     while (tweens[index].parent != NONE) index = tweens[index].parent;
@@ -453,7 +449,7 @@ float TweenSystem::EasedProgress(const Tween& t, float fraction) {
     return EvaluateEase(t.ease, fraction);
 }
 
-bool TweenSystem::Fire(uint32_t index, std::function<void()> Cold::* which) {
+bool TweenSystem::Fire(uint32_t index, std::function<void()> Cold::*which) {
     Tween& t = tweens[index];
     if (t.cold && t.cold.get()->*which) {
         // a copy: the callback may replace itself

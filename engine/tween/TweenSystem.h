@@ -36,7 +36,9 @@ public:
     TweenHandle LocalMoveX(ObjectRef target, float x, float duration);
     TweenHandle LocalMoveY(ObjectRef target, float y, float duration);
     TweenHandle Scale(ObjectRef target, Vec2 to, float duration);
-    TweenHandle Scale(ObjectRef target, float uniform, float duration) { return Scale(target, Vec2{uniform, uniform}, duration); }
+    TweenHandle Scale(ObjectRef target, float uniform, float duration) {
+        return Scale(target, Vec2{uniform, uniform}, duration);
+    }
     TweenHandle Rotate(ObjectRef target, float degrees, float duration, RotateMode mode = RotateMode::Shortest);
     TweenHandle LocalRotate(ObjectRef target, float degrees, float duration, RotateMode mode = RotateMode::Shortest);
     /// World position from where the object is, through `points` in order along straight lines, at an even speed.
@@ -56,12 +58,13 @@ public:
     /// Makes T findable by Fade(ObjectRef) and by configured fade animations. Earlier registrations win.
     template <class T> void RegisterFadeTarget() {
         static_assert(std::is_base_of_v<Component, T>, "Fade targets are components");
-        fadeTypes.push_back({[](const GameObject& o) -> Component* { return o.GetComponent<T>(); }, &GetAlphaOf<T>,
-                             &SetAlphaOf<T>});
+        fadeTypes.push_back(
+            {[](const GameObject& o) -> Component* { return o.GetComponent<T>(); }, &GetAlphaOf<T>, &SetAlphaOf<T>});
     }
 
     // --- values: `owner` binds the tween's life (may be none: then it lives until it ends or is killed) ---
-    TweenHandle To(ObjectRef owner, std::function<float()> get, std::function<void(float)> set, float to, float duration);
+    TweenHandle To(ObjectRef owner, std::function<float()> get, std::function<void(float)> set, float to,
+                   float duration);
     TweenHandle To(ObjectRef owner, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 to, float duration);
     TweenHandle To(ObjectRef owner, std::function<Color()> get, std::function<void(Color)> set, Color to,
                    float duration);
@@ -129,7 +132,7 @@ private:
     void Capture(Tween& t);
     bool Apply(uint32_t index, float progress);
     static float EasedProgress(const Tween& t, float fraction);
-    bool Fire(uint32_t index, std::function<void()> tween_detail::Cold::* which);
+    bool Fire(uint32_t index, std::function<void()> tween_detail::Cold::*which);
     void KillNow(uint32_t index, bool complete, bool runOnKill);
     void KillSilently(uint32_t index);
     void CompleteNow(uint32_t index);
@@ -142,13 +145,13 @@ private:
     void GotoSequence(uint32_t index, float position);
     bool MoveTimeline(uint32_t index, float to);
 
-    tween_detail::Slots tweens;     ///< slots never move while a callback runs
+    tween_detail::Slots tweens; ///< slots never move while a callback runs
     std::vector<uint32_t> freeSlots;
-    std::vector<uint32_t> active;   ///< top-level tweens in creation order
+    std::vector<uint32_t> active;                                 ///< top-level tweens in creation order
     std::unordered_map<uint64_t, std::vector<uint32_t>> byObject; ///< object -> tweens bound to it
     std::vector<FadeType> fadeTypes;
     bool advancing = false;
-    bool compactPending = false;    ///< a top-level tween died or joined a sequence since the last compaction
+    bool compactPending = false; ///< a top-level tween died or joined a sequence since the last compaction
 };
 
 } // namespace figura::engine

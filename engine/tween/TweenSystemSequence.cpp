@@ -52,15 +52,14 @@ bool TweenSystem::AddEntry(uint32_t seq, float at, uint32_t child, std::function
         e.callback = std::move(fn);
     }
     auto& entries = tweens[seq].cold->entries;
-    const auto pos = std::upper_bound(entries.begin(), entries.end(), start,
-                                      [](float v, const Entry& x) { return v < x.start; });
+    const auto pos =
+        std::upper_bound(entries.begin(), entries.end(), start, [](float v, const Entry& x) { return v < x.start; });
     entries.insert(pos, std::move(e));
     Tween& sq = tweens[seq];
     sq.duration = std::max(sq.duration, start + length);
     sq.cold->lastStart = start;
     return true;
 }
-
 
 void TweenSystem::GotoSequence(uint32_t index, float position) {
     Tween* s = &tweens[index];

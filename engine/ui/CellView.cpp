@@ -4,8 +4,6 @@
 
 namespace figura::engine {
 
-void CellView::RegisterBindings(ComponentBindings<CellView>& b) {
-    b.State<&CellView::cellIndex>("cellIndex");
-}
+void CellView::RegisterBindings(ComponentBindings<CellView>& b) { b.State<&CellView::cellIndex>("cellIndex"); }
 
 } // namespace figura::engine

@@ -70,9 +70,8 @@ void EventSystem::Layout() {
         scanned = true;
     }
     // sort orders may change at run time; the check is cheap next to the layout itself
-    canvasesDirty = canvasesDirty || !std::is_sorted(canvases.begin(), canvases.end(), [](auto* a, auto* b) {
-        return a->sortOrder < b->sortOrder;
-    });
+    canvasesDirty = canvasesDirty || !std::is_sorted(canvases.begin(), canvases.end(),
+                                                     [](auto* a, auto* b) { return a->sortOrder < b->sortOrder; });
     SortCanvases();
     layout.Build(canvases, screen);
 }

@@ -68,7 +68,8 @@ bool FontCache::CheckFontFile(const std::filesystem::path& file, std::string& wh
             if (uint64_t(Be32(&d[12 + i * 4])) + 12 > d.size()) return why = "bad font collection", false;
         return true;
     }
-    if (tag != 0x00010000 && tag != 0x4F54544F && tag != 0x74727565) return why = "not a TrueType or OpenType font", false;
+    if (tag != 0x00010000 && tag != 0x4F54544F && tag != 0x74727565)
+        return why = "not a TrueType or OpenType font", false;
     const uint32_t tables = uint32_t(d[4]) << 8 | d[5];
     if (tables == 0 || 12 + uint64_t(tables) * 16 > d.size()) return why = "damaged table directory", false;
     for (uint32_t i = 0; i < tables; ++i) {
@@ -94,7 +95,8 @@ _TTF_Font* FontCache::Get(Assets* assets, std::string_view path, int pixelSize) 
     if (!initialised || pixelSize <= 0) return nullptr;
     const std::filesystem::path file = ResolveFile(assets, path);
     if (file.empty()) {
-        if (!fallbackWarned) Log::Error("text: no font found, not even the default \"{}\"; texts are not drawn", DEFAULT_FONT);
+        if (!fallbackWarned)
+            Log::Error("text: no font found, not even the default \"{}\"; texts are not drawn", DEFAULT_FONT);
         fallbackWarned = true;
         return nullptr;
     }

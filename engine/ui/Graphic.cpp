@@ -8,8 +8,9 @@ namespace figura::engine {
 RectTransform* Graphic::GetRectTransform() const { return GetComponent<RectTransform>(); }
 
 void Graphic::RegisterBindings(ComponentBindings<Graphic>& b) {
-    b.Field<&Graphic::color>("color").Field<&Graphic::raycastTarget>("raycastTarget").Operation<&Graphic::SetAlpha>(
-        "SetAlpha");
+    b.Field<&Graphic::color>("color")
+        .Field<&Graphic::raycastTarget>("raycastTarget")
+        .Operation<&Graphic::SetAlpha>("SetAlpha");
 }
 
 } // namespace figura::engine

@@ -93,13 +93,16 @@ void Image::Filled(UiMesh& mesh, const std::shared_ptr<const Texture>& tex, cons
     if (f <= 0.0f) return;
     if (fillMethod == FillMethod::Horizontal) {
         const float w = box.w * f;
-        if (fillOrigin == 1) mesh.AddQuad(tex, m, {box.x + box.w - w, box.y, w, box.h}, {uv.x + uv.w * (1 - f), uv.y, uv.w * f, uv.h}, c);
+        if (fillOrigin == 1)
+            mesh.AddQuad(tex, m, {box.x + box.w - w, box.y, w, box.h}, {uv.x + uv.w * (1 - f), uv.y, uv.w * f, uv.h},
+                         c);
         else mesh.AddQuad(tex, m, {box.x, box.y, w, box.h}, {uv.x, uv.y, uv.w * f, uv.h}, c);
         return;
     }
     if (fillMethod == FillMethod::Vertical) {
         const float h = box.h * f;
-        if (fillOrigin == 1) mesh.AddQuad(tex, m, {box.x, box.y + box.h - h, box.w, h}, {uv.x, uv.y, uv.w, uv.h * f}, c);
+        if (fillOrigin == 1)
+            mesh.AddQuad(tex, m, {box.x, box.y + box.h - h, box.w, h}, {uv.x, uv.y, uv.w, uv.h * f}, c);
         else mesh.AddQuad(tex, m, {box.x, box.y, box.w, h}, {uv.x, uv.y + uv.h * (1 - f), uv.w, uv.h * f}, c);
         return;
     }
@@ -111,7 +114,7 @@ void Image::Filled(UiMesh& mesh, const std::shared_ptr<const Texture>& tex, cons
         const float a = deg * DEG_TO_RAD;
         const float dx = std::cos(a), dy = std::sin(a);
         const float k = 1.0f / std::max(std::fabs(dx), std::fabs(dy)); // to the unit square's edge
-        return Vec2{0.5f + 0.5f * dx * k, 0.5f + 0.5f * dy * k};        // 0..1 over the box
+        return Vec2{0.5f + 0.5f * dx * k, 0.5f + 0.5f * dy * k};       // 0..1 over the box
     };
     auto vertex = [&](Vec2 n) {
         const Vec2 local{box.x + n.x * box.w, box.y + n.y * box.h};

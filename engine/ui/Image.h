@@ -30,7 +30,9 @@ public:
     std::shared_ptr<const Sprite> overrideSprite;
 
     void SetSprite(std::shared_ptr<const Sprite> s) { sprite = std::move(s); }
-    [[nodiscard]] const std::shared_ptr<const Sprite>& ActiveSprite() const { return overrideSprite ? overrideSprite : sprite; }
+    [[nodiscard]] const std::shared_ptr<const Sprite>& ActiveSprite() const {
+        return overrideSprite ? overrideSprite : sprite;
+    }
     void SetFillAmount(float f) { fillAmount = f; }
 
     void Populate(UiMesh& mesh, const UiDrawState& state) override;
@@ -39,7 +41,8 @@ public:
 
 private:
     void Sliced(UiMesh& mesh, const Sprite& s, const Mat23& m, Vec2 size, Color c) const;
-    void Filled(UiMesh& mesh, const std::shared_ptr<const Texture>& tex, const Mat23& m, Rect box, Rect uv, Color c) const;
+    void Filled(UiMesh& mesh, const std::shared_ptr<const Texture>& tex, const Mat23& m, Rect box, Rect uv,
+                Color c) const;
 };
 
 } // namespace figura::engine

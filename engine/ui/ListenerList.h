@@ -18,7 +18,9 @@ public:
         entries.push_back({id, std::move(fn)});
         return id;
     }
-    void Remove(Id id) { std::erase_if(entries, [&](const Entry& e) { return e.id == id; }); }
+    void Remove(Id id) {
+        std::erase_if(entries, [&](const Entry& e) { return e.id == id; });
+    }
     void Clear() { entries.clear(); }
     [[nodiscard]] size_t Size() const { return entries.size(); }
 

@@ -272,8 +272,8 @@ float RecyclingScroller::Overshoot(float pos) const {
     return pos > max ? pos - max : 0.0f;
 }
 
-void RecyclingScroller::JumpToCell(int cellIndex, float scrollerOffset, float cellOffset, bool useSpacing,
-                                   float time, std::function<void()> onComplete) {
+void RecyclingScroller::JumpToCell(int cellIndex, float scrollerOffset, float cellOffset, bool useSpacing, float time,
+                                   std::function<void()> onComplete) {
     const int n = NumberOfCells();
     if (n == 0) {
         if (onComplete) onComplete();

@@ -20,9 +20,9 @@ class RectTransform;
 enum class ScrollEdge { Elastic = 0, Clamped = 1 };
 
 /// A vertical list that makes views only for the cells in sight (plus lookAhead) and reuses them as the
-/// content scrolls. Views waiting for reuse stay active but culled (not laid out, drawn or hit). Lives on the viewport object (a RectTransform, clipping its children); the content
-/// object below it is made on Awake unless configured. Cell 0 is at the top. Position is in canvas units
-/// scrolled down from the top (0 .. ScrollSize()).
+/// content scrolls. Views waiting for reuse stay active but culled (not laid out, drawn or hit). Lives on the viewport
+/// object (a RectTransform, clipping its children); the content object below it is made on Awake unless configured.
+/// Cell 0 is at the top. Position is in canvas units scrolled down from the top (0 .. ScrollSize()).
 class RecyclingScroller : public Component, public IDragHandler {
 public:
     ObjectRef content;

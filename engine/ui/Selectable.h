@@ -45,7 +45,7 @@ protected:
 
 private:
     bool pressed = false;
-    bool swapped = false;                // an override sprite may be set on the target
+    bool swapped = false;                     // an override sprite may be set on the target
     mutable ComponentRef<Graphic> ownGraphic; // found once, no type search per frame
 };
 

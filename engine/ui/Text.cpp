@@ -56,7 +56,7 @@ void Text::Rasterize(UiMesh& mesh, int pixelSize, int wrapPixels, int outlinePix
     renderedFill = color;
     renderedOutlineColor = outlineColor;
     if (text.empty() || !mesh.fonts) return;
-    const FontCache::TextKey key{text, font, pixelSize, wrapPixels, outlinePixels, static_cast<int>(alignment),
+    const FontCache::TextKey key{text,  font,        pixelSize, wrapPixels, outlinePixels, static_cast<int>(alignment),
                                  color, outlineColor};
     if ((texture = mesh.fonts->FindText(key))) return;
     ++renders;
@@ -80,7 +80,8 @@ void Text::Rasterize(UiMesh& mesh, int pixelSize, int wrapPixels, int outlinePix
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     auto copyRows = [](const SDL_Surface& s, std::vector<uint8_t>& out, int outW, int ox, int oy) {
         for (int y = 0; y < s.h; ++y) {
-            const auto* row = static_cast<const uint8_t*>(s.pixels) + static_cast<size_t>(y) * static_cast<size_t>(s.pitch);
+            const auto* row =
+                static_cast<const uint8_t*>(s.pixels) + static_cast<size_t>(y) * static_cast<size_t>(s.pitch);
             std::copy(row, row + static_cast<size_t>(s.w) * 4,
                       out.begin() + ((static_cast<ptrdiff_t>(y + oy) * outW + ox) * 4));
         }
@@ -90,7 +91,8 @@ void Text::Rasterize(UiMesh& mesh, int pixelSize, int wrapPixels, int outlinePix
     } else {
         // the outline pass is wider by the outline on every side; the fill goes over it, colours baked in
         TTF_SetFontOutline(f, outlinePixels);
-        SurfacePtr edge = ToRgba(TTF_RenderUTF8_Blended_Wrapped(f, clean.c_str(), white, wrapLen + 2 * static_cast<Uint32>(outlinePixels)));
+        SurfacePtr edge = ToRgba(
+            TTF_RenderUTF8_Blended_Wrapped(f, clean.c_str(), white, wrapLen + 2 * static_cast<Uint32>(outlinePixels)));
         TTF_SetFontOutline(f, 0);
         if (!edge) return;
         w = edge->w;

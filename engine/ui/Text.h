@@ -12,9 +12,15 @@ template <class T> class ComponentBindings;
 
 /// Where text sits in its rect.
 enum class TextAnchor {
-    UpperLeft = 0, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft = 0,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 /// A line or block of text drawn with SDL_ttf. The picture is rendered at the element's on-screen pixel size

@@ -71,8 +71,8 @@ UiLayout::Frame UiLayout::Apply(GameObject& obj, RectTransform* rt, CanvasGroup*
     Vec2 size = aMax - aMin + rt->sizeDelta;
     if (!IsFinite(size) || size.x < 0.0f || size.y < 0.0f) {
         if (!rt->sizeWarned)
-            Log::Warn("interface element \"{}\": rect size {}x{} is not usable; drawn and hit as empty",
-                      obj.Path(), size.x, size.y);
+            Log::Warn("interface element \"{}\": rect size {}x{} is not usable; drawn and hit as empty", obj.Path(),
+                      size.x, size.y);
         rt->sizeWarned = true;
         if (!IsFinite(size)) size = {};
     }
@@ -161,7 +161,8 @@ UiLayout::Frame UiLayout::FrameOf(GameObject& obj, Vec2 screen) {
         root.size = screen;
         return Apply(obj, obj.GetComponent<RectTransform>(), obj.GetComponent<CanvasGroup>(), root);
     }
-    return Apply(obj, obj.GetComponent<RectTransform>(), obj.GetComponent<CanvasGroup>(), FrameOf(*obj.Parent(), screen));
+    return Apply(obj, obj.GetComponent<RectTransform>(), obj.GetComponent<CanvasGroup>(),
+                 FrameOf(*obj.Parent(), screen));
 }
 
 void UiLayout::LayoutChain(RectTransform& rect, Vec2 screen) { (void)FrameOf(rect.Owner(), screen); }

@@ -87,22 +87,13 @@ bool Fail(std::string* why, std::string text) {
 
 } // namespace video_decoding
 
-
 VideoDecoder::VideoDecoder(std::unique_ptr<State> s) : state(std::move(s)) {}
 VideoDecoder::~VideoDecoder() = default;
 
-int VideoDecoder::Width() const {
-    return state->outW;
-}
-int VideoDecoder::Height() const {
-    return state->outH;
-}
-double VideoDecoder::FrameSeconds() const {
-    return state->frameSeconds;
-}
-const std::string& VideoDecoder::CodecName() const {
-    return state->codecName;
-}
+int VideoDecoder::Width() const { return state->outW; }
+int VideoDecoder::Height() const { return state->outH; }
+double VideoDecoder::FrameSeconds() const { return state->frameSeconds; }
+const std::string& VideoDecoder::CodecName() const { return state->codecName; }
 
 std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::filesystem::path& path, const VideoLimits& limits,
                                                  std::string* why) {
@@ -126,7 +117,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::OpenMemory(std::vector<uint8_t> byte
         video_decoding::Fail(why, "out of memory");
         return nullptr;
     }
-    s->io = avio_alloc_context(buffer, IO_BUFFER, 0, s.get(), &video_decoding::ReadMemory, nullptr, &video_decoding::SeekMemory);
+    s->io = avio_alloc_context(buffer, IO_BUFFER, 0, s.get(), &video_decoding::ReadMemory, nullptr,
+                               &video_decoding::SeekMemory);
     if (!s->io) {
         av_free(buffer);
         video_decoding::Fail(why, "out of memory");
@@ -174,7 +166,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::OpenWith(std::unique_ptr<State> s, c
         return nullptr;
     }
     if (par->width <= 0 || par->height <= 0 || par->width > limits.maxWidth || par->height > limits.maxHeight) {
-        video_decoding::Fail(why, "picture size " + std::to_string(par->width) + "x" + std::to_string(par->height) + " out of range");
+        video_decoding::Fail(why, "picture size " + std::to_string(par->width) + "x" + std::to_string(par->height) +
+                                      " out of range");
         return nullptr;
     }
     const double duration = s->format->duration > 0 ? static_cast<double>(s->format->duration) / AV_TIME_BASE : 0.0;
@@ -203,8 +196,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::OpenWith(std::unique_ptr<State> s, c
 
     int w = par->width, h = par->height;
     if (limits.outMaxWidth > 0 && limits.outMaxHeight > 0) {
-        const double k = std::min({1.0, static_cast<double>(limits.outMaxWidth) / w,
-                                   static_cast<double>(limits.outMaxHeight) / h});
+        const double k =
+            std::min({1.0, static_cast<double>(limits.outMaxWidth) / w, static_cast<double>(limits.outMaxHeight) / h});
         w = std::max(2, static_cast<int>(std::lround(w * k)));
         h = std::max(2, static_cast<int>(std::lround(h * k)));
     }
@@ -257,7 +250,8 @@ bool VideoDecoder::Next(VideoFrame& out, std::string* why) {
             }
             const int sent = avcodec_send_packet(s.codec, s.packet);
             av_packet_unref(s.packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN)) return video_decoding::Fail(why, "decoding failed: " + video_decoding::AvError(sent));
+            if (sent < 0 && sent != AVERROR(EAGAIN))
+                return video_decoding::Fail(why, "decoding failed: " + video_decoding::AvError(sent));
             break;
         }
     }

@@ -11,8 +11,8 @@ namespace figura::engine {
 
 /// What a video may be before it is decoded at all (files come from the network).
 struct VideoLimits {
-    int64_t probeBytes = 1 << 20;           ///< bytes read to find the streams
-    int64_t analyzeMicroseconds = 2000000;  ///< stream time read to find the streams
+    int64_t probeBytes = 1 << 20;          ///< bytes read to find the streams
+    int64_t analyzeMicroseconds = 2000000; ///< stream time read to find the streams
     int maxWidth = 1920;
     int maxHeight = 1920;
     double maxDurationSeconds = 120.0;
@@ -31,7 +31,7 @@ struct VideoFrame {
 /// output size. Only the MP4 family of containers, those two codecs and plain files are opened; the
 /// limits are applied before the first frame. Sound is ignored. One thread at a time.
 class VideoDecoder {
-  public:
+public:
     /// Null with `why` set when the file is not a video within the limits.
     static std::unique_ptr<VideoDecoder> Open(const std::filesystem::path& path, const VideoLimits& limits,
                                               std::string* why);
@@ -57,7 +57,7 @@ class VideoDecoder {
 
     struct State;
 
-  private:
+private:
     explicit VideoDecoder(std::unique_ptr<State> s);
     static std::unique_ptr<VideoDecoder> OpenWith(std::unique_ptr<State> s, const char* url, const VideoLimits& limits,
                                                   std::string* why);

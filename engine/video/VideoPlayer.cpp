@@ -6,9 +6,7 @@ namespace figura::engine {
 
 VideoPlayer::VideoPlayer() = default;
 
-VideoPlayer::~VideoPlayer() {
-    Join();
-}
+VideoPlayer::~VideoPlayer() { Join(); }
 
 void VideoPlayer::Join() {
     {

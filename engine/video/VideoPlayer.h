@@ -18,7 +18,7 @@ class Texture;
 /// for the frame that is due, so every run shows the same frames; in a window it never waits and shows the
 /// newest frame ready. Sound is not played. Main thread, except the worker.
 class VideoPlayer {
-  public:
+public:
     static constexpr size_t QUEUE_FRAMES = 4;
 
     VideoPlayer();
@@ -46,7 +46,7 @@ class VideoPlayer {
     [[nodiscard]] bool Failed() const { return failed; }
     [[nodiscard]] const std::string& FailReason() const { return failReason; }
 
-  private:
+private:
     void Decode();
     void Join();
 

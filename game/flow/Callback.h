@@ -37,7 +37,7 @@ struct CallbackIdentity {
 ///     Callback<int> c = Callback<int>::Bind(this, &Hud::OnScore);   // compares equal to a later Bind
 ///     c += other;  c -= other;  // remove the last occurrence
 template <class... Args> class Callback {
-  public:
+public:
     using Function = std::function<void(Args...)>;
 
     Callback() = default;
@@ -62,7 +62,8 @@ template <class... Args> class Callback {
 
     /// A bound member function; equal to every other binding of the same object and method.
     template <class T, class M> static Callback Bind(T* object, M T::*method) {
-        static_assert(sizeof(M T::*) <= sizeof(::figura::detail::CallbackIdentity::methodBits), "member pointer too large");
+        static_assert(sizeof(M T::*) <= sizeof(::figura::detail::CallbackIdentity::methodBits),
+                      "member pointer too large");
         Callback c;
         if (!object || !method) return c;
         ::figura::detail::CallbackIdentity id;
@@ -83,8 +84,7 @@ template <class... Args> class Callback {
     void operator()(Args... args) const {
         const auto keep = targets; // a target may reassign the variable holding this chain
         if (!keep) return;
-        for (const Target& t : *keep)
-            (*t.fn)(args...);
+        for (const Target& t : *keep) (*t.fn)(args...);
     }
 
     /// This chain followed by `other`'s targets.
@@ -103,8 +103,7 @@ template <class... Args> class Callback {
         if (theirs.size() > mine.size()) return *this;
         for (size_t start = mine.size() - theirs.size() + 1; start-- > 0;) {
             bool match = true;
-            for (size_t k = 0; k < theirs.size() && match; ++k)
-                match = mine[start + k].id == theirs[k].id;
+            for (size_t k = 0; k < theirs.size() && match; ++k) match = mine[start + k].id == theirs[k].id;
             if (!match) continue;
             Chain chain;
             chain.reserve(mine.size() - theirs.size());
@@ -125,7 +124,7 @@ template <class... Args> class Callback {
         return true;
     }
 
-  private:
+private:
     struct Target {
         std::shared_ptr<const Function> fn;
         ::figura::detail::CallbackIdentity id;

@@ -15,7 +15,7 @@ namespace figura {
 /// Listener changes are serialised by a lock; Dispatch reads the chain stored last and invokes it without
 /// holding the lock, so a handler may add or remove listeners (that affects later dispatches only).
 template <class... Args> class EventDispacher {
-  public:
+public:
     EventDispacher() = delete;
 
     /// Appends `handler` to the name's chain; adding it twice makes it run twice.
@@ -65,7 +65,7 @@ template <class... Args> class EventDispacher {
         eventTable.clear();
     }
 
-  private:
+private:
     static inline std::map<std::string, Callback<Args...>, std::less<>> eventTable;
     static inline std::mutex mutex;
 };

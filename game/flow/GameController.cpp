@@ -13,13 +13,13 @@
 #include "game/flow/GamePlay.h"
 #include "game/flow/Level.h"
 #include "game/flow/LosePopup.h"
-#include "game/model/PrefKeys.h"
 #include "game/flow/Screens.h"
-#include "game/model/PrefsX.h"
-#include "game/model/SectionSettings.h"
 #include "game/flow/TaskUtil.h"
 #include "game/flow/UIController.h"
 #include "game/flow/WinPopup.h"
+#include "game/model/PrefKeys.h"
+#include "game/model/PrefsX.h"
+#include "game/model/SectionSettings.h"
 #include "game/select/ListLevel.h"
 #include "game/services/Bridge.h"
 #include "game/show/HintManager.h"
@@ -54,7 +54,7 @@ int ClampLevel(int v) { return std::clamp(v, 0, SectionSettings::TotalLevel); }
 /// What follows a level's win or lose sequence: the interstitial moment at once, and `popupDelay` seconds later
 /// the HUD closes and the popup opens, unless another level has been loaded since.
 template <class Popup>
-auto AfterOutcome(GameController& owner, Level& level, ComponentRef<Popup> UIController::* popup, float popupDelay,
+auto AfterOutcome(GameController& owner, Level& level, ComponentRef<Popup> UIController::*popup, float popupDelay,
                   AdMoment moment) {
     return [self = ComponentRef<GameController>(&owner), forLevel = ComponentRef<Level>(&level), popup, popupDelay,
             moment] {
@@ -221,7 +221,8 @@ void GameController::SkipNewLevel() {
         continuation = [self] {
             GameController* gc = self.Get();
             if (!gc) return;
-            if (gc->currentLevelID != SectionSettings::TotalLevel || gc->playBeforeLastLevel) gc->LoadLevel(gc->currentLevelID);
+            if (gc->currentLevelID != SectionSettings::TotalLevel || gc->playBeforeLastLevel)
+                gc->LoadLevel(gc->currentLevelID);
             else gc->OpenLevelListAtTop();
         };
     } else {

@@ -6,10 +6,9 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "game/puzzle/BaseCharDataHolder.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/flow/GameController.h"
@@ -19,6 +18,7 @@
 #include "game/model/LevelRecord.h"
 #include "game/model/PrefKeys.h"
 #include "game/model/PrefsX.h"
+#include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/CharController.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/TargetShape.h"
@@ -84,12 +84,23 @@ void Level::Start() {
 
     // after this frame's start-up, so the characters' own start still sees the previous launches
     ComponentRef<Level> self(this);
-    TaskUtil::Delay(*this, [self] { if (Level* l = self.Get()) l->ActivateCheckAndHandleOffer(); }, 0.0f);
-    TaskUtil::Delay(*this, [self] { if (Level* l = self.Get()) l->TwiceLevelRunCheck(); }, 0.0f);
+    TaskUtil::Delay(
+        *this,
+        [self] {
+            if (Level* l = self.Get()) l->ActivateCheckAndHandleOffer();
+        },
+        0.0f);
+    TaskUtil::Delay(
+        *this,
+        [self] {
+            if (Level* l = self.Get()) l->TwiceLevelRunCheck();
+        },
+        0.0f);
 
     GameController* gc = controller.Get();
     Level* current = gc && gc->CurrentLevel() ? gc->CurrentLevel() : this;
-    if (GameObject* shape = current->shapeHolderObject.Get()) polygonCollider = shape->GetComponent<PolygonCollider2D>();
+    if (GameObject* shape = current->shapeHolderObject.Get())
+        polygonCollider = shape->GetComponent<PolygonCollider2D>();
 }
 
 void Level::TwiceLevelRunCheck() {
@@ -149,7 +160,9 @@ void Level::PlayMoveAnimTutorialPart() {
     const Vec2 home = originalPosition;
     sequence = tweens->Sequence(Owner().Ref());
     sequence.Append(tweens->Move(holderRef, target->transform.Position(), 1.0f).SetDelay(0.3f).SetEase(Ease::InOutQuad))
-        .AppendCallback([holderRef] { if (GameObject* h = holderRef.Get()) h->SetActive(false); })
+        .AppendCallback([holderRef] {
+            if (GameObject* h = holderRef.Get()) h->SetActive(false);
+        })
         .AppendInterval(0.5f)
         .AppendCallback([holderRef, home] {
             if (GameObject* h = holderRef.Get()) {
@@ -173,7 +186,8 @@ void Level::SkipIntro() {
     if (UIController* ui = UIController::instance)
         if (Image* fade = ui->fadeScreen.Get()) {
             fade->Owner().SetActive(true);
-            if (auto* tweens = GetScene().GetSystem<TweenSystem>()) tweens->Fade(*fade, 1.0f, 0.45f).SetEase(Ease::OutSine);
+            if (auto* tweens = GetScene().GetSystem<TweenSystem>())
+                tweens->Fade(*fade, 1.0f, 0.45f).SetEase(Ease::OutSine);
         }
     skip->ActivateStorySkipEvent();
 }

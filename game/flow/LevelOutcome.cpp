@@ -186,7 +186,8 @@ void Level::MultiCharWinAnimTrigger() {
 
 void Level::Win(Callback<> callback) {
     isWin = true;
-    TaskUtil::Delay(*this, [callback] { callback(); }, 1.0f);
+    TaskUtil::Delay(
+        *this, [callback] { callback(); }, 1.0f);
 }
 
 void Level::EvaluateLoseCondition() {
@@ -250,7 +251,8 @@ void Level::LoseGameInit() {
 
 void Level::Lose(Callback<> callback) {
     isLose = true;
-    TaskUtil::Delay(*this, [callback] { callback(); }, 0.1f);
+    TaskUtil::Delay(
+        *this, [callback] { callback(); }, 0.1f);
 }
 
 } // namespace figura

@@ -44,7 +44,8 @@ void LosePopup::OnOpen() {
     flowTaken = false;
     Owner().SetActive(true);
     if (Text* t = tittle.Get(); t && !tittleRandoms.empty())
-        t->SetText(tittleRandoms[static_cast<size_t>(GetScene().random.Range(0, static_cast<int>(tittleRandoms.size())))]);
+        t->SetText(
+            tittleRandoms[static_cast<size_t>(GetScene().random.Range(0, static_cast<int>(tittleRandoms.size())))]);
     if (SoundManager* sm = SoundManager::instance) {
         sm->ControlBGM();
         sm->PlayRandomAudioClip(sm->listDialogLose);
@@ -61,10 +62,13 @@ void LosePopup::OnOpen() {
     const GrabAndMove* drag = level ? level->grabAndMoveScript.Get() : nullptr;
     const float delay = drag && drag->isMultiCharLevel ? 1.0f : 0.5f;
     ComponentRef<LosePopup> self(this);
-    PopupBoard::PopButtons(*this, {replayButton, selectLevelButton, skipButton}, delay, [self] {
-        if (LosePopup* p = self.Get())
-            if (CrossAdsEvent* ads = p->crossAds.Get()) ads->ShowCrossAds();
-    }, tweensOfOpening);
+    PopupBoard::PopButtons(
+        *this, {replayButton, selectLevelButton, skipButton}, delay,
+        [self] {
+            if (LosePopup* p = self.Get())
+                if (CrossAdsEvent* ads = p->crossAds.Get()) ads->ShowCrossAds();
+        },
+        tweensOfOpening);
 }
 
 void LosePopup::OnClose() {

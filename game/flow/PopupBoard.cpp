@@ -2,10 +2,10 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/tween/TweenSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiLayout.h"
-#include "engine/tween/TweenSystem.h"
 #include "game/flow/GameController.h"
 #include "game/flow/TaskUtil.h"
 
@@ -38,7 +38,8 @@ void PopupBoard::ShowLevel(GameObject* board, Vec2 offset, std::function<void()>
     if (auto* rect = board->GetComponent<RectTransform>()) {
         // the popup has just been shown: its board has not been through a layout pass yet
         if (const auto* es = level->GetScene().GetSystem<EventSystem>()) UiLayout::LayoutChain(*rect, es->ScreenSize());
-        if (const Camera* cam = Camera::Main(level->GetScene())) boardWorld = cam->ScreenToWorldPoint(rect->ScreenRect().Center());
+        if (const Camera* cam = Camera::Main(level->GetScene()))
+            boardWorld = cam->ScreenToWorldPoint(rect->ScreenRect().Center());
     }
     const Vec2 target = boardWorld - offset * 0.9f;
     keep.Keep(tweens->Move(level->Ref(), target, 0.5f).SetEase(Ease::Linear));
@@ -65,7 +66,8 @@ void PopupBoard::PopButtons(Component& host, const std::vector<ObjectRef>& butto
         if (!b || !self) return;
         keep.Keep(tweens->Scale(b->Ref(), 1.0f, 0.25f).OnComplete([self, i] { (*self)(i + 1); }));
     };
-    TaskUtil::Delay(host, [chain] { (*chain)(0); }, delay);
+    TaskUtil::Delay(
+        host, [chain] { (*chain)(0); }, delay);
 }
 
 void PopupBoard::HideButtons(const std::vector<ObjectRef>& buttons) {

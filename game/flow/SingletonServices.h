@@ -16,11 +16,11 @@ namespace figura {
 /// The scene service objects are found in or created through when `Instance()` is asked without one.
 /// Set by the app (and test fixtures) to the game's scene; may be null.
 class SingletonServicesScene {
-  public:
+public:
     static void Set(engine::Scene* scene) { current = scene; }
     [[nodiscard]] static engine::Scene* Get() { return current; }
 
-  private:
+private:
     static inline engine::Scene* current = nullptr;
 };
 
@@ -32,7 +32,7 @@ class SingletonServicesScene {
 /// Derived classes that override Awake or OnDestroy call the base first; after Awake, a duplicate is told by
 /// IsDuplicate() and must do nothing more. Main thread; find-or-create is also guarded by a lock.
 template <class T> class SingletonServices : public engine::Component {
-  public:
+public:
     /// The registered service, found or created in `scene`; null (and a warning) after quitting started.
     static T* Instance(engine::Scene& scene) { return Resolve(&scene); }
     /// Same, in the scene given to SingletonServicesScene; null with one log line when a service has to be
@@ -62,11 +62,11 @@ template <class T> class SingletonServices : public engine::Component {
         applicationIsQuitting = true;
     }
 
-  protected:
+protected:
     /// This component found another one registered when it was created; its object is being destroyed.
     [[nodiscard]] bool IsDuplicate() const { return duplicate; }
 
-  private:
+private:
     static T* Resolve(engine::Scene* scene) {
         if (applicationIsQuitting) {
             engine::Log::Warn("[Singleton] Instance '{}' already destroyed on application quit. Won't create again - "

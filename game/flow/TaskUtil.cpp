@@ -27,15 +27,11 @@ float TaskUtil::Round(float value, int digits) {
     const bool wholeIsEven = std::fmod(whole, 2.0) == 0.0;
     double rounded;
     if (v >= 0.0) {
-        if (fraction != 0.5)
-            rounded = std::floor(v + 0.5);
-        else
-            rounded = wholeIsEven ? whole : whole + 1.0;
+        if (fraction != 0.5) rounded = std::floor(v + 0.5);
+        else rounded = wholeIsEven ? whole : whole + 1.0;
     } else {
-        if (fraction != -0.5)
-            rounded = std::ceil(v - 0.5);
-        else
-            rounded = wholeIsEven ? whole : whole - 1.0;
+        if (fraction != -0.5) rounded = std::ceil(v - 0.5);
+        else rounded = wholeIsEven ? whole : whole - 1.0;
     }
     return static_cast<float>(rounded / scale);
 }

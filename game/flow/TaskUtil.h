@@ -12,7 +12,7 @@ namespace figura {
 
 /// Delayed calls on a component's timeline, and rounding.
 class TaskUtil {
-  public:
+public:
     /// Runs `action` (may be empty) after `time` seconds of game time, on a later frame even for 0. The
     /// routine belongs to `mon`: deactivating or destroying its object first drops the action. A negative or
     /// NaN time counts as 0. An inactive host refuses it (null handle, one log line).

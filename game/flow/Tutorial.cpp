@@ -49,22 +49,26 @@ Routine Tutorial::RunTutorial() {
     const ComponentRef<Tutorial> self(this);
     const std::vector<Vec2> path = PathArray();
     const float pathTime = static_cast<float>(path.size()) * 0.05f;
-    tweens->Scale(handRef, 1.5f, 0.5f).SetEase(Ease::Linear).OnComplete([tweens, handRef, spriteRef, self, path, pathTime] {
-        if (SpriteRenderer* s = spriteRef.Get()) tweens->Fade(*s, 1.0f, 0.5f).SetEase(Ease::Linear);
-        tweens->Scale(handRef, 1.0f, 0.5f).SetEase(Ease::Linear).OnComplete([tweens, handRef, spriteRef, self, path, pathTime] {
-            auto fadeOut = [tweens, spriteRef, self] {
-                if (SpriteRenderer* s = spriteRef.Get()) {
-                    tweens->Fade(*s, 0.0f, 0.25f).SetEase(Ease::Linear).OnComplete([self] {
-                        if (Tutorial* t = self.Get()) t->completeCycle = true;
-                    });
-                } else if (Tutorial* t = self.Get()) {
-                    t->completeCycle = true;
-                }
-            };
-            if (path.empty()) fadeOut();
-            else tweens->Path(handRef, path, pathTime).SetEase(Ease::Linear).OnComplete(fadeOut);
+    tweens->Scale(handRef, 1.5f, 0.5f)
+        .SetEase(Ease::Linear)
+        .OnComplete([tweens, handRef, spriteRef, self, path, pathTime] {
+            if (SpriteRenderer* s = spriteRef.Get()) tweens->Fade(*s, 1.0f, 0.5f).SetEase(Ease::Linear);
+            tweens->Scale(handRef, 1.0f, 0.5f)
+                .SetEase(Ease::Linear)
+                .OnComplete([tweens, handRef, spriteRef, self, path, pathTime] {
+                    auto fadeOut = [tweens, spriteRef, self] {
+                        if (SpriteRenderer* s = spriteRef.Get()) {
+                            tweens->Fade(*s, 0.0f, 0.25f).SetEase(Ease::Linear).OnComplete([self] {
+                                if (Tutorial* t = self.Get()) t->completeCycle = true;
+                            });
+                        } else if (Tutorial* t = self.Get()) {
+                            t->completeCycle = true;
+                        }
+                    };
+                    if (path.empty()) fadeOut();
+                    else tweens->Path(handRef, path, pathTime).SetEase(Ease::Linear).OnComplete(fadeOut);
+                });
         });
-    });
     co_await WaitUntil([this] { return completeCycle; });
     co_await WaitForSeconds(1.25f);
     StartRoutine(RunTutorial());

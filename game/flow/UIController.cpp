@@ -29,7 +29,7 @@ namespace {
 
 constexpr float FADE_TIME = 0.45f;
 
-void PlayClip(AudioClipPtr SoundManager::* clip) {
+void PlayClip(AudioClipPtr SoundManager::*clip) {
     if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->*clip);
 }
 
@@ -60,10 +60,13 @@ void UIController::Start() {
         SoundManager::PlayMusicList(&SoundManager::listMusicMainMenu);
     }
     ComponentRef<UIController> self(this);
-    TaskUtil::Delay(*this, [self] {
-        if (UIController* ui = self.Get())
-            if (CrossAdsEvent* ads = ui->crossAds.Get()) ads->ShowCrossAds();
-    }, 0.5f);
+    TaskUtil::Delay(
+        *this,
+        [self] {
+            if (UIController* ui = self.Get())
+                if (CrossAdsEvent* ads = ui->crossAds.Get()) ads->ShowCrossAds();
+        },
+        0.5f);
 }
 
 ListLevel* UIController::LevelList() {
@@ -200,7 +203,12 @@ void UIController::ZoomOutSetting() {
     isPlaySettingAnim = true;
     RestartSettingAnimations("Out");
     ComponentRef<UIController> self(this);
-    TaskUtil::Delay(*this, [self] { if (UIController* ui = self.Get()) ui->isPlaySettingAnim = false; }, 0.5f);
+    TaskUtil::Delay(
+        *this,
+        [self] {
+            if (UIController* ui = self.Get()) ui->isPlaySettingAnim = false;
+        },
+        0.5f);
 }
 
 void UIController::ZoomInSetting() {
@@ -208,7 +216,12 @@ void UIController::ZoomInSetting() {
     isPlaySettingAnim = true;
     RestartSettingAnimations("In");
     ComponentRef<UIController> self(this);
-    TaskUtil::Delay(*this, [self] { if (UIController* ui = self.Get()) ui->isPlaySettingAnim = false; }, 0.5f);
+    TaskUtil::Delay(
+        *this,
+        [self] {
+            if (UIController* ui = self.Get()) ui->isPlaySettingAnim = false;
+        },
+        0.5f);
 }
 
 void UIController::ResetZoomSetting() {

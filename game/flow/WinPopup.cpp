@@ -12,13 +12,13 @@
 #include "game/flow/GamePlay.h"
 #include "game/flow/Level.h"
 #include "game/flow/PopupBoard.h"
-#include "game/model/LevelRecord.h"
-#include "game/model/PrefKeys.h"
 #include "game/flow/Screens.h"
-#include "game/model/PrefsX.h"
-#include "game/model/SectionSettings.h"
 #include "game/flow/TaskUtil.h"
 #include "game/flow/UIController.h"
+#include "game/model/LevelRecord.h"
+#include "game/model/PrefKeys.h"
+#include "game/model/PrefsX.h"
+#include "game/model/SectionSettings.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/select/ListLevel.h"
 #include "game/select/RateController.h"
@@ -62,7 +62,8 @@ void WinPopup::OnOpen() {
     if (gc && !gc->playBeforeLastLevel && gc->currentLevelID == SectionSettings::TotalLevel)
         SectionSettings::SetIsWinAll(true);
     if (Text* t = tittle.Get(); t && !tittleRandoms.empty())
-        t->SetText(tittleRandoms[static_cast<size_t>(GetScene().random.Range(0, static_cast<int>(tittleRandoms.size())))]);
+        t->SetText(
+            tittleRandoms[static_cast<size_t>(GetScene().random.Range(0, static_cast<int>(tittleRandoms.size())))]);
     if (SoundManager* sm = SoundManager::instance) {
         sm->ControlBGM();
         sm->PlayRandomAudioClip(sm->listDialogWin);
@@ -74,23 +75,34 @@ void WinPopup::OnOpen() {
         const GameObject* focusObj = level->focus.Get();
         const Vec2 f = focusObj ? focusObj->transform.Position() : Vec2{};
         ComponentRef<WinPopup> self(this);
-        PopupBoard::ShowLevel(boardShowLevel.Get(), {f.x, f.y - 1.0f}, [self] {
-            if (WinPopup* p = self.Get())
-                for (const auto& fx : p->fxWin)
-                    if (ParticleSystem* ps = fx.Get()) ps->Play();
-        }, tweensOfOpening);
+        PopupBoard::ShowLevel(
+            boardShowLevel.Get(), {f.x, f.y - 1.0f},
+            [self] {
+                if (WinPopup* p = self.Get())
+                    for (const auto& fx : p->fxWin)
+                        if (ParticleSystem* ps = fx.Get()) ps->Play();
+            },
+            tweensOfOpening);
     }
     const GrabAndMove* drag = level ? level->grabAndMoveScript.Get() : nullptr;
     const float delay = drag && drag->isMultiCharLevel ? 1.0f : 0.5f;
     PopupBoard::PopButtons(*this, {replayButton, selectLevelButton, nextButton, winSkinButton}, delay, {},
                            tweensOfOpening);
     ComponentRef<WinPopup> self(this);
-    TaskUtil::Delay(*this, [self, opening = tweensOfOpening.Opening()] {
-        if (WinPopup* p = self.Get(); p && p->tweensOfOpening.Current(opening))
-            if (CrossAdsEvent* ads = p->crossAds.Get()) ads->ShowCrossAds();
-    }, 0.1f);
+    TaskUtil::Delay(
+        *this,
+        [self, opening = tweensOfOpening.Opening()] {
+            if (WinPopup* p = self.Get(); p && p->tweensOfOpening.Current(opening))
+                if (CrossAdsEvent* ads = p->crossAds.Get()) ads->ShowCrossAds();
+        },
+        0.1f);
     if (RateController* rate = RateController::instance)
-        TaskUtil::Delay(*rate, [] { if (RateController* r = RateController::instance) r->CheckRateStatus(); }, 0.25f);
+        TaskUtil::Delay(
+            *rate,
+            [] {
+                if (RateController* r = RateController::instance) r->CheckRateStatus();
+            },
+            0.25f);
 }
 
 void WinPopup::OnClose() {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "game/flow/PopupBoard.h"
 #include "game/flow/Callback.h"
+#include "game/flow/PopupBoard.h"
 
 #include <string>
 #include <vector>

@@ -10,7 +10,7 @@ namespace figura {
 /// cross-promotion). Level numbers and indices are plain decimal without leading zeros. The global
 /// progress keys live in SectionSettings.
 class PrefKeys {
-  public:
+public:
     static constexpr std::string_view LatestUnlockedLevelByAds = "LatestUnlockedLevelByAds";
     static constexpr std::string_view LastUnlockedSkin = "LastUnlockedSkin";
     static constexpr std::string_view LastUnlockTime = "LastUnlockTime";

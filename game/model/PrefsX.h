@@ -14,7 +14,7 @@ namespace figura {
 /// reads give their defaults and writes return false; that is logged once until a store is active again.
 /// Writes are saved by the store itself within a second; Flush saves at once. Main thread only.
 class PrefsX {
-  public:
+public:
     /// Stores 1 or 0. False, with one log line, when the store refused the write or there is no store.
     static bool SetBool(std::string_view name, bool value);
 
@@ -28,7 +28,7 @@ class PrefsX {
     /// Whether a store is active, without the log line of a missing one (for writes that skip quietly).
     [[nodiscard]] static bool HasStore();
 
-  private:
+private:
     static engine::PrefsStore* StoreFor(std::string_view key, const char* op);
     static inline bool missingReported = false;
 };

@@ -14,9 +14,7 @@ namespace figura {
 
 namespace {
 
-bool ReadBool(std::string_view key, int32_t def) {
-    return PrefsX::GetInt(key, def) == 1;
-}
+bool ReadBool(std::string_view key, int32_t def) { return PrefsX::GetInt(key, def) == 1; }
 
 // A stale or hand-edited store must not open a level that does not exist; the stored value is left as it
 // is and the next write of the property replaces it.
@@ -35,53 +33,25 @@ int32_t ReadLevel(std::string_view key, int32_t def) {
 
 } // namespace
 
-bool SectionSettings::IsWinAll() {
-    return ReadBool(WinAll, 0);
-}
-bool SectionSettings::SetIsWinAll(bool value) {
-    return PrefsX::SetBool(WinAll, value);
-}
+bool SectionSettings::IsWinAll() { return ReadBool(WinAll, 0); }
+bool SectionSettings::SetIsWinAll(bool value) { return PrefsX::SetBool(WinAll, value); }
 
-bool SectionSettings::FirstOpen() {
-    return ReadBool(FirstOpenKey, 1);
-}
-bool SectionSettings::SetFirstOpen(bool value) {
-    return PrefsX::SetBool(FirstOpenKey, value);
-}
+bool SectionSettings::FirstOpen() { return ReadBool(FirstOpenKey, 1); }
+bool SectionSettings::SetFirstOpen(bool value) { return PrefsX::SetBool(FirstOpenKey, value); }
 
-bool SectionSettings::SoundEnable() {
-    return ReadBool(SoundKey, 1);
-}
-bool SectionSettings::SetSoundEnable(bool value) {
-    return PrefsX::SetBool(SoundKey, value);
-}
+bool SectionSettings::SoundEnable() { return ReadBool(SoundKey, 1); }
+bool SectionSettings::SetSoundEnable(bool value) { return PrefsX::SetBool(SoundKey, value); }
 
-bool SectionSettings::MusicEnable() {
-    return ReadBool(MusicKey, 1);
-}
-bool SectionSettings::SetMusicEnable(bool value) {
-    return PrefsX::SetBool(MusicKey, value);
-}
+bool SectionSettings::MusicEnable() { return ReadBool(MusicKey, 1); }
+bool SectionSettings::SetMusicEnable(bool value) { return PrefsX::SetBool(MusicKey, value); }
 
-int32_t SectionSettings::BiggestPlayLevel() {
-    return ReadLevel(BiggestPlayLevelKey, 1);
-}
-bool SectionSettings::SetBiggestPlayLevel(int32_t value) {
-    return PrefsX::SetInt(BiggestPlayLevelKey, value);
-}
+int32_t SectionSettings::BiggestPlayLevel() { return ReadLevel(BiggestPlayLevelKey, 1); }
+bool SectionSettings::SetBiggestPlayLevel(int32_t value) { return PrefsX::SetInt(BiggestPlayLevelKey, value); }
 
-int32_t SectionSettings::CurrentLevel() {
-    return ReadLevel(CurrentLevelkey, BiggestPlayLevel());
-}
-bool SectionSettings::SetCurrentLevel(int32_t value) {
-    return PrefsX::SetInt(CurrentLevelkey, value);
-}
+int32_t SectionSettings::CurrentLevel() { return ReadLevel(CurrentLevelkey, BiggestPlayLevel()); }
+bool SectionSettings::SetCurrentLevel(int32_t value) { return PrefsX::SetInt(CurrentLevelkey, value); }
 
-bool SectionSettings::IsShowTutorial() {
-    return ReadBool(TutorialKey, 0);
-}
-bool SectionSettings::SetIsShowTutorial(bool value) {
-    return PrefsX::SetBool(TutorialKey, value);
-}
+bool SectionSettings::IsShowTutorial() { return ReadBool(TutorialKey, 0); }
+bool SectionSettings::SetIsShowTutorial(bool value) { return PrefsX::SetBool(TutorialKey, value); }
 
 } // namespace figura

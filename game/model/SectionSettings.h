@@ -10,7 +10,7 @@ namespace figura {
 /// Booleans are stored as 1/0 and read true only for 1. Level numbers read back are kept within
 /// 1..TotalLevel (a stored value outside gives the nearest level and one log line). Main thread only.
 class SectionSettings {
-  public:
+public:
     static constexpr int32_t TotalLevel = 70;
 
     static constexpr std::string_view SoundKey = "SoundKey";

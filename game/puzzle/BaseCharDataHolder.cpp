@@ -103,7 +103,7 @@ std::shared_ptr<BaseCharDataHolder> BaseCharDataHolder::Load(Assets& assets, std
 namespace figura::engine {
 
 bool FieldCodec<std::shared_ptr<BaseCharDataHolder>>::Read(const Json& j, std::shared_ptr<BaseCharDataHolder>& v,
-                                                            LoadContext& ctx) {
+                                                           LoadContext& ctx) {
     if (j.is_null()) {
         v = nullptr;
         return true;

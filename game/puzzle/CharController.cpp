@@ -41,9 +41,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> LEVEL_6_R
     {"z-s1-06-1-p4-lose", "z-s1-06-1-p4"},
 }};
 
-bool LaunchedBefore(int levelId) {
-    return PrefsX::HasStore() && LevelRecord::Launched(levelId);
-}
+bool LaunchedBefore(int levelId) { return PrefsX::HasStore() && LevelRecord::Launched(levelId); }
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -148,7 +146,8 @@ void CharController::PlayCurrentAnimWrongVariant() {
     }
     OutlineStatus(false);
     if (SoundManager* sm = SoundManager::instance)
-        sm->PlayRandomAudioClip(Owner().Name() == GIRL_OBJECT ? sm->wrongPosGirlDropHolderList : sm->wrongPosDropHolderList);
+        sm->PlayRandomAudioClip(Owner().Name() == GIRL_OBJECT ? sm->wrongPosGirlDropHolderList
+                                                              : sm->wrongPosDropHolderList);
 
     bool reactionPlays = false;
     if (skel && animBeforeHit != NO_REACTION_POSE) {

@@ -8,7 +8,6 @@
 #include "engine/tween/TweenHandle.h"
 
 #include <cstdint>
-
 #include <memory>
 #include <string>
 #include <vector>

@@ -95,7 +95,7 @@ public:
 private:
     struct Frame {
         engine::Input* input = nullptr;
-        engine::Vec2 world; ///< pointer, world units
+        engine::Vec2 world;  ///< pointer, world units
         engine::Vec2 screen; ///< pointer, pixels
     };
     [[nodiscard]] Frame ReadPointer() const;

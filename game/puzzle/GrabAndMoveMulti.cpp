@@ -319,7 +319,8 @@ void GrabAndMove::OnTapDetectedMulti(GameObject* closeGrab) {
     previousGrab = cc->Owner().Ref();
     grabbedObjectTransform = cc->Owner().Ref();
     GameObject* marker = cc->holdingEffect.Get();
-    if (auto* circle = marker ? marker->GetComponent<CircleCollider2D>() : nullptr) circle->radius = SELECTED_MARKER_RADIUS;
+    if (auto* circle = marker ? marker->GetComponent<CircleCollider2D>() : nullptr)
+        circle->radius = SELECTED_MARKER_RADIUS;
     const Frame f = ReadPointer();
     if (Distance(f.world, cc->GrabPoint()) <= GRAB_RADIUS) {
         cc->firstClick = true;

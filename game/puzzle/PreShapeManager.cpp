@@ -81,9 +81,8 @@ void PreShapeManager::StartRotationAnimation(GameObject* target, float fromAngle
     auto* tweens = GetScene().GetSystem<TweenSystem>();
     if (!target || !tweens || rotationTween.IsPlaying()) return;
     target->transform.SetRotation(fromAngle);
-    rotationTween = tweens->Rotate(target->Ref(), toAngle, duration)
-                        .SetEase(Ease::InOutSine)
-                        .SetLoops(-1, LoopType::Yoyo);
+    rotationTween =
+        tweens->Rotate(target->Ref(), toAngle, duration).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
 }
 
 void PreShapeManager::ShapeDefaultPosScaleMoveBack() {

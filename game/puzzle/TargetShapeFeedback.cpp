@@ -77,7 +77,8 @@ void TargetShape::StartMoveBackTween(ParentHolder& parentHolder, CharController&
     GameObject* root = parentHolder.parentTransformHolder.Get();
     auto* tweens = GetScene().GetSystem<TweenSystem>();
     if (!grab || !root || !tweens || !cc.dataHolderScriptableObj) {
-        Log::Error("character \"{}\" cannot be sent back: no drag input, root, tweens or data asset", cc.Owner().Name());
+        Log::Error("character \"{}\" cannot be sent back: no drag input, root, tweens or data asset",
+                   cc.Owner().Name());
         return;
     }
     if (grab->moveBackTween.IsPlaying()) {
@@ -167,7 +168,8 @@ void TargetShape::ApplyPoseFeedback(ParentHolder& parentHolder, CharController& 
         cc.isActive = false;
         cc.SetEnabled(false);
         cc.canChangePosAnymore = false;
-        if (GrabAndMove* grab = grabAndMoveScript.Get(); grab && grab->moveBackTween.IsPlaying()) grab->moveBackTween.Kill();
+        if (GrabAndMove* grab = grabAndMoveScript.Get(); grab && grab->moveBackTween.IsPlaying())
+            grab->moveBackTween.Kill();
         cc.OutlineStatus(false);
     };
     auto settle = [&](float time) {
@@ -212,8 +214,8 @@ void TargetShape::ApplyPoseFeedback(ParentHolder& parentHolder, CharController& 
         if (CharController* c = ccRef.Get()) s->CloseColliderOfPlayer(*c);
         // the rule that disabled judging for this placement has nothing else to switch it back on
         const Level* l = levelRef.Get();
-        if (reenable && (!l || (!l->isWin && !l->winGameSequenceRoutine &&
-                                l->currentCharToBePoseCount < l->charToBePoseCount)))
+        if (reenable &&
+            (!l || (!l->isWin && !l->winGameSequenceRoutine && l->currentCharToBePoseCount < l->charToBePoseCount)))
             s->isEnabled = true;
     });
     SettleSorting(cc, SORT_MULTI_SKELETON, SORT_MULTI_PROPS);
@@ -285,8 +287,8 @@ GameObject* TargetShape::InstantiateCollideEffect(Vec2 position) {
     Json root = Describe(*tpl, *registry);
     root["active"] = true;
     const Json description{{"version", 1}, {"root", std::move(root)}};
-    GameObject* copy = Prefab::Build(GetScene(), *registry, assets, description, "collideEffectTemplate",
-                                     tpl->Parent(), true);
+    GameObject* copy =
+        Prefab::Build(GetScene(), *registry, assets, description, "collideEffectTemplate", tpl->Parent(), true);
     if (!copy) return nullptr;
     copy->transform.SetPosition(position);
     copy->transform.SetRotation(0.0f);

@@ -42,10 +42,12 @@ void InputManager::Update() {
 void InputManager::CheckSwipe() {
     if (fingerUpTime - fingerDownTime > static_cast<double>(timeThreshold)) return;
     const float dx = fingerDown.x - fingerUp.x;
-    if (std::fabs(dx) > swipeThreshold) Raise(dx > 0.0f ? OnSwipeRight : OnSwipeLeft, dx > 0.0f ? InputGesture::SwipeRight : InputGesture::SwipeLeft);
+    if (std::fabs(dx) > swipeThreshold)
+        Raise(dx > 0.0f ? OnSwipeRight : OnSwipeLeft, dx > 0.0f ? InputGesture::SwipeRight : InputGesture::SwipeLeft);
     // screen y grows downwards: a finger moving up has a negative delta
     const float dy = fingerUp.y - fingerDown.y;
-    if (std::fabs(dy) > swipeThreshold) Raise(dy > 0.0f ? OnSwipeUp : OnSwipeDown, dy > 0.0f ? InputGesture::SwipeUp : InputGesture::SwipeDown);
+    if (std::fabs(dy) > swipeThreshold)
+        Raise(dy > 0.0f ? OnSwipeUp : OnSwipeDown, dy > 0.0f ? InputGesture::SwipeUp : InputGesture::SwipeDown);
     fingerUp = fingerDown;
 }
 

@@ -165,11 +165,11 @@ void LevelCellView::SetLatestUnlockedLevelByAds(int32_t levelID) {
     PrefsX::Flush();
 }
 
-int32_t LevelCellView::GetLatestUnlockedLevelByAds() const { return PrefsX::GetInt(PrefKeys::LatestUnlockedLevelByAds, 0); }
-
-bool LevelCellView::GetLevelWinStatus(int32_t levelID) const {
-    return LevelRecord::Won(levelID);
+int32_t LevelCellView::GetLatestUnlockedLevelByAds() const {
+    return PrefsX::GetInt(PrefKeys::LatestUnlockedLevelByAds, 0);
 }
+
+bool LevelCellView::GetLevelWinStatus(int32_t levelID) const { return LevelRecord::Won(levelID); }
 
 void LevelCellView::SetLevelSlotPreImg(int32_t levelID) {
     Image* pre = levelPreImg.Get();

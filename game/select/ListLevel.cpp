@@ -12,8 +12,8 @@
 #include "engine/ui/RecyclingScroller.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GamePlay.h"
-#include "game/model/SectionSettings.h"
 #include "game/flow/UIController.h"
+#include "game/model/SectionSettings.h"
 #include "game/select/CrossAdsCellView.h"
 #include "game/select/LevelCellView.h"
 #include "game/select/LevelData.h"
@@ -47,7 +47,8 @@ void ListLevel::Update() {
 }
 
 bool ListLevel::TryLevelIcon(int32_t id, std::shared_ptr<const Sprite>& icon) {
-    const bool cached = id >= 1 && static_cast<size_t>(id) <= iconTried.size() && iconTried[static_cast<size_t>(id - 1)];
+    const bool cached =
+        id >= 1 && static_cast<size_t>(id) <= iconTried.size() && iconTried[static_cast<size_t>(id - 1)];
     if (!cached) {
         if (decodeBudget <= 0) {
             iconsPending = true;

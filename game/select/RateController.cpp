@@ -41,10 +41,13 @@ void RateController::CheckRateStatus() {
 
 void RateController::ShowRatePopup() {
     ComponentRef<RatePopup> popup = ratePopup;
-    TaskUtil::Delay(*this, [popup] {
-        if (RatePopup* p = popup.Get()) p->Show();
-        else Log::Warn("RateController: no rate popup configured; nothing shown");
-    }, SHOW_DELAY);
+    TaskUtil::Delay(
+        *this,
+        [popup] {
+            if (RatePopup* p = popup.Get()) p->Show();
+            else Log::Warn("RateController: no rate popup configured; nothing shown");
+        },
+        SHOW_DELAY);
 }
 
 void RateController::RegisterBindings(ComponentBindings<RateController>& b) {

@@ -28,9 +28,12 @@ void RatePopup::OnOpen() {
             tweens->Scale(box->Ref(), 1.0f, OPEN_SECONDS).SetEase(Ease::OutBack).OnComplete([self] {
                 RateController* host = RateController::instance;
                 if (!host || !self.Get()) return;
-                TaskUtil::Delay(*host, [self] {
-                    if (RatePopup* p = self.Get()) p->allowClickClose = true;
-                }, CLOSE_ALLOWED_AFTER);
+                TaskUtil::Delay(
+                    *host,
+                    [self] {
+                        if (RatePopup* p = self.Get()) p->allowClickClose = true;
+                    },
+                    CLOSE_ALLOWED_AFTER);
             });
         } else {
             box->transform.SetLocalScale({1.0f, 1.0f});

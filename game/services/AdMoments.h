@@ -24,7 +24,7 @@ enum class AdMoment {
 enum class AdKind { Interstitial, Rewarded, InLevelBanner, MenuBanner };
 
 class AdMoments {
-  public:
+public:
     [[nodiscard]] static constexpr AdKind KindOf(AdMoment m) {
         switch (m) {
         case AdMoment::LevelChosenInList:
@@ -32,27 +32,20 @@ class AdMoments {
         case AdMoment::WinSequence:
         case AdMoment::LoseSequence:
         case AdMoment::PopupNextOrReplay:
-        case AdMoment::InLevelSelectButton:
-            return AdKind::Interstitial;
-        case AdMoment::InLevelScreenOpens:
-            return AdKind::InLevelBanner;
-        case AdMoment::InLevelScreenCloses:
-            return AdKind::MenuBanner;
-        default:
-            return AdKind::Rewarded;
+        case AdMoment::InLevelSelectButton: return AdKind::Interstitial;
+        case AdMoment::InLevelScreenOpens: return AdKind::InLevelBanner;
+        case AdMoment::InLevelScreenCloses: return AdKind::MenuBanner;
+        default: return AdKind::Rewarded;
         }
     }
     /// Whether an interstitial moment asks for one at this current level number (the callers' thresholds).
     [[nodiscard]] static constexpr bool InterstitialWanted(AdMoment m, int currentLevel) {
         switch (m) {
         case AdMoment::WinSequence:
-        case AdMoment::LoseSequence:
-            return currentLevel > 3;
+        case AdMoment::LoseSequence: return currentLevel > 3;
         case AdMoment::PopupNextOrReplay:
-        case AdMoment::InLevelSelectButton:
-            return currentLevel > 2;
-        default:
-            return KindOf(m) == AdKind::Interstitial;
+        case AdMoment::InLevelSelectButton: return currentLevel > 2;
+        default: return KindOf(m) == AdKind::Interstitial;
         }
     }
 };

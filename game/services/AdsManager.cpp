@@ -26,13 +26,9 @@ namespace {
 constexpr int MAX_RETRY_EXPONENT = 6;
 } // namespace
 
-sdk::ServiceHub* AdsManager::Hub() const {
-    return GetScene().GetSystem<sdk::ServiceHub>();
-}
+sdk::ServiceHub* AdsManager::Hub() const { return GetScene().GetSystem<sdk::ServiceHub>(); }
 
-float AdsManager::Now() const {
-    return static_cast<float>(GetScene().clock.Time());
-}
+float AdsManager::Now() const { return static_cast<float>(GetScene().clock.Time()); }
 
 double AdsManager::WallClock() const {
     sdk::ServiceHub* hub = Hub();
@@ -82,9 +78,7 @@ void AdsManager::Start() {
     InitializeFallbackAds();
 }
 
-void AdsManager::Update() {
-    ExecuteOnMainThread->Drain();
-}
+void AdsManager::Update() { ExecuteOnMainThread->Drain(); }
 
 void AdsManager::LoadMaxSettings() {
     maxSettings = Hub()->Settings().max;
@@ -157,9 +151,7 @@ void AdsManager::InitializeMax() {
     }));
 }
 
-void AdsManager::ShowMaxDebug() {
-    Hub()->Max().OpenDebugger({});
-}
+void AdsManager::ShowMaxDebug() { Hub()->Max().OpenDebugger({}); }
 
 namespace {
 
@@ -176,13 +168,9 @@ FullScreenNames NamesOf(AdFormat format) {
 
 } // namespace
 
-void AdsManager::InitializeInterstitialAd() {
-    InitializeFullScreenAd(AdFormat::Interstitial);
-}
+void AdsManager::InitializeInterstitialAd() { InitializeFullScreenAd(AdFormat::Interstitial); }
 
-void AdsManager::InitializeRewardedAd() {
-    InitializeFullScreenAd(AdFormat::Rewarded);
-}
+void AdsManager::InitializeRewardedAd() { InitializeFullScreenAd(AdFormat::Rewarded); }
 
 void AdsManager::InitializeFullScreenAd(AdFormat format) {
     const bool rewarded = format == AdFormat::Rewarded;
@@ -200,8 +188,8 @@ void AdsManager::InitializeFullScreenAd(AdFormat format) {
     });
     l.onLoadFailed = OnMain<const std::string&, const sdk::AdError&>(
         [this, format](const std::string&, const sdk::AdError& e) { OnFullScreenLoadFailed(format, e); });
-    l.onDisplayFailed =
-        OnMain<const std::string&, const sdk::AdError&>([this, rewarded, load](const std::string&, const sdk::AdError&) {
+    l.onDisplayFailed = OnMain<const std::string&, const sdk::AdError&>(
+        [this, rewarded, load](const std::string&, const sdk::AdError&) {
             if (rewarded) OnRewardEarned = nullptr; // nothing was shown, so nothing can be earned
             load();
         });
@@ -226,10 +214,10 @@ void AdsManager::InitializeFullScreenAd(AdFormat format) {
     first = false;
     const std::string& slot = rewarded ? amazonRewardedVideoSlotId : amazonInterstitialVideoSlotId;
     Hub()->HeaderBidding().RequestBid(320, 480, slot, OnMain<sdk::BidResult>([&unit, load](const sdk::BidResult& bid) {
-        if (bid.ok) unit.SetLocalExtra("amazon_ad_response", bid.response);
-        else unit.SetLocalExtra("amazon_ad_error", bid.error);
-        load();
-    }));
+                                          if (bid.ok) unit.SetLocalExtra("amazon_ad_response", bid.response);
+                                          else unit.SetLocalExtra("amazon_ad_error", bid.error);
+                                          load();
+                                      }));
 }
 
 void AdsManager::LoadInterstitialAd() {
@@ -261,7 +249,8 @@ void AdsManager::ShowInterstitialAd(bool ignoreAdDuration) {
         sdk::ServiceHub* hub = Hub();
         if (!hub || fullScreenShowing) return;
         lastTimeShowFullScreenAd = Now();
-        sdk::IFullScreenAd* unit = interstitialAdUnitId.empty() ? nullptr : &hub->Max().Interstitial(interstitialAdUnitId);
+        sdk::IFullScreenAd* unit =
+            interstitialAdUnitId.empty() ? nullptr : &hub->Max().Interstitial(interstitialAdUnitId);
         if (unit && unit->IsReady()) ShowFullScreen(*unit);
         else FallbackAdsShowInterstitialAd();
     });
@@ -343,28 +332,25 @@ void AdsManager::FallbackAdsLoadAd() {
         const char* role = rewarded ? "rewarded" : "interstitial";
         sdk::FullScreenAdListener l;
         l.onLoaded = OnMain<const std::string&>([role](const std::string&) { Log::Info("Ad Loaded: {}", role); });
-        l.onLoadFailed = OnMain<const std::string&, const sdk::AdError&>(
-            [role](const std::string&, const sdk::AdError& e) {
+        l.onLoadFailed =
+            OnMain<const std::string&, const sdk::AdError&>([role](const std::string&, const sdk::AdError& e) {
                 Log::Info("Error loading Ad Unit {0}: {1} - {2}", role, e.code, e.message);
             });
-        l.onDisplayFailed = OnMain<const std::string&, const sdk::AdError&>(
-            [role](const std::string&, const sdk::AdError& e) {
+        l.onDisplayFailed =
+            OnMain<const std::string&, const sdk::AdError&>([role](const std::string&, const sdk::AdError& e) {
                 Log::Info("Error showing Ad Unit {0}: {1} - {2}", role, e.code, e.message);
             });
-        l.onDisplayed = OnMain<const std::string&>([role](const std::string&) { Log::Info("Start Show Ad Unit {}", role); });
+        l.onDisplayed =
+            OnMain<const std::string&>([role](const std::string&) { Log::Info("Start Show Ad Unit {}", role); });
         l.onClicked = OnMain<const std::string&>([role](const std::string&) { Log::Info("Click Ad Unit {}", role); });
         unit.SetListener(std::move(l));
         unit.Load();
     }
 }
 
-void AdsManager::FallbackAdsShowInterstitialAd() {
-    FallbackAdsShow(AdFormat::Interstitial);
-}
+void AdsManager::FallbackAdsShowInterstitialAd() { FallbackAdsShow(AdFormat::Interstitial); }
 
-void AdsManager::FallbackAdsShowRewardedAd() {
-    FallbackAdsShow(AdFormat::Rewarded);
-}
+void AdsManager::FallbackAdsShowRewardedAd() { FallbackAdsShow(AdFormat::Rewarded); }
 
 void AdsManager::FallbackAdsShow(AdFormat format) {
     const bool rewarded = format == AdFormat::Rewarded;

@@ -30,7 +30,7 @@ namespace figura {
 /// paused. SDK notifications may come from any thread: they only post to ExecuteOnMainThread, which Update
 /// drains. Main thread otherwise.
 class AdsManager final : public SingletonServices<AdsManager> {
-  public:
+public:
     using Action = std::function<void()>;
 
     bool isInitializedMax = false;
@@ -118,7 +118,7 @@ class AdsManager final : public SingletonServices<AdsManager> {
 
     static void RegisterBindings(engine::ComponentBindings<AdsManager>& b);
 
-  private:
+private:
     [[nodiscard]] sdk::ServiceHub* Hub() const;
     [[nodiscard]] float Now() const;
     [[nodiscard]] double WallClock() const;
@@ -178,9 +178,7 @@ class AdsManager final : public SingletonServices<AdsManager> {
 namespace figura {
 
 template <class... A, class F> std::function<void(A...)> AdsManager::OnMain(F f) {
-    return [queue = ExecuteOnMainThread, f = std::move(f)](A... args) {
-        queue->Post([f, args...] { f(args...); });
-    };
+    return [queue = ExecuteOnMainThread, f = std::move(f)](A... args) { queue->Post([f, args...] { f(args...); }); };
 }
 
 } // namespace figura

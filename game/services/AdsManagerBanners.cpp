@@ -47,10 +47,11 @@ void AdsManager::ShowAdmobDebug() {
 
 void AdsManager::InitializeBannerAd() {
     if (maxBannerAdUnitId.empty()) return;
-    Hub()->HeaderBidding().RequestBid(320, 50, amazonBannerSlotId, OnMain<sdk::BidResult>([this](const sdk::BidResult& bid) {
-        if (bid.ok) CreateMaxBannerAd("amazon_ad_response", bid.response);
-        else CreateMaxBannerAd("amazon_ad_error", bid.error);
-    }));
+    Hub()->HeaderBidding().RequestBid(320, 50, amazonBannerSlotId,
+                                      OnMain<sdk::BidResult>([this](const sdk::BidResult& bid) {
+                                          if (bid.ok) CreateMaxBannerAd("amazon_ad_response", bid.response);
+                                          else CreateMaxBannerAd("amazon_ad_error", bid.error);
+                                      }));
 }
 
 void AdsManager::CreateMaxBannerAd(const std::string& bidKey, const std::string& bidValue) {
@@ -127,9 +128,7 @@ void AdsManager::OnBannerViewFailed(std::uint64_t serial, const sdk::AdError& er
     StartBannerRefresh();
 }
 
-void AdsManager::StartBannerRefresh() {
-    refreshBannerRoutine = StartRoutine(RefreshBannerAd());
-}
+void AdsManager::StartBannerRefresh() { refreshBannerRoutine = StartRoutine(RefreshBannerAd()); }
 
 void AdsManager::StopBannerRefresh() {
     if (refreshBannerRoutine) StopRoutine(refreshBannerRoutine);
@@ -218,8 +217,8 @@ void AdsManager::SetAppOpenListener() {
         else Log::Info("App open ad failed to load with error: {}", e.message);
     });
     l.onHidden = OnMain<const std::string&>([this](const std::string&) { LoadAppOpenAd(); });
-    l.onDisplayFailed =
-        OnMain<const std::string&, const sdk::AdError&>([this](const std::string&, const sdk::AdError&) { LoadAppOpenAd(); });
+    l.onDisplayFailed = OnMain<const std::string&, const sdk::AdError&>(
+        [this](const std::string&, const sdk::AdError&) { LoadAppOpenAd(); });
     l.onRevenuePaid = OnMain<const sdk::AdRevenue&>([this](const sdk::AdRevenue& r) { AppOpenAdHandleAdPaidEvent(r); });
     unit.SetListener(std::move(l));
 }

@@ -4,17 +4,11 @@
 
 namespace figura {
 
-std::string AnalyticsEvents::TwoDigitLevel(int level) {
-    return fmt::format("{:02d}", level);
-}
+std::string AnalyticsEvents::TwoDigitLevel(int level) { return fmt::format("{:02d}", level); }
 
-std::string AnalyticsEvents::LevelLoaded(int level) {
-    return std::string(LEVEL_LOADED_PREFIX) + TwoDigitLevel(level);
-}
+std::string AnalyticsEvents::LevelLoaded(int level) { return std::string(LEVEL_LOADED_PREFIX) + TwoDigitLevel(level); }
 
-std::string AnalyticsEvents::Hint(int level) {
-    return std::string(HINT_PREFIX) + TwoDigitLevel(level);
-}
+std::string AnalyticsEvents::Hint(int level) { return std::string(HINT_PREFIX) + TwoDigitLevel(level); }
 
 std::vector<sdk::AnalyticsParam> AnalyticsEvents::AdImpressionParams(const sdk::AdRevenue& r) {
     return {

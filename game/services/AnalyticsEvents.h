@@ -12,7 +12,7 @@ namespace figura {
 /// Every analytics event the game sends, by name. The first three go through Bridge's queue; the
 /// impression event is sent by the ad service directly.
 class AnalyticsEvents {
-  public:
+public:
     static constexpr std::string_view LEVEL_LOADED_PREFIX = "LevelLoaded_";
     static constexpr std::string_view HINT_PREFIX = "Hint_";
     static constexpr std::string_view UNLOCK_LEVEL_BY_AD = "Unlock_Level_By_Ad";

@@ -21,13 +21,13 @@ namespace {
 
 // Lives and dies with the home scene, so Instance never reaches a destroyed scene.
 class HomeSceneGuard final : public engine::SceneSystem {
-  public:
+public:
     explicit HomeSceneGuard(engine::Scene& s) : scene(&s) {}
     ~HomeSceneGuard() override {
         if (Bridge::IsHomeScene(scene)) Bridge::SetHomeScene(nullptr);
     }
 
-  private:
+private:
     engine::Scene* scene;
 };
 
@@ -89,9 +89,7 @@ void Bridge::OnDestroy() {
 
 namespace {
 // The ad service of the bridge's own scene (found or made there); null once the game is quitting.
-AdsManager* Ads(engine::Scene& scene) {
-    return AdsManager::Instance(scene);
-}
+AdsManager* Ads(engine::Scene& scene) { return AdsManager::Instance(scene); }
 } // namespace
 
 void Bridge::StartServices() {
@@ -106,9 +104,7 @@ void Bridge::Start() {
     if (Hub()) sdk::LocalAdView::Ensure(GetScene());
 }
 
-sdk::ServiceHub* Bridge::Hub() const {
-    return GetScene().GetSystem<sdk::ServiceHub>();
-}
+sdk::ServiceHub* Bridge::Hub() const { return GetScene().GetSystem<sdk::ServiceHub>(); }
 
 void Bridge::Update() {
     ExecuteOnMainThread.Drain();
@@ -165,9 +161,7 @@ void Bridge::SendEventToFirebase(const std::string& eventName) {
     });
 }
 
-void Bridge::SendEventLoadLevel(int lv) {
-    SendEventToFirebase(AnalyticsEvents::LevelLoaded(lv));
-}
+void Bridge::SendEventLoadLevel(int lv) { SendEventToFirebase(AnalyticsEvents::LevelLoaded(lv)); }
 
 void Bridge::SendEventShowHint(int lv) {
     Log::Info("Hint Level {}", AnalyticsEvents::TwoDigitLevel(lv));
@@ -218,17 +212,13 @@ void Bridge::OpenRate() {
 }
 
 void Bridge::TermsOfService() {
-    if (sdk::ServiceHub* hub = Hub())
-        OpenPage(hub->Settings().web.termsOfService, "terms");
-    else
-        OpenPage({}, "terms");
+    if (sdk::ServiceHub* hub = Hub()) OpenPage(hub->Settings().web.termsOfService, "terms");
+    else OpenPage({}, "terms");
 }
 
 void Bridge::PrivacyPolicy() {
-    if (sdk::ServiceHub* hub = Hub())
-        OpenPage(hub->Settings().web.privacyPolicy, "privacy");
-    else
-        OpenPage({}, "privacy");
+    if (sdk::ServiceHub* hub = Hub()) OpenPage(hub->Settings().web.privacyPolicy, "privacy");
+    else OpenPage({}, "privacy");
 }
 
 void Bridge::RegisterBindings(engine::ComponentBindings<Bridge>& b) {

@@ -23,7 +23,7 @@ namespace figura {
 /// the maker's web pages. Owns the analytics send path: events wait in order until analytics is ready.
 /// Lives on a long-lived object of the scene; reach it with Bridge::Instance() (or WithBridge). Main thread.
 class Bridge final : public engine::Component {
-  public:
+public:
     using Action = std::function<void()>;
 
     /// The single live bridge; non-owning, the scene owns the object.
@@ -83,7 +83,7 @@ class Bridge final : public engine::Component {
 
     static void RegisterBindings(engine::ComponentBindings<Bridge>& b);
 
-  private:
+private:
     [[nodiscard]] sdk::ServiceHub* Hub() const;
     void OpenPage(const std::string& url, const char* what);
     void StartServices();

@@ -11,7 +11,7 @@ template <class T> class ComponentBindings;
 
 /// A screen's place for the cross-promotion panel: the container it is moved into and its scale.
 class CrossAdsEvent final : public engine::Component {
-  public:
+public:
     static constexpr float SHOW_DELAY = 0.5f;
 
     /// The UI rectangle the panel is placed in.

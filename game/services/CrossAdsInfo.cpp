@@ -28,19 +28,16 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
 
 // UTF-8 code points; a broken sequence counts byte by byte (the name check refuses it anyway).
 size_t CountChars(std::string_view s) {
-    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-bool IsControl(unsigned char u) {
-    return u < 0x20 || u == 0x7f;
-}
+bool IsControl(unsigned char u) { return u < 0x20 || u == 0x7f; }
 
 // C1 controls (U+0080..U+009F) are two bytes in UTF-8: C2 80..C2 9F.
 bool IsC1At(std::string_view s, size_t i) {
-    return i + 1 < s.size() && static_cast<unsigned char>(s[i]) == 0xC2 && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
-           static_cast<unsigned char>(s[i + 1]) <= 0x9F;
+    return i + 1 < s.size() && static_cast<unsigned char>(s[i]) == 0xC2 &&
+           static_cast<unsigned char>(s[i + 1]) >= 0x80 && static_cast<unsigned char>(s[i + 1]) <= 0x9F;
 }
 
 bool ValidUtf8(std::string_view s) {
@@ -57,7 +54,6 @@ bool ValidUtf8(std::string_view s) {
 }
 
 } // namespace cross_ads_text
-
 
 namespace CrossAdsRecords {
 
@@ -89,7 +85,8 @@ bool CheckName(std::string_view name, std::string* why) {
     };
     if (!cross_ads_text::ValidUtf8(name)) return fail("name is not UTF-8 text");
     for (size_t i = 0; i < name.size(); ++i)
-        if (cross_ads_text::IsControl(static_cast<unsigned char>(name[i])) || cross_ads_text::IsC1At(name, i)) return fail("control character in name");
+        if (cross_ads_text::IsControl(static_cast<unsigned char>(name[i])) || cross_ads_text::IsC1At(name, i))
+            return fail("control character in name");
     if (cross_ads_text::CountChars(name) > CrossAdsRules::MAX_NAME_CHARS) return fail("name longer than 64 characters");
     return true;
 }
@@ -173,9 +170,7 @@ std::optional<CrossAdsInfo> FromJson(std::string_view json, const CrossAdsRules&
     return info;
 }
 
-std::string CacheFileName(int32_t id) {
-    return "cache" + std::to_string(id < 0 ? 0 : id) + ".mp4";
-}
+std::string CacheFileName(int32_t id) { return "cache" + std::to_string(id < 0 ? 0 : id) + ".mp4"; }
 
 std::string DisplayName(std::string_view name) {
     std::string out;

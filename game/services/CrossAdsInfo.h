@@ -48,8 +48,7 @@ namespace CrossAdsRecords {
 /// The record as the preference store keeps it: {"id", "videoUrl", "gameUrl", "gameName"} in that order.
 [[nodiscard]] std::string ToJson(const CrossAdsInfo& info);
 /// A stored record, checked again like a remote one; nullopt with `why` set when it does not hold.
-[[nodiscard]] std::optional<CrossAdsInfo> FromJson(std::string_view json, const CrossAdsRules& rules,
-                                                   std::string* why);
+[[nodiscard]] std::optional<CrossAdsInfo> FromJson(std::string_view json, const CrossAdsRules& rules, std::string* why);
 /// "cache{id}.mp4": the name comes from the number alone, never from downloaded text.
 [[nodiscard]] std::string CacheFileName(int32_t id);
 /// Printable text for the name line: control characters dropped, at most MAX_NAME_CHARS characters.

@@ -31,9 +31,7 @@ constexpr const char* PANEL_RESOURCE = "CrossAds/CrossAds";
 constexpr const char* VIDEO_VIEW = "Video";
 
 // Logged addresses lose their query: signed addresses carry tokens.
-std::string LoggedUrl(const std::string& url) {
-    return sdk::LogSafe(url.substr(0, url.find_first_of("?#")));
-}
+std::string LoggedUrl(const std::string& url) { return sdk::LogSafe(url.substr(0, url.find_first_of("?#"))); }
 
 bool HasMp4Signature(std::span<const uint8_t> head) {
     return head.size() >= 8 && std::memcmp(head.data() + 4, "ftyp", 4) == 0;
@@ -50,7 +48,6 @@ void RemoveFile(const std::filesystem::path& p) {
 }
 
 } // namespace cross_ads_files
-
 
 CrossAdsManager::CrossAdsManager() = default;
 
@@ -133,7 +130,8 @@ void CrossAdsManager::BuildPanel() {
     GameObject* panelObj = canvas ? assets->Instantiate(GetScene(), cross_ads_files::PANEL_RESOURCE, canvas) : nullptr;
     CrossAdsPanel* panel = panelObj ? panelObj->GetComponent<CrossAdsPanel>() : nullptr;
     if (!panel) {
-        Log::Warn("Cross Ads: the panel \"{}\" could not be made; cross-promotion is off", cross_ads_files::PANEL_RESOURCE);
+        Log::Warn("Cross Ads: the panel \"{}\" could not be made; cross-promotion is off",
+                  cross_ads_files::PANEL_RESOURCE);
         return;
     }
     crossAdsPanel = panel;
@@ -199,9 +197,7 @@ void CrossAdsManager::SetCrossAdsTotal(int total) {
     if (PrefsStore* store = PrefsStore::Active()) store->SetInt(CROSS_ADS_TOTAL, total);
 }
 
-std::string CrossAdsManager::VideoCachePath() const {
-    return (SaveFolder() / "cache{0}.mp4").string();
-}
+std::string CrossAdsManager::VideoCachePath() const { return (SaveFolder() / "cache{0}.mp4").string(); }
 
 std::filesystem::path CrossAdsManager::GetCachePath(const CrossAdsInfo& adsInfo) const {
     return SaveFolder() / CrossAdsRecords::CacheFileName(adsInfo.id);
@@ -255,9 +251,7 @@ void CrossAdsManager::Forget(const CrossAdsInfo& info, const std::string& why) {
     cross_ads_files::RemoveFile(path);
 }
 
-bool CrossAdsManager::IsShowPending() const {
-    return GetScene().routines.IsRunning(pendingShow);
-}
+bool CrossAdsManager::IsShowPending() const { return GetScene().routines.IsRunning(pendingShow); }
 
 Image* CrossAdsManager::VideoImage() const {
     GameObject* view = videoView.Get();
@@ -305,7 +299,8 @@ void CrossAdsManager::ShowCrossAds(GameObject* containter, float delay) {
     std::vector<CrossAdsInfo> candidates;
     const int total = CrossAdsTotal();
     for (int i = 0; i < total; ++i)
-        if (auto info = LoadCrossAdsInfo(i); info && cross_ads_files::FileExists(GetCachePath(*info))) candidates.push_back(*info);
+        if (auto info = LoadCrossAdsInfo(i); info && cross_ads_files::FileExists(GetCachePath(*info)))
+            candidates.push_back(*info);
     if (candidates.empty()) return;
 
     input = candidates[static_cast<size_t>(GetScene().random.Range(0, static_cast<int>(candidates.size())))];
@@ -384,7 +379,8 @@ void CrossAdsManager::LoadLinkGame() {
 }
 
 void CrossAdsManager::RegisterBindings(ComponentBindings<CrossAdsManager>& b) {
-    b.Operation<&CrossAdsManager::HideCrossAds>("HideCrossAds").Operation<&CrossAdsManager::LoadLinkGame>("LoadLinkGame");
+    b.Operation<&CrossAdsManager::HideCrossAds>("HideCrossAds")
+        .Operation<&CrossAdsManager::LoadLinkGame>("LoadLinkGame");
 }
 
 } // namespace figura

@@ -30,7 +30,7 @@ class CrossAdsPanel;
 /// a record is stored only once its video is complete and decodes. Main thread; downloads run on workers
 /// and hand their results back through ExecuteOnMainThread.
 class CrossAdsManager final : public SingletonServices<CrossAdsManager> {
-  public:
+public:
     static constexpr const char* CROSS_ADS_INFO = "CROSS_ADS_INFO";
     static constexpr const char* CROSS_ADS_TOTAL = "CROSS_ADS_TOTAL";
     static constexpr float FRAME_IN_SECONDS = 0.35f;
@@ -80,7 +80,7 @@ class CrossAdsManager final : public SingletonServices<CrossAdsManager> {
 
     static void RegisterBindings(engine::ComponentBindings<CrossAdsManager>& b);
 
-  private:
+private:
     void BuildPanel();
     void CancelPendingShow();
     void FinishShow();

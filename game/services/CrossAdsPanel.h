@@ -16,7 +16,7 @@ class Text;
 /// The promoted game's panel (template "CrossAds/CrossAds"): a framed video with the game's name under it.
 /// A tap on the frame runs OnClickCross.
 class CrossAdsPanel final : public engine::Component {
-  public:
+public:
     engine::ObjectRef parent;
     engine::ComponentRef<engine::Text> textGameName;
     engine::ObjectRef viewFrame;

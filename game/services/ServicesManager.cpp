@@ -40,9 +40,7 @@ size_t RecordCount(const std::string& records) {
 }
 
 // Signed addresses carry tokens in their query; the log keeps scheme, host and path only.
-std::string WithoutQuery(const std::string& link) {
-    return link.substr(0, link.find_first_of("?#"));
-}
+std::string WithoutQuery(const std::string& link) { return link.substr(0, link.find_first_of("?#")); }
 
 } // namespace
 
@@ -55,9 +53,7 @@ template <class... A, class F> auto ServicesManager::OnMain(F f) {
     };
 }
 
-sdk::ServiceHub* ServicesManager::Hub() const {
-    return GetScene().GetSystem<sdk::ServiceHub>();
-}
+sdk::ServiceHub* ServicesManager::Hub() const { return GetScene().GetSystem<sdk::ServiceHub>(); }
 
 void ServicesManager::Awake() {
     SingletonServices::Awake();
@@ -81,10 +77,8 @@ void ServicesManager::Awake() {
 
 void ServicesManager::FacebookInitCallback() {
     sdk::ServiceHub* hub = Hub();
-    if (hub && hub->Social().IsInitialized())
-        hub->Social().ActivateApp();
-    else
-        Log::Info("Failed to Initialize the Facebook SDK");
+    if (hub && hub->Social().IsInitialized()) hub->Social().ActivateApp();
+    else Log::Info("Failed to Initialize the Facebook SDK");
 }
 
 void ServicesManager::Start() {
@@ -93,16 +87,12 @@ void ServicesManager::Start() {
     if (!hub) return;
     hub->Analytics().CheckDependencies(OnMain<sdk::DependencyStatus>([this](sdk::DependencyStatus status) {
         dependencyStatus = status;
-        if (status == sdk::DependencyStatus::Available)
-            InitializeFirebase();
-        else
-            Log::Error("Could not resolve all Firebase dependencies: {}", sdk::DependencyStatusName(status));
+        if (status == sdk::DependencyStatus::Available) InitializeFirebase();
+        else Log::Error("Could not resolve all Firebase dependencies: {}", sdk::DependencyStatusName(status));
     }));
 }
 
-void ServicesManager::Update() {
-    ExecuteOnMainThread.Drain();
-}
+void ServicesManager::Update() { ExecuteOnMainThread.Drain(); }
 
 void ServicesManager::OnDestroy() {
     if (!IsDuplicate()) {
@@ -126,13 +116,13 @@ void ServicesManager::InitializeFirebaseRemoteConfig() {
     sdk::ServiceHub* hub = Hub();
     if (!hub || remoteConfigStarted) return; // one fetch per run
     remoteConfigStarted = true;
-    hub->RemoteConfig().SetDefaults(
-        {{std::string(KEY_AD_DURATION), "30"}, {std::string(KEY_AD_INHOUSE), ""},
-         {std::string(KEY_BANNER_REFRESH_TIME), "15"}},
-        OnMain<sdk::TaskResult>([this](const sdk::TaskResult&) {
-            Log::Info("RemoteConfig configured and ready!");
-            FetchDataAsync();
-        }));
+    hub->RemoteConfig().SetDefaults({{std::string(KEY_AD_DURATION), "30"},
+                                     {std::string(KEY_AD_INHOUSE), ""},
+                                     {std::string(KEY_BANNER_REFRESH_TIME), "15"}},
+                                    OnMain<sdk::TaskResult>([this](const sdk::TaskResult&) {
+                                        Log::Info("RemoteConfig configured and ready!");
+                                        FetchDataAsync();
+                                    }));
 }
 
 void ServicesManager::FetchDataAsync() {
@@ -146,15 +136,9 @@ void ServicesManager::FetchComplete(const sdk::TaskResult& fetchTask) {
     sdk::ServiceHub* hub = Hub();
     if (!hub) return;
     switch (fetchTask.status) {
-    case sdk::TaskResult::Status::Canceled:
-        Log::Info("Fetch canceled.");
-        break;
-    case sdk::TaskResult::Status::Faulted:
-        Log::Info("Fetch encountered an error.");
-        break;
-    case sdk::TaskResult::Status::Completed:
-        Log::Info("Fetch completed successfully!");
-        break;
+    case sdk::TaskResult::Status::Canceled: Log::Info("Fetch canceled."); break;
+    case sdk::TaskResult::Status::Faulted: Log::Info("Fetch encountered an error."); break;
+    case sdk::TaskResult::Status::Completed: Log::Info("Fetch completed successfully!"); break;
     }
     const sdk::FetchInfo info = hub->RemoteConfig().Info();
     switch (info.lastFetchStatus) {
@@ -167,7 +151,8 @@ void ServicesManager::FetchComplete(const sdk::TaskResult& fetchTask) {
             h->RemoteConfig().Activate(OnMain<bool>([this](bool) {
                 sdk::ServiceHub* h2 = Hub();
                 if (!h2) return;
-                Log::Info("Remote data loaded and ready (last fetch time {:.1f}).", h2->RemoteConfig().Info().fetchTime);
+                Log::Info("Remote data loaded and ready (last fetch time {:.1f}).",
+                          h2->RemoteConfig().Info().fetchTime);
                 ApplyRemoteValues();
             }));
         });
@@ -178,9 +163,7 @@ void ServicesManager::FetchComplete(const sdk::TaskResult& fetchTask) {
         else if (info.failureReason == sdk::FetchInfo::FailureReason::Error)
             Log::Info("Fetch failed for unknown reason");
         break;
-    case sdk::FetchInfo::Status::Pending:
-        Log::Info("Latest Fetch call still pending.");
-        break;
+    case sdk::FetchInfo::Status::Pending: Log::Info("Latest Fetch call still pending."); break;
     }
 }
 
@@ -194,8 +177,7 @@ void ServicesManager::ApplyRemoteValues() {
         // Remote text never reaches the log raw: escaped and cut, the promotion list by its size only.
         if (key == KEY_AD_INHOUSE)
             Log::Info("key: {} - ({} characters, {} records)", key, value.size(), RecordCount(value));
-        else
-            Log::Info("key: {} - {}", LogSafe(key, 64), LogSafe(value));
+        else Log::Info("key: {} - {}", LogSafe(key, 64), LogSafe(value));
         if (key == KEY_AD_DURATION) {
             ApplyNumber(key, value, bounds.adDurationMin, bounds.adDurationMax, targets.setAdDuration);
         } else if (key == KEY_BANNER_REFRESH_TIME) {
@@ -217,8 +199,7 @@ void ServicesManager::ApplyNumber(std::string_view key, const std::string& value
     case NumberProblem::OutOfRange:
         n = min - 1LL; // beyond any integer: certainly outside the bounds
         break;
-    case NumberProblem::None:
-        break;
+    case NumberProblem::None: break;
     }
     if (n < min || n > max) {
         Log::Warn("remote value of \"{}\" is {}, outside {} to {}; the current value is kept", key, LogSafe(value, 40),
@@ -241,8 +222,7 @@ void ServicesManager::InitializeFirebaseMessanging() {
         [this, weak](const std::string& sender, const std::string& token) {
             if (weak.lock()) OnTokenReceived(sender, token);
         });
-    if (topic.empty())
-        Log::Warn("ServicesManager: no push topic in the settings; not subscribed to one");
+    if (topic.empty()) Log::Warn("ServicesManager: no push topic in the settings; not subscribed to one");
     else
         messaging.Subscribe(topic, OnMain<sdk::TaskResult>(
                                        [this](const sdk::TaskResult& t) { LogTaskCompletion(t, "SubscribeAsync"); }));
@@ -254,17 +234,12 @@ void ServicesManager::InitializeFirebaseMessanging() {
 
 bool ServicesManager::LogTaskCompletion(const sdk::TaskResult& task, std::string_view operation) {
     switch (task.status) {
-    case sdk::TaskResult::Status::Canceled:
-        Log::Info("{} canceled.", operation);
-        return false;
+    case sdk::TaskResult::Status::Canceled: Log::Info("{} canceled.", operation); return false;
     case sdk::TaskResult::Status::Faulted:
         Log::Info("{} encounted an error.", operation);
-        for (const std::string& error : task.errors)
-            Log::Info("{}", LogSafe(error));
+        for (const std::string& error : task.errors) Log::Info("{}", LogSafe(error));
         return false;
-    case sdk::TaskResult::Status::Completed:
-        Log::Info("{} completed", operation);
-        return true;
+    case sdk::TaskResult::Status::Completed: Log::Info("{} completed", operation); return true;
     }
     return false;
 }
@@ -282,8 +257,7 @@ void ServicesManager::OnMessageReceived(const std::string& sender, const sdk::Pu
     if (!e.link.empty()) Log::Info("link: {}", LogSafe(WithoutQuery(e.link)));
     if (!e.data.empty()) {
         Log::Info("data:");
-        for (const auto& [key, value] : e.data)
-            Log::Info(" {}: {}", LogSafe(key, 64), LogSafe(value, 40));
+        for (const auto& [key, value] : e.data) Log::Info(" {}: {}", LogSafe(key, 64), LogSafe(value, 40));
     }
 }
 

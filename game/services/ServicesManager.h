@@ -23,7 +23,7 @@ namespace figura {
 /// its keys, subscribes to push messages and hands the push token to attribution, and starts the social
 /// SDK. Everything it does goes to the log. Lives for the whole run; reach it through Instance().
 class ServicesManager final : public SingletonServices<ServicesManager> {
-  public:
+public:
     sdk::DependencyStatus dependencyStatus = sdk::DependencyStatus::UnavailableOther;
     /// Analytics is up; Bridge sends its queued events from then on.
     bool isFirebaseInitialized = false;
@@ -58,7 +58,7 @@ class ServicesManager final : public SingletonServices<ServicesManager> {
 
     static void RegisterBindings(engine::ComponentBindings<ServicesManager>& b);
 
-  private:
+private:
     [[nodiscard]] sdk::ServiceHub* Hub() const;
     /// Wraps an SDK completion so it runs on the main thread, and never after this service is gone.
     template <class... A, class F> auto OnMain(F f);

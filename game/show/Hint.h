@@ -28,8 +28,8 @@ public:
     static constexpr float HALF_PULSE = 0.5f;
 
     engine::ComponentRef<engine::SpriteRenderer> spriteRenderer; ///< taken from its own object by Initialize
-    engine::ObjectRef relatedTargert;                             ///< the character this hint shows; may be empty
-    engine::ComponentRef<CharController> charController;          ///< of relatedTargert, taken at start
+    engine::ObjectRef relatedTargert;                            ///< the character this hint shows; may be empty
+    engine::ComponentRef<CharController> charController;         ///< of relatedTargert, taken at start
 
     [[nodiscard]] bool IsActive() const { return isActive; }
     [[nodiscard]] bool IsUsed() const { return isUsed; }

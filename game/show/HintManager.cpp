@@ -49,9 +49,7 @@ void HintManager::ResetHints() {
     currentHintIndex = 0;
 }
 
-int HintManager::HintCount() const {
-    return static_cast<int>(hints.size());
-}
+int HintManager::HintCount() const { return static_cast<int>(hints.size()); }
 
 bool HintManager::HasUnusedHint() const {
     for (size_t i = static_cast<size_t>(std::max(currentHintIndex, 0)); i < hints.size(); ++i)

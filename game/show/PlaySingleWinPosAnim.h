@@ -19,7 +19,7 @@ public:
     static constexpr float DEFAULT_DELAY = 1.25f;
 
     engine::ComponentRef<engine::SkeletonAnimation> skeletonAnimation; ///< on its own object, taken at start
-    bool isRoutineRunning = false; ///< a switch is pending
+    bool isRoutineRunning = false;                                     ///< a switch is pending
 
     /// Seconds between the win and the switch for this level (by number and loaded object name).
     [[nodiscard]] static float WinSwitchDelay(int levelId, std::string_view levelObjectName);

@@ -17,7 +17,8 @@ void LoopWithoutBlend(SkeletonAnimation* skeleton, const std::string& name) {
 }
 } // namespace
 
-void RandomLoseAnim::Subscribe(Subscription& s, SkeletonAnimation* skeleton, void (RandomLoseAnim::*handler)(TrackEntry&)) {
+void RandomLoseAnim::Subscribe(Subscription& s, SkeletonAnimation* skeleton,
+                               void (RandomLoseAnim::*handler)(TrackEntry&)) {
     Unsubscribe(s);
     AnimationState* state = skeleton ? skeleton->State() : nullptr;
     if (!state) return;
@@ -63,9 +64,7 @@ void RandomLoseAnim::AnimationCompleteGirl(TrackEntry&) {
     OnLoseAnimationIsDone.Invoke();
 }
 
-void RandomLoseAnim::AnimationCompleteBoy(TrackEntry&) {
-    Unsubscribe(boyDone);
-}
+void RandomLoseAnim::AnimationCompleteBoy(TrackEntry&) { Unsubscribe(boyDone); }
 
 void RandomLoseAnim::OnDestroy() {
     Unsubscribe(girlDone);

@@ -41,7 +41,8 @@ private:
         engine::ComponentRef<engine::SkeletonAnimation> skeleton;
         engine::AnimationState::ListenerId id = 0;
     };
-    void Subscribe(Subscription& s, engine::SkeletonAnimation* skeleton, void (RandomLoseAnim::*handler)(engine::TrackEntry&));
+    void Subscribe(Subscription& s, engine::SkeletonAnimation* skeleton,
+                   void (RandomLoseAnim::*handler)(engine::TrackEntry&));
     static void Unsubscribe(Subscription& s);
 
     Subscription girlDone;

@@ -28,8 +28,8 @@ void RandomWinAnim::PlayRandomWinAnimation() {
     const auto at = static_cast<size_t>(i);
     if (SkeletonAnimation* g = girlSkeletonAnim.Get()) g->SetAnimation(0, winAnimationsGirl[at], false);
     if (at >= winAnimationsBoy.size()) {
-        Log::Warn("RandomWinAnim on \"{}\": the boy has no win animation {} (he has {}); he keeps his",
-                  Owner().Name(), i, winAnimationsBoy.size());
+        Log::Warn("RandomWinAnim on \"{}\": the boy has no win animation {} (he has {}); he keeps his", Owner().Name(),
+                  i, winAnimationsBoy.size());
         return;
     }
     if (SkeletonAnimation* b = boySkeletonAnim.Get()) b->SetAnimation(0, winAnimationsBoy[at], false);

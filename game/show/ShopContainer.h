@@ -13,7 +13,6 @@ class ShopContainer final : public engine::Component {
 public:
     engine::ObjectRef container;
 
-
     static void RegisterBindings(engine::ComponentBindings<ShopContainer>& b);
 };
 

@@ -69,7 +69,8 @@ void SkinShopManager::UpdateAllSkinVisuals() {
 void SkinShopManager::SetLastUnlockedSkinFeedback() {
     const std::string chosen = PrefsX::GetString(PrefKeys::LastUnlockedSkin, "");
     for (const ComponentRef<ShopSlot>& ref : skinSlots)
-        if (ShopSlot* slot = ref.Get()) slot->SkinName() == chosen ? slot->ShowSelectedFeedback() : slot->HideSelectedFeedback();
+        if (ShopSlot* slot = ref.Get())
+            slot->SkinName() == chosen ? slot->ShowSelectedFeedback() : slot->HideSelectedFeedback();
 }
 
 void SkinShopManager::UpdateSkinVisuals(const std::string& skinName) {

@@ -12,8 +12,8 @@
 #include "engine/core/Scene.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
-#include "game/model/SectionSettings.h"
 #include "game/flow/TaskUtil.h"
+#include "game/model/SectionSettings.h"
 
 #include <algorithm>
 
@@ -92,7 +92,7 @@ void SoundManager::PlayLose() {
     PlayRandomAudioClip(listDialogLose);
 }
 
-void SoundManager::PlayMusicList(std::vector<AudioClipPtr> SoundManager::* list) {
+void SoundManager::PlayMusicList(std::vector<AudioClipPtr> SoundManager::*list) {
     if (SoundManager* sm = instance) sm->PlayBackgroundSound(sm->*list);
 }
 
@@ -142,7 +142,8 @@ void SoundManager::UpdateSoundBG() {
 
 void SoundManager::ControlBGM() {
     StartRoutine(VolumeDown());
-    TaskUtil::Delay(*this, [this] { StartRoutine(VolumeUp()); }, DIP_HOLD_SECONDS);
+    TaskUtil::Delay(
+        *this, [this] { StartRoutine(VolumeUp()); }, DIP_HOLD_SECONDS);
 }
 
 void SoundManager::SoundBackground() {
@@ -266,9 +267,12 @@ void SoundManager::PlayNextAudioClipInLoop(const std::vector<AudioClipPtr>& clip
     GetScene().Awaken(holder);
     src.Play();
     ObjectRef ref(&holder);
-    TaskUtil::Delay(*this, [this, ref] {
-        if (GameObject* o = ref.Get()) GetScene().Destroy(*o);
-    }, static_cast<float>(clip->Length()));
+    TaskUtil::Delay(
+        *this,
+        [this, ref] {
+            if (GameObject* o = ref.Get()) GetScene().Destroy(*o);
+        },
+        static_cast<float>(clip->Length()));
 }
 
 void SoundManager::PlaySoundDelay(float timeDelay, AudioClipPtr audio) {

@@ -89,7 +89,7 @@ public:
     void PlayLose();
     void PlayBackgroundSound(const std::vector<engine::AudioClipPtr>& listBg);
     /// One of the manager's playlists, when there is a manager.
-    static void PlayMusicList(std::vector<engine::AudioClipPtr> SoundManager::* list);
+    static void PlayMusicList(std::vector<engine::AudioClipPtr> SoundManager::*list);
     void StopBackgroundSound();
     void UpdateSoundBG();
     void ControlBGM();

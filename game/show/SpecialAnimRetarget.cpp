@@ -13,7 +13,8 @@ using namespace engine;
 void SpecialAnimRetarget::Awake() {
     cachedTransform = Owner().Ref();
     animationIndexMap.clear();
-    for (size_t i = 0; i < animationNames.size(); ++i) animationIndexMap.emplace(animationNames[i], static_cast<int>(i));
+    for (size_t i = 0; i < animationNames.size(); ++i)
+        animationIndexMap.emplace(animationNames[i], static_cast<int>(i));
 }
 
 void SpecialAnimRetarget::Start() {

@@ -8,9 +8,7 @@ namespace figura {
 
 using namespace engine;
 
-void StorySkip::ActivateStorySkipEvent() {
-    Log::Debug("StorySkip.ActivateStorySkipEvent: not built yet");
-}
+void StorySkip::ActivateStorySkipEvent() { Log::Debug("StorySkip.ActivateStorySkipEvent: not built yet"); }
 
 void StorySkip::RegisterBindings(ComponentBindings<StorySkip>& b) {
     b.Operation<&StorySkip::ActivateStorySkipEvent>("ActivateStorySkipEvent");

@@ -23,20 +23,22 @@ void AtlasPacker::Write(BakeContext& ctx, const std::string& relBase, const std:
     auto h = [&](size_t i) { return cairo_image_surface_get_height(entries[i].image.get()); };
     auto w = [&](size_t i) { return cairo_image_surface_get_width(entries[i].image.get()); };
     // tallest first, then by name, so the layout is the same on every run
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return h(a) != h(b) ? h(a) > h(b) : entries[a].name < entries[b].name;
-    });
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return h(a) != h(b) ? h(a) > h(b) : entries[a].name < entries[b].name; });
     int widest = 0;
     long area = 0;
     for (size_t i : order) {
         widest = std::max(widest, w(i) + 2 * GUTTER);
         area += static_cast<long>(w(i) + 2 * GUTTER) * (h(i) + 2 * GUTTER);
     }
-    if (widest > MAX_WIDTH) throw BakeError(sourceFile, "", fmt::format("a picture is wider than {} pixels", MAX_WIDTH));
+    if (widest > MAX_WIDTH)
+        throw BakeError(sourceFile, "", fmt::format("a picture is wider than {} pixels", MAX_WIDTH));
     int width = 256;
     while (width < MAX_WIDTH && (width < widest || static_cast<long>(width) * width < area)) width *= 2;
 
-    struct Place { int x, y; };
+    struct Place {
+        int x, y;
+    };
     std::vector<Place> place(entries.size());
     int x = 0, y = 0, shelf = 0;
     for (size_t i : order) {

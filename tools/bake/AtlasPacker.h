@@ -18,16 +18,16 @@ struct SurfaceDeleter {
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 
 /// Packs named pictures into one PNG and writes the render module's atlas JSON beside it
-/// ({"version", "image", "regions": {name: {"rect", "pivot", "border", "pixelsPerUnit"}}}). Shelf packing, tallest first,
-/// with a transparent gutter so neighbours never bleed into each other.
+/// ({"version", "image", "regions": {name: {"rect", "pivot", "border", "pixelsPerUnit"}}}). Shelf packing, tallest
+/// first, with a transparent gutter so neighbours never bleed into each other.
 class AtlasPacker {
 public:
     struct Entry {
         std::string name;
         Surface image;
-        std::array<int, 4> border{}; ///< nine-slice left, bottom, right, top (pixels); zeros: none
+        std::array<int, 4> border{};           ///< nine-slice left, bottom, right, top (pixels); zeros: none
         std::array<double, 2> pivot{0.5, 0.5}; ///< normalised, (0, 0) bottom-left
-        double pixelsPerUnit = 0; ///< written when positive, so the sprite has its size in world units
+        double pixelsPerUnit = 0;              ///< written when positive, so the sprite has its size in world units
     };
 
     void Add(std::string name, Surface image, std::array<int, 4> border = {});

@@ -7,10 +7,10 @@
 #include "tools/bake/Paint.h"
 
 #include <fmt/format.h>
-#include <polyclipping/clipper.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <polyclipping/clipper.hpp>
 
 namespace figura::bake {
 
@@ -62,7 +62,8 @@ void BakeRigAtlas(BakeContext& ctx, const Rig& rig) {
         for (const RigPart& p : skinned.parts)
             if (std::find(changed.begin(), changed.end(), p.name) != changed.end())
                 for (const auto& [region, face] : PartRegions(p))
-                    packer.Add(SkinRegion(skin, region), ctx.checking ? NewSurface(1, 1) : PartArt::Draw(skinned, p, face));
+                    packer.Add(SkinRegion(skin, region),
+                               ctx.checking ? NewSurface(1, 1) : PartArt::Draw(skinned, p, face));
     }
     packer.Write(ctx, base, rig.file);
 }
@@ -71,7 +72,7 @@ namespace {
 
 Json RegionAttachment(const Rig& rig, const RigPart& p, const std::string& region) {
     const auto size = PartArt::PictureSize(rig, p);
-    return Json{{"type", "region"}, {"region", region}, {"x", p.cx},          {"y", p.cy},
+    return Json{{"type", "region"},       {"region", region}, {"x", p.cx},        {"y", p.cy},
                 {"rotation", p.rotation}, {"width", size[0]}, {"height", size[1]}};
 }
 
@@ -88,8 +89,8 @@ void Turn(const Rig& rig, RigPose& pose, const std::string& bone, double degrees
     pose.rotate[bone] += Rig::Mirrored(bone, degrees);
 }
 
-RigPose With(const Rig& rig, RigPose pose, std::initializer_list<std::pair<const char*, double>> turns, double hipDx = 0,
-             double hipDy = 0) {
+RigPose With(const Rig& rig, RigPose pose, std::initializer_list<std::pair<const char*, double>> turns,
+             double hipDx = 0, double hipDy = 0) {
     for (const auto& [bone, deg] : turns) Turn(rig, pose, bone, deg);
     pose.hipX += hipDx;
     pose.hipY += hipDy;
@@ -115,11 +116,13 @@ std::vector<Key> Motion(const Rig& rig, const RigPose& p, AnimRequest::Kind kind
                 {0.95, p}};
     case AnimRequest::Kind::Win:
         // hops with the arms thrown out, landing back in the pose
-        return {{0, p},
-                {0.2, With(rig, p, {{"armR", 14}, {"armL", 14}, {"head", 5}, {"forearmR", 10}, {"forearmL", 10}}, 0, 0.16)},
-                {0.4, p, 0.03},
-                {0.6, With(rig, p, {{"armR", 14}, {"armL", 14}, {"head", -5}, {"forearmR", 10}, {"forearmL", 10}}, 0, 0.16)},
-                {0.8, p}};
+        return {
+            {0, p},
+            {0.2, With(rig, p, {{"armR", 14}, {"armL", 14}, {"head", 5}, {"forearmR", 10}, {"forearmL", 10}}, 0, 0.16)},
+            {0.4, p, 0.03},
+            {0.6,
+             With(rig, p, {{"armR", 14}, {"armL", 14}, {"head", -5}, {"forearmR", 10}, {"forearmL", 10}}, 0, 0.16)},
+            {0.8, p}};
     case AnimRequest::Kind::BeforeLose: {
         // slumped: head hung to one side, arms heavy, rocking slowly
         // slumped: the arms fall most of the way, the head hangs to one side, the legs stay as they stand
@@ -144,7 +147,8 @@ Json AnimationJson(const Rig& rig, const std::vector<Key>& keys, const RigPart* 
         Json rotate = Json::array();
         for (const Key& k : keys) {
             auto it = k.pose.rotate.find(b.name);
-            rotate.push_back({{"time", k.time}, {"value", it == k.pose.rotate.end() ? 0.0 : it->second}, {"curve", EASE}});
+            rotate.push_back(
+                {{"time", k.time}, {"value", it == k.pose.rotate.end() ? 0.0 : it->second}, {"curve", EASE}});
         }
         Json timelines{{"rotate", std::move(rotate)}};
         if (b.name == rig.hipBone) {
@@ -154,7 +158,8 @@ Json AnimationJson(const Rig& rig, const std::vector<Key>& keys, const RigPart* 
             timelines["translate"] = std::move(translate);
         } else if (head && b.name == head->bone) {
             Json translate = Json::array();
-            for (const Key& k : keys) translate.push_back({{"time", k.time}, {"x", 0}, {"y", -k.sink}, {"curve", EASE}});
+            for (const Key& k : keys)
+                translate.push_back({{"time", k.time}, {"x", 0}, {"y", -k.sink}, {"curve", EASE}});
             timelines["translate"] = std::move(translate);
         }
         bones[b.name] = std::move(timelines);
@@ -323,7 +328,8 @@ std::string BakeSkeleton(BakeContext& ctx, const Rig& rig, const std::string& re
         for (const RigPart& p : skinned.parts) {
             if (std::find(changed.begin(), changed.end(), p.name) == changed.end()) continue;
             Json atts = Json::object();
-            for (const auto& [region, face] : PartRegions(p)) atts[region] = RegionAttachment(skinned, p, SkinRegion(s, region));
+            for (const auto& [region, face] : PartRegions(p))
+                atts[region] = RegionAttachment(skinned, p, SkinRegion(s, region));
             entries[p.name] = std::move(atts);
         }
         skins["skin-" + s.name] = std::move(entries);

@@ -12,8 +12,8 @@ namespace figura::bake {
 /// One animation a level needs from a character skeleton.
 struct AnimRequest {
     enum class Kind { Pose, Lose, Win, BeforeLose, Raw };
-    std::string name;  ///< e.g. "z-s1-05-1-p2", "z-s1-05-1-p2-lose", "z-s1-01-1-before-lose"
-    std::string pose;  ///< pose name from content/characters/Poses.json (or the rig's own poses)
+    std::string name;       ///< e.g. "z-s1-05-1-p2", "z-s1-05-1-p2-lose", "z-s1-01-1-before-lose"
+    std::string pose;       ///< pose name from content/characters/Poses.json (or the rig's own poses)
     Kind kind = Kind::Pose; ///< Pose: gentle idle loop holding the pose; Lose: short wrong-pose shake/droop
                             ///< ending back in the pose; Win: happy bounce loop in the pose; BeforeLose: sad loop
 };
@@ -29,7 +29,9 @@ std::string BakeSkeleton(BakeContext& ctx, const Rig& rig, const std::string& re
 std::vector<Polygon> PoseSilhouette(const Rig& rig, const RigPose& pose, double grow);
 
 /// Bounding box of the drawn pose, root space.
-struct PoseBox { double minX = 0, minY = 0, maxX = 0, maxY = 0; };
+struct PoseBox {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
 PoseBox PoseBounds(const Rig& rig, const RigPose& pose);
 
 /// The bones of an animation of `kind` in `pose` at `time` seconds (eases left out), its face, and its length.

@@ -34,14 +34,16 @@ void PreviewCharacters(const BakeContext& ctx, const std::string& pngFile, const
     for (const std::string& name : RigNames(ctx)) rigs.push_back(LoadRig(ctx, name));
     // figures first; the hand (its own poses only) last
     std::stable_partition(rigs.begin(), rigs.end(), [](const Rig& r) { return r.usesPoseLibrary; });
-    if (rigs.empty() || !rigs.front().usesPoseLibrary) throw BakeError("characters", "", "no character uses the pose library");
+    if (rigs.empty() || !rigs.front().usesPoseLibrary)
+        throw BakeError("characters", "", "no character uses the pose library");
     std::vector<std::string> poses = poseNames;
     if (poses.empty())
         for (const auto& [name, pose] : rigs.front().poses) poses.push_back(name);
     // a close look when only a few poses are asked for
     const double PPU = poses.size() <= 4 ? 140 : 60, CELL_W = 3.4, CELL_H = 3.9;
     const int cols = static_cast<int>(poses.size()), rows = static_cast<int>(rigs.size());
-    const int w = static_cast<int>(std::ceil(cols * CELL_W * PPU)), h = static_cast<int>(std::ceil(rows * CELL_H * PPU + 30));
+    const int w = static_cast<int>(std::ceil(cols * CELL_W * PPU)),
+              h = static_cast<int>(std::ceil(rows * CELL_H * PPU + 30));
     Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
     cairo_t* cr = cairo_create(s.get());
     cairo_set_source_rgb(cr, 0.93, 0.95, 0.9);
@@ -65,7 +67,8 @@ void PreviewCharacters(const BakeContext& ctx, const std::string& pngFile, const
             auto it = rig.poses.find(rig.usesPoseLibrary ? poses[k] : own[k]);
             if (it == rig.poses.end()) continue;
             // a figure stands on the cell's floor; the hand hangs from its fingertip in the upper half
-            const double rootX = x0 + CELL_W * PPU / 2, rootY = y0 + (rig.groundPoses ? CELL_H - 0.5 : CELL_H * 0.4) * PPU;
+            const double rootX = x0 + CELL_W * PPU / 2,
+                         rootY = y0 + (rig.groundPoses ? CELL_H - 0.5 : CELL_H * 0.4) * PPU;
             // the silhouette behind the figure shows where the two would drift apart
             cairo_set_source_rgba(cr, 0.35, 0.3, 0.55, 0.35);
             for (const Polygon& poly : PoseSilhouette(rig, it->second, 0.04)) {
@@ -89,7 +92,8 @@ void PreviewCharacters(const BakeContext& ctx, const std::string& pngFile, const
         throw BakeError("characters", "", fmt::format("cannot write {}", pngFile));
 }
 
-void PreviewMotion(const BakeContext& ctx, const std::string& pngFile, const std::string& rigName, const std::string& poseName) {
+void PreviewMotion(const BakeContext& ctx, const std::string& pngFile, const std::string& rigName,
+                   const std::string& poseName) {
     const Rig rig = LoadRig(ctx, rigName);
     const RigPose& pose = rig.FindPose(poseName, "--preview-poses", rig.file);
     constexpr int FRAMES = 8;

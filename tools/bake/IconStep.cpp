@@ -5,9 +5,10 @@
 #include "tools/bake/Steps.h"
 
 #include <cairo-ft.h>
-#include <cmath>
 #include <fmt/format.h>
 #include <ft2build.h>
+
+#include <cmath>
 #include FT_FREETYPE_H
 
 namespace figura::bake {

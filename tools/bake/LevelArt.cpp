@@ -1,9 +1,9 @@
 // Level pictures drawn with Cairo: the silhouette (a dark flat cut-out with a soft edge), the small effect
 // pictures shared by every level, and the level-list previews.
 #include "tools/bake/LevelArt.h"
-#include "tools/bake/Paint.h"
 
 #include "tools/bake/AtlasPacker.h"
+#include "tools/bake/Paint.h"
 #include "tools/bake/Scenery.h"
 
 #include <fmt/format.h>
@@ -14,7 +14,6 @@
 namespace figura::bake {
 
 namespace {
-
 
 void Set(cairo_t* cr, Rgba c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 

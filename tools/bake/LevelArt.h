@@ -26,8 +26,8 @@ Surface Silhouette(const std::vector<Polygon>& polys, const LevelBox& box, Rgba 
 Surface HintPicture(const Rig& rig, const RigPose& pose, const LevelBox& box);
 
 /// The shared level effects atlas "Atlases/LevelFx": "mark" (a scuff where a wrong drop touched), "effect" (a
-/// bump star), "grab" (the ring over a character's grab point), "shadow" (under its feet) and "zone" (the mat where poses
-/// change).
+/// bump star), "grab" (the ring over a character's grab point), "shadow" (under its feet) and "zone" (the mat where
+/// poses change).
 void BakeLevelFx(BakeContext& ctx);
 
 /// What a level preview shows.

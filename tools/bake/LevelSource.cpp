@@ -62,7 +62,8 @@ std::map<int, ChapterDefaults> ReadChapters(const BakeContext& ctx) {
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string at = fmt::format("chapters[{}]", i);
         const int chapter = static_cast<int>(r.Number(list[i], "chapter", at));
-        if (chapter < 1 || chapter > 7 || out.contains(chapter)) r.Fail(FieldPath(at, "chapter"), "expected 1..7, once each");
+        if (chapter < 1 || chapter > 7 || out.contains(chapter))
+            r.Fail(FieldPath(at, "chapter"), "expected 1..7, once each");
         ChapterDefaults d;
         d.scale = r.Number(list[i], "scale", at, 1);
         if (!(d.scale >= 0.5 && d.scale <= 1.5)) r.Fail(FieldPath(at, "scale"), "expected 0.5..1.5");
@@ -94,8 +95,7 @@ LevelSource ReadLevel(const BakeContext& ctx, int n, const std::map<int, Chapter
     SourceReader r(lv.file);
     r.RequireVersion(root);
     lv.chapter = static_cast<int>(r.Number(root, "chapter", ""));
-    if (lv.chapter != ChapterOf(n))
-        r.Fail("chapter", fmt::format("level {} belongs to chapter {}", n, ChapterOf(n)));
+    if (lv.chapter != ChapterOf(n)) r.Fail("chapter", fmt::format("level {} belongs to chapter {}", n, ChapterOf(n)));
     const ChapterDefaults& def = chapters.at(lv.chapter);
     const std::string type = r.String(root, "type", "", "Level");
     if (type == "Level") lv.levelType = 0;
@@ -107,7 +107,8 @@ LevelSource ReadLevel(const BakeContext& ctx, int n, const std::map<int, Chapter
     for (size_t i = 0; i < chars.size(); ++i) {
         const std::string at = fmt::format("characters[{}]", i);
         const std::string name = r.String(chars[i], "name", at);
-        auto it = std::find_if(def.cast.begin(), def.cast.end(), [&](const LevelCharSource& c) { return c.name == name; });
+        auto it =
+            std::find_if(def.cast.begin(), def.cast.end(), [&](const LevelCharSource& c) { return c.name == name; });
         if (it == def.cast.end())
             r.Fail(FieldPath(at, "name"), fmt::format("\"{}\" is not in chapter {}'s cast", name, lv.chapter));
         LevelCharSource ch = *it;
@@ -137,9 +138,11 @@ LevelSource ReadLevel(const BakeContext& ctx, int n, const std::map<int, Chapter
         lv.hints = Names(r, root, "hints", "");
         for (size_t i = 0; i < lv.hints.size(); ++i) {
             const std::string at = fmt::format("hints[{}]", i);
-            if (std::none_of(lv.chars.begin(), lv.chars.end(), [&](const LevelCharSource& c) { return c.name == lv.hints[i]; }))
+            if (std::none_of(lv.chars.begin(), lv.chars.end(),
+                             [&](const LevelCharSource& c) { return c.name == lv.hints[i]; }))
                 r.Fail(at, fmt::format("the level has no character \"{}\"", lv.hints[i]));
-            if (std::find(lv.hints.begin(), lv.hints.begin() + static_cast<long>(i), lv.hints[i]) != lv.hints.begin() + static_cast<long>(i))
+            if (std::find(lv.hints.begin(), lv.hints.begin() + static_cast<long>(i), lv.hints[i]) !=
+                lv.hints.begin() + static_cast<long>(i))
                 r.Fail(at, fmt::format("\"{}\" twice", lv.hints[i]));
         }
         for (const LevelCharSource& c : lv.chars)
@@ -201,7 +204,8 @@ LevelSet ReadLevelSources(const BakeContext& ctx) {
                 if (c == v.source.chars.end()) r.Fail(field, fmt::format("level {} has no \"{}\"", v.level, name));
                 if (!pose.is_string()) r.Fail(field, "expected a pose name");
                 auto p = std::find(c->poses.begin(), c->poses.end(), pose.get<std::string>());
-                if (p == c->poses.end()) r.Fail(field, fmt::format("\"{}\" is not one of its poses", pose.get<std::string>()));
+                if (p == c->poses.end())
+                    r.Fail(field, fmt::format("\"{}\" is not one of its poses", pose.get<std::string>()));
                 if (p == c->poses.begin()) r.Fail(field, "the starting pose cannot win");
                 c->win = {pose.get<std::string>()};
             }

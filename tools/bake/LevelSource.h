@@ -18,15 +18,15 @@ struct LevelProp {
 
 /// One posable character of a level as its source describes it, chapter defaults filled in.
 struct LevelCharSource {
-    std::string name;             ///< object name the game compares ("Boy", "BaseChar_Girl", ...)
-    std::string rig;              ///< content/characters/<rig>.json
-    std::string code;             ///< the character's part of animation names: "1", "2", "g"
+    std::string name;               ///< object name the game compares ("Boy", "BaseChar_Girl", ...)
+    std::string rig;                ///< content/characters/<rig>.json
+    std::string code;               ///< the character's part of animation names: "1", "2", "g"
     std::vector<std::string> poses; ///< pose library names; entry 0 is the starting pose
     std::vector<std::string> win;   ///< winning pose names (each also in `poses`)
     std::array<double, 2> home{};
     std::array<double, 2> settle{};
     double scale = 1;
-    std::string field;            ///< "characters[1]", for errors
+    std::string field; ///< "characters[1]", for errors
 };
 
 /// One level source: content/levels/Level_<n>.json over the chapter defaults of content/levels/Chapters.json.
@@ -49,10 +49,10 @@ struct AdsVariantSource {
 
 /// Every level the game loads: the 70 levels plus their variants.
 struct LevelSet {
-    std::vector<LevelSource> levels; ///< index n - 1
+    std::vector<LevelSource> levels;   ///< index n - 1
     std::vector<AdsVariantSource> ads; ///< levels with a "Levels/LevelAds/Level_<n>_Ads" variant
-    std::vector<int> noIntro;        ///< levels with a "Levels/NonIntro/Level_<n>_NoIntro" variant
-    std::string winSound, loseSound; ///< the levels' own clips (names under Sounds/), empty: none
+    std::vector<int> noIntro;          ///< levels with a "Levels/NonIntro/Level_<n>_NoIntro" variant
+    std::string winSound, loseSound;   ///< the levels' own clips (names under Sounds/), empty: none
 };
 
 constexpr int TOTAL_LEVELS = 70;

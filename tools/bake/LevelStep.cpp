@@ -35,16 +35,16 @@ constexpr double SHAPE_MARGIN = 0.12;    ///< room around the silhouette picture
 constexpr double ZONE_BELOW = 0.35;      ///< the mat reaches this far below the lowest home
 constexpr double ZONE_ABOVE = 0.75;      ///< and this far above the highest one
 constexpr double ZONE_HALF_W = 2.9;
-constexpr double MIN_SPAN = 1.0;         ///< home to settle point, so 80 % closeness is a real target
+constexpr double MIN_SPAN = 1.0; ///< home to settle point, so 80 % closeness is a real target
 constexpr double PLAY_HALF_W = 2.8;
 constexpr double PLAY_TOP = 3.45;
-constexpr int LAYER_NO_TAP = 7;          ///< silhouette parts and grab markers: ignored by the collision marks
-constexpr int LAYER_PICK = 2;            ///< a character's whole-figure area: never hit by the drag ray
+constexpr int LAYER_NO_TAP = 7; ///< silhouette parts and grab markers: ignored by the collision marks
+constexpr int LAYER_PICK = 2;   ///< a character's whole-figure area: never hit by the drag ray
 /// The outline counter counts the sensors (default layer) and the figure areas, so a wrong pose dropped
 /// across the outline of a multi-character silhouette is caught
 constexpr int OUTLINE_LAYER_MASK = (1 << 0) | (1 << LAYER_PICK);
 constexpr int CHAR_ORDER = 100;
-constexpr double OUTLINE_WIDTH = 0.06;   ///< the highlight around a selected character, world units
+constexpr double OUTLINE_WIDTH = 0.06; ///< the highlight around a selected character, world units
 
 using Vec = std::array<double, 2>;
 
@@ -91,7 +91,8 @@ struct EndingAnim {
     const char* pose;
     AnimRequest::Kind kind;
 };
-constexpr EndingAnim RANDOM_WINS[] = {{"win1", "cheer", AnimRequest::Kind::Win}, {"win2", "star", AnimRequest::Kind::Win}};
+constexpr EndingAnim RANDOM_WINS[] = {{"win1", "cheer", AnimRequest::Kind::Win},
+                                      {"win2", "star", AnimRequest::Kind::Win}};
 constexpr EndingAnim RANDOM_LOSES[] = {{"lose1", "sit", AnimRequest::Kind::BeforeLose},
                                        {"lose2", "scared", AnimRequest::Kind::Lose}};
 
@@ -232,7 +233,8 @@ LevelLayout Layout(BakeContext& ctx, const LevelSource& lv, std::map<std::string
         requests.push_back({BeforeLoseAnim(lv.chapter, c.code), c.poses[0], AnimRequest::Kind::BeforeLose});
         if (HasBoyAndGirl(lv) && (c.name == BOY || c.name == GIRL))
             for (const auto* list : {&RANDOM_WINS, &RANDOM_LOSES})
-                for (const EndingAnim& e : *list) requests.push_back({EndingAnimName(lv.chapter, c.code, e.suffix), e.pose, e.kind});
+                for (const EndingAnim& e : *list)
+                    requests.push_back({EndingAnimName(lv.chapter, c.code, e.suffix), e.pose, e.kind});
         // the story intros of chapters 6 and 7 ask for their own idle name
         if (lv.level == ChapterFirstLevel(lv.chapter) && lv.chapter >= 6)
             requests.push_back({fmt::format("z-s{}-{}-sp-{}-p0", lv.chapter, TwoDigits(lv.level), c.code), c.poses[0],
@@ -259,18 +261,22 @@ LevelLayout Layout(BakeContext& ctx, const LevelSource& lv, std::map<std::string
 
         const double span = std::hypot(c.settle[0] - c.home[0], c.settle[1] - c.home[1]);
         if (span < MIN_SPAN)
-            r.Fail(FieldPath(c.field, "settle"), fmt::format("only {:.2f} units from home; keep it {} or more", span, MIN_SPAN));
+            r.Fail(FieldPath(c.field, "settle"),
+                   fmt::format("only {:.2f} units from home; keep it {} or more", span, MIN_SPAN));
         if (c.home[1] + c.scale * cl.body.minY > L.zoneTop || c.home[1] + c.scale * cl.body.maxY < L.zoneBottom)
             r.Fail(FieldPath(c.field, "home"), "the character does not stand on the mat");
         if (std::abs(c.home[0]) + c.scale * 0.3 > ZONE_HALF_W) r.Fail(FieldPath(c.field, "home"), "off the mat");
         L.chars.push_back(std::move(cl));
     }
 
-    for (const CharLayout& c : L.chars) L.silhouette.insert(L.silhouette.end(), c.silhouette.begin(), c.silhouette.end());
+    for (const CharLayout& c : L.chars)
+        L.silhouette.insert(L.silhouette.end(), c.silhouette.begin(), c.silhouette.end());
     const LevelBox sb = Bounds(L.silhouette);
     if (sb.minX < -PLAY_HALF_W || sb.maxX > PLAY_HALF_W || sb.maxY > PLAY_TOP)
-        r.Fail("characters", fmt::format("the silhouette spans x {:.2f}..{:.2f}, y up to {:.2f}; keep it in x -{} .. {}, "
-                                         "y <= {}", sb.minX, sb.maxX, sb.maxY, PLAY_HALF_W, PLAY_HALF_W, PLAY_TOP));
+        r.Fail("characters",
+               fmt::format("the silhouette spans x {:.2f}..{:.2f}, y up to {:.2f}; keep it in x -{} .. {}, "
+                           "y <= {}",
+                           sb.minX, sb.maxX, sb.maxY, PLAY_HALF_W, PLAY_HALF_W, PLAY_TOP));
     for (const CharLayout& c : L.chars) {
         const LevelCharSource& s = *c.src;
         // leaving the mat upwards: the root leaves the change zone before the sensor can touch the silhouette
@@ -289,7 +295,8 @@ LevelLayout Layout(BakeContext& ctx, const LevelSource& lv, std::map<std::string
             const CharLayout& b = L.chars[j];
             const Vec pa{a.src->settle[0] + a.grab[0] * a.src->scale, a.src->settle[1] + a.grab[1] * a.src->scale};
             const Vec pb{b.src->settle[0] + b.grab[0] * b.src->scale, b.src->settle[1] + b.grab[1] * b.src->scale};
-            if (std::hypot(pa[0] - pb[0], pa[1] - pb[1]) < a.sensorRadius * a.src->scale + b.sensorRadius * b.src->scale + 0.3)
+            if (std::hypot(pa[0] - pb[0], pa[1] - pb[1]) <
+                a.sensorRadius * a.src->scale + b.sensorRadius * b.src->scale + 0.3)
                 r.Fail(FieldPath(a.src->field, "settle"), fmt::format("too close to {}'s settle point", b.src->name));
         }
 
@@ -323,7 +330,9 @@ void WriteShapeAtlas(BakeContext& ctx, const LevelLayout& L) {
 }
 
 Json V(Vec v) { return Json::array({v[0], v[1]}); }
-Json Comp(const char* type, Json fields = Json::object()) { return Json{{"type", type}, {"fields", std::move(fields)}}; }
+Json Comp(const char* type, Json fields = Json::object()) {
+    return Json{{"type", type}, {"fields", std::move(fields)}};
+}
 Json Call(const std::string& target, const char* component, const char* op) {
     return Json{{"target", target}, {"component", component}, {"operation", op}};
 }
@@ -340,9 +349,9 @@ Json PolyPaths(const std::vector<Polygon>& polys) {
 }
 
 struct Variant {
-    std::string resource;  ///< "Level_12_Ads"
-    std::string folder;    ///< "Levels/LevelAds/"
-    std::string dataTag;   ///< "_Ads": each variant has its own data assets
+    std::string resource; ///< "Level_12_Ads"
+    std::string folder;   ///< "Levels/LevelAds/"
+    std::string dataTag;  ///< "_Ads": each variant has its own data assets
     int levelType = 0;
 };
 
@@ -407,8 +416,8 @@ Json CharacterNode(BakeContext& ctx, const LevelLayout& L, const CharLayout& c, 
     });
     Json shadow = Node("Shadow", {bodyCentre[0], 0.02});
     shadow["scale"] = Json::array({std::clamp(bw / 1.4, 0.6, 1.1), 1.0});
-    shadow["components"] = Json::array(
-        {Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#shadow"}, {"sortingOrder", CHAR_ORDER - 5}})});
+    shadow["components"] =
+        Json::array({Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#shadow"}, {"sortingOrder", CHAR_ORDER - 5}})});
     node["children"] = Json::array({marker, sensor, pick, shadow});
     return node;
 }
@@ -451,7 +460,8 @@ Json ShapeNode(const LevelLayout& L, bool multi) {
     for (int i = 1; i <= 3; ++i) {
         Json m = Node(fmt::format("Mark{}", i));
         m["active"] = false;
-        m["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#mark"}, {"sortingOrder", 2026}})});
+        m["components"] =
+            Json::array({Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#mark"}, {"sortingOrder", 2026}})});
         markNodes.push_back(std::move(m));
         pool.push_back(fmt::format("Shape/Marks/Mark{}", i));
     }
@@ -463,7 +473,8 @@ Json ShapeNode(const LevelLayout& L, bool multi) {
     children.push_back(std::move(marks));
     Json effect = Node("Effect");
     effect["active"] = false;
-    effect["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#effect"}, {"sortingOrder", 2040}})});
+    effect["components"] =
+        Json::array({Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#effect"}, {"sortingOrder", 2040}})});
     children.push_back(std::move(effect));
     shape["children"] = std::move(children);
     return shape;
@@ -477,8 +488,10 @@ Json HintsNode(const LevelLayout& L, Json& hintPaths) {
     Json hints = Node("Hints");
     Json children = Json::array();
     for (const std::string& name : L.src->hints) {
-        const auto c = std::find_if(L.chars.begin(), L.chars.end(), [&](const CharLayout& cl) { return cl.src->name == name; });
-        if (c == L.chars.end()) throw BakeError(L.src->file, "hints", fmt::format("the level has no character \"{}\"", name));
+        const auto c =
+            std::find_if(L.chars.begin(), L.chars.end(), [&](const CharLayout& cl) { return cl.src->name == name; });
+        if (c == L.chars.end())
+            throw BakeError(L.src->file, "hints", fmt::format("the level has no character \"{}\"", name));
         const LevelCharSource& s = *c->src;
         Json hint = Node("Hint_" + name, s.settle);
         hint["scale"] = Json::array({s.scale, s.scale});
@@ -504,8 +517,8 @@ Json HintsNode(const LevelLayout& L, Json& hintPaths) {
 }
 
 struct Extras {
-    bool scenery = false;                 ///< the scenery atlas exists
-    std::string winSound, loseSound;      ///< resource paths, empty when the clip is not baked
+    bool scenery = false;            ///< the scenery atlas exists
+    std::string winSound, loseSound; ///< resource paths, empty when the clip is not baked
 };
 
 Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const Extras& ex) {
@@ -526,7 +539,9 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
         // the girl's defeat loop, then both play a random defeat; its end opens the lose screen
         onLose = Json::array({Call("LevelSound", "LevelSound", "PlayLoseSound")});
         auto code = [&](const char* name) {
-            return std::find_if(L.chars.begin(), L.chars.end(), [&](const CharLayout& c) { return c.src->name == name; })->src->code;
+            return std::find_if(L.chars.begin(), L.chars.end(),
+                                [&](const CharLayout& c) { return c.src->name == name; })
+                ->src->code;
         };
         auto names = [&](const char* who, const auto& list) {
             Json out = Json::array();
@@ -537,23 +552,28 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
                                                      {"girl", GIRL},
                                                      {"winAnimationsGirl", names(GIRL, RANDOM_WINS)},
                                                      {"winAnimationsBoy", names(BOY, RANDOM_WINS)}}));
-        endingComps.push_back(Comp("RandomLoseAnim", {{"boy", BOY},
-                                                      {"girl", GIRL},
-                                                      {"loseAnimationsGirl", names(GIRL, RANDOM_LOSES)},
-                                                      {"loseAnimationsBoy", names(BOY, RANDOM_LOSES)},
-                                                      {"OnLoseAnimationIsDone", Json::array({Call(".", "Level", "LoseGameInit")})}}));
+        endingComps.push_back(
+            Comp("RandomLoseAnim", {{"boy", BOY},
+                                    {"girl", GIRL},
+                                    {"loseAnimationsGirl", names(GIRL, RANDOM_LOSES)},
+                                    {"loseAnimationsBoy", names(BOY, RANDOM_LOSES)},
+                                    {"OnLoseAnimationIsDone", Json::array({Call(".", "Level", "LoseGameInit")})}}));
         auto check = [&](const std::string& node, const std::string& anim, Json call) {
             Json n = Node(node);
-            n["components"] = Json::array({Comp("CustomAnimCheck", {{"skeletonAnimation", GIRL},
-                                                                   {"targetAnimationName", anim},
-                                                                   {"onMatchAnimation", Json::array({std::move(call)})}})});
+            n["components"] =
+                Json::array({Comp("CustomAnimCheck", {{"skeletonAnimation", GIRL},
+                                                      {"targetAnimationName", anim},
+                                                      {"onMatchAnimation", Json::array({std::move(call)})}})});
             endingChecks.push_back(std::move(n));
         };
         // the celebration follows the girl's switch to her pose's win form
-        const CharLayout& girl = *std::find_if(L.chars.begin(), L.chars.end(), [&](const CharLayout& c) { return c.src->name == GIRL; });
+        const CharLayout& girl =
+            *std::find_if(L.chars.begin(), L.chars.end(), [&](const CharLayout& c) { return c.src->name == GIRL; });
         for (size_t i = 0; i < girl.anims.size(); ++i)
-            check(fmt::format("WinEnding{}", i + 1), girl.anims[i] + "-win", Call(".", "RandomWinAnim", "PlayRandomWinAnimation"));
-        check("LoseEnding", BeforeLoseAnim(lv.chapter, code(GIRL)), Call(".", "RandomLoseAnim", "PlayRandomLoseAnimation"));
+            check(fmt::format("WinEnding{}", i + 1), girl.anims[i] + "-win",
+                  Call(".", "RandomWinAnim", "PlayRandomWinAnimation"));
+        check("LoseEnding", BeforeLoseAnim(lv.chapter, code(GIRL)),
+              Call(".", "RandomLoseAnim", "PlayRandomLoseAnimation"));
     }
 
     Json level{{"levelType", var.levelType},
@@ -584,16 +604,19 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
     Json children = Json::array();
     if (ex.scenery) {
         Json back = Node("Backdrop");
-        back["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", fmt::format("{}#{}", SceneryBackdropAtlas(CurrentScenery(), lv.chapter), SCENERY_BACKDROP_REGION)},
-                                                                  {"sortingOrder", -100}})});
+        back["components"] = Json::array(
+            {Comp("SpriteRenderer", {{"sprite", fmt::format("{}#{}", SceneryBackdropAtlas(CurrentScenery(), lv.chapter),
+                                                            SCENERY_BACKDROP_REGION)},
+                                     {"sortingOrder", -100}})});
         children.push_back(std::move(back));
         for (size_t i = 0; i < lv.props.size(); ++i) {
             const LevelProp& p = lv.props[i];
             Json prop = Node(fmt::format("Prop{}_{}", i + 1, p.prop), p.at);
             prop["scale"] = Json::array({p.scale, p.scale});
-            prop["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", SceneryPropsAtlas(CurrentScenery()) + "#" + p.prop},
-                                                                      {"flipX", p.flip},
-                                                                      {"sortingOrder", std::min(-10, -50 + static_cast<int>(i) * 4)}})});
+            prop["components"] =
+                Json::array({Comp("SpriteRenderer", {{"sprite", SceneryPropsAtlas(CurrentScenery()) + "#" + p.prop},
+                                                     {"flipX", p.flip},
+                                                     {"sortingOrder", std::min(-10, -50 + static_cast<int>(i) * 4)}})});
             children.push_back(std::move(prop));
         }
     }
@@ -601,10 +624,12 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
     Json zone = Node("ChangeZone", {0, (L.zoneTop + L.zoneBottom) / 2});
     zone["tag"] = "ChangeZone";
     zone["layer"] = LAYER_NO_TAP;
-    zone["components"] = Json::array({Comp("BoxCollider2D", {{"isTrigger", true}, {"size", Json::array({2 * ZONE_HALF_W, zoneH})}})});
+    zone["components"] =
+        Json::array({Comp("BoxCollider2D", {{"isTrigger", true}, {"size", Json::array({2 * ZONE_HALF_W, zoneH})}})});
     Json mat = Node("Mat", {0, -zoneH / 2 + 0.45});
     mat["scale"] = Json::array({2 * ZONE_HALF_W / 6.0, 0.9 / 1.3});
-    mat["components"] = Json::array({Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#zone"}, {"sortingOrder", -55}})});
+    mat["components"] =
+        Json::array({Comp("SpriteRenderer", {{"sprite", "Atlases/LevelFx#zone"}, {"sortingOrder", -55}})});
     zone["children"] = Json::array({mat});
     children.push_back(std::move(zone));
     children.push_back(ShapeNode(L, multi));
@@ -633,7 +658,8 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
                                                                      {"sortingOrder", 2100}})});
         holder["children"] = Json::array({hand});
         children.push_back(std::move(holder));
-        children.push_back(Node("TutorialTarget", {s.settle[0] + c.grab[0] * s.scale, s.settle[1] + c.grab[1] * s.scale}));
+        children.push_back(
+            Node("TutorialTarget", {s.settle[0] + c.grab[0] * s.scale, s.settle[1] + c.grab[1] * s.scale}));
     }
     root["children"] = std::move(children);
     return Json{{"version", 1}, {"root", std::move(root)}};
@@ -649,7 +675,8 @@ void WriteLevelPreview(BakeContext& ctx, const LevelLayout& L, const Extras& ex)
         const RigPose& pose = c.rig->FindPose(c.src->win.front(), FieldPath(c.src->field, "win[0]"), lv.file);
         chars.push_back({c.rig, &pose, c.src->settle[0], c.src->settle[1], c.src->scale});
     }
-    if (!ctx.checking) LevelArt::WritePreview(ctx, fmt::format("Level_Icon/{}.png", lv.level), lv.chapter, props, L.silhouette, chars);
+    if (!ctx.checking)
+        LevelArt::WritePreview(ctx, fmt::format("Level_Icon/{}.png", lv.level), lv.chapter, props, L.silhouette, chars);
 }
 
 /// "Sounds/<name>", checked against what the sound step wrote; an empty name is no clip.
@@ -703,7 +730,8 @@ void BakeLevels(BakeContext& ctx) {
     if (ex.scenery)
         for (const LevelSource& lv : set.levels) {
             if (!scenery.contains(fmt::format("ch{}-backdrop", lv.chapter)))
-                throw BakeError(lv.file, "chapter", fmt::format("the scenery has no backdrop for chapter {}", lv.chapter));
+                throw BakeError(lv.file, "chapter",
+                                fmt::format("the scenery has no backdrop for chapter {}", lv.chapter));
             for (size_t i = 0; i < lv.props.size(); ++i)
                 if (!scenery.contains(lv.props[i].prop))
                     throw BakeError(lv.file, fmt::format("props[{}].prop", i),

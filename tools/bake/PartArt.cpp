@@ -2,6 +2,7 @@
 // the same polygons give the silhouette, so what is drawn and what the silhouette covers never drift apart.
 // A piece is filled, shaded (the fill again, darker, outside a copy nudged up-left) and inked.
 #include "tools/bake/PartArt.h"
+
 #include "tools/bake/Paint.h"
 
 #include <algorithm>
@@ -83,7 +84,8 @@ std::vector<Piece> Pieces(const Rig& rig, const RigPart& part) {
         if (f.hair == "bun") out.push_back({EllipsePoly(0, r * 1.02, r * 0.4, r * 0.36), hair});
         if (f.hair == "bald")
             for (double sx : {-1.0, 1.0})
-                out.push_back({Transform(EllipsePoly(0, 0, r * 0.2, r * 0.34, 28), sx * r * 0.86, r * 0.28, sx * 25), hair});
+                out.push_back(
+                    {Transform(EllipsePoly(0, 0, r * 0.2, r * 0.34, 28), sx * r * 0.86, r * 0.28, sx * 25), hair});
         if (f.hair == "pigtails") {
             const double pr = r * 0.42, px = w / 2 - pr;
             out.push_back({EllipsePoly(-px, -r * 0.1, pr, pr * 1.15), hair});
@@ -103,19 +105,23 @@ std::vector<Piece> Pieces(const Rig& rig, const RigPart& part) {
         if (f.hair == "curly")
             for (int i = 0; i < 7; ++i) {
                 const double t = PI * (0.05 + 0.9 * i / 6);
-                out.push_back({EllipsePoly(std::cos(t) * r * 0.86, std::sin(t) * r * 0.8 + r * 0.08, r * 0.3, r * 0.3, 28),
-                               hair});
+                out.push_back(
+                    {EllipsePoly(std::cos(t) * r * 0.86, std::sin(t) * r * 0.8 + r * 0.08, r * 0.3, r * 0.3, 28),
+                     hair});
             }
         // ears, then the face over them
-        for (double sx : {-1.0, 1.0}) out.push_back({EllipsePoly(sx * r * 0.97, -r * 0.08, r * 0.16, r * 0.22, 28), part.fill});
+        for (double sx : {-1.0, 1.0})
+            out.push_back({EllipsePoly(sx * r * 0.97, -r * 0.08, r * 0.16, r * 0.22, 28), part.fill});
         out.push_back({EllipsePoly(0, 0, r, r), part.fill});
         // in front of the face
-        if (f.hair == "cap") out.push_back({RoundRectPoly(r * 0.55, r * 0.42, r * 1.1, r * 0.22, r * 0.1), f.hatColor, true, true});
+        if (f.hair == "cap")
+            out.push_back({RoundRectPoly(r * 0.55, r * 0.42, r * 1.1, r * 0.22, r * 0.1), f.hatColor, true, true});
         if (f.hair == "police") {
-            const Polygon crown{{-r * 0.92, r * 0.42}, {r * 0.92, r * 0.42}, {r * 1.18, r * 1.08}, {r * 1.05, r * 1.28},
-                                {-r * 1.05, r * 1.28}, {-r * 1.18, r * 1.08}};
+            const Polygon crown{{-r * 0.92, r * 0.42}, {r * 0.92, r * 0.42},  {r * 1.18, r * 1.08},
+                                {r * 1.05, r * 1.28},  {-r * 1.05, r * 1.28}, {-r * 1.18, r * 1.08}};
             out.push_back({crown, f.hatColor, true, true});
-            out.push_back({RoundRectPoly(0, r * 0.52, r * 1.86, r * 0.24, r * 0.08), f.hatColor.Darker(0.6), true, true});
+            out.push_back(
+                {RoundRectPoly(0, r * 0.52, r * 1.86, r * 0.24, r * 0.08), f.hatColor.Darker(0.6), true, true});
             out.push_back({EllipsePoly(0, r * 0.36, r * 0.98, r * 0.15), Rgba{0.12, 0.12, 0.14, 1}, true, true});
             out.push_back({EllipsePoly(0, r * 0.88, r * 0.17, r * 0.2, 28), Rgba{0.98, 0.8, 0.25, 1}, true, true});
         }

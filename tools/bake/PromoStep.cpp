@@ -1,6 +1,7 @@
 // content/promo/Promo.json -> Promo/<file>.mp4 and Promo/Promo.json: the promoted games' clips. Each clip is
 // a short loop of one of our characters drawn with Cairo, encoded to MP4 (H.264 when the library has an
-// encoder for it, MPEG-4 Part 2 otherwise or when the clip asks for it). The motion is periodic in the clip's length, so it loops cleanly.
+// encoder for it, MPEG-4 Part 2 otherwise or when the clip asks for it). The motion is periodic in the clip's length,
+// so it loops cleanly.
 #include "tools/bake/BakeContext.h"
 #include "tools/bake/Steps.h"
 
@@ -29,7 +30,8 @@ struct Rgb {
 };
 
 Rgb ParseHex(const std::string& hex) {
-    if (hex.size() != 7 || hex[0] != '#') throw std::runtime_error(fmt::format("{}: colour \"{}\" is not #RRGGBB", PROMO_SOURCE, hex));
+    if (hex.size() != 7 || hex[0] != '#')
+        throw std::runtime_error(fmt::format("{}: colour \"{}\" is not #RRGGBB", PROMO_SOURCE, hex));
     auto byte = [&](size_t i) { return std::stoi(hex.substr(i, 2), nullptr, 16) / 255.0; };
     return {byte(1), byte(3), byte(5)};
 }
@@ -174,7 +176,8 @@ void EncodeClip(const std::filesystem::path& path, int w, int h, int fps, int fr
     out.frame->width = w;
     out.frame->height = h;
     Check(av_frame_get_buffer(out.frame, 0), "frame buffer");
-    out.scaler = sws_getContext(w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    out.scaler =
+        sws_getContext(w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), cairo_surface_destroy);
     std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr(cairo_create(surface.get()), cairo_destroy);
@@ -195,7 +198,6 @@ void EncodeClip(const std::filesystem::path& path, int w, int h, int fps, int fr
 
 } // namespace promo_clips
 
-
 void BakePromoClips(BakeContext& ctx) {
     av_log_set_level(AV_LOG_ERROR); // the encoders' progress lines are not the baker's output
     const Json src = ctx.ReadJson(promo_clips::PROMO_SOURCE);
@@ -206,13 +208,16 @@ void BakePromoClips(BakeContext& ctx) {
     if (!ctx.checking) std::filesystem::create_directories(ctx.OutPath("Promo"));
     for (const Json& clip : src.at("clips")) {
         const std::string file = clip.at("file").get<std::string>();
-        promo_clips::ClipLook look{promo_clips::ParseHex(clip.at("sky").get<std::string>()), promo_clips::ParseHex(clip.at("ground").get<std::string>()),
-                      promo_clips::ParseHex(clip.at("body").get<std::string>()), promo_clips::ParseHex(clip.at("head").get<std::string>()),
-                      clip.at("motion").get<std::string>()};
+        promo_clips::ClipLook look{promo_clips::ParseHex(clip.at("sky").get<std::string>()),
+                                   promo_clips::ParseHex(clip.at("ground").get<std::string>()),
+                                   promo_clips::ParseHex(clip.at("body").get<std::string>()),
+                                   promo_clips::ParseHex(clip.at("head").get<std::string>()),
+                                   clip.at("motion").get<std::string>()};
         list.push_back({{"id", clip.at("id")}, {"file", file}, {"name", clip.at("name")}, {"store", clip.at("store")}});
         if (ctx.checking) continue; // the check pass encodes and writes nothing
         // "codec": "mpeg4" keeps a clip in MPEG-4 Part 2, so both decoders the game accepts have a clip
-        promo_clips::EncodeClip(ctx.OutPath("Promo/" + file), w, h, fps, frames, look, clip.value("codec", "h264") == "h264");
+        promo_clips::EncodeClip(ctx.OutPath("Promo/" + file), w, h, fps, frames, look,
+                                clip.value("codec", "h264") == "h264");
     }
     ctx.WriteJson("Promo/Promo.json", Json{{"version", 1}, {"clips", list}});
 }

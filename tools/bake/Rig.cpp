@@ -17,7 +17,7 @@ namespace {
 constexpr const char* POSE_LIBRARY = "characters/Poses.json";
 
 const std::map<std::string, RigPart::Kind, std::less<>> PART_KINDS{
-    {"capsule", RigPart::Kind::Capsule}, {"ellipse", RigPart::Kind::Ellipse},
+    {"capsule", RigPart::Kind::Capsule},     {"ellipse", RigPart::Kind::Ellipse},
     {"roundrect", RigPart::Kind::RoundRect}, {"head", RigPart::Kind::Head},
     {"trapezoid", RigPart::Kind::Trapezoid}, {"glove", RigPart::Kind::Glove},
 };
@@ -50,7 +50,8 @@ struct RigReader {
             if (!d[k].is_string()) src.Fail(kat, "expected a text");
             const std::string name = d[k].get<std::string>();
             if (std::find(std::begin(RigPart::DETAILS), std::end(RigPart::DETAILS), name) == std::end(RigPart::DETAILS))
-                src.Fail(kat, fmt::format("unknown detail \"{}\" (known: {})", name, fmt::join(RigPart::DETAILS, ", ")));
+                src.Fail(kat,
+                         fmt::format("unknown detail \"{}\" (known: {})", name, fmt::join(RigPart::DETAILS, ", ")));
             out.push_back(name);
         }
         return out;
@@ -59,7 +60,8 @@ struct RigReader {
     std::string Hair(const Json& f, const std::string& where, const std::string& def) const {
         const std::string hair = src.String(f, "hair", where, def);
         if (std::find(std::begin(RigFace::HAIRS), std::end(RigFace::HAIRS), hair) == std::end(RigFace::HAIRS))
-            src.Fail(FieldPath(where, "hair"), fmt::format("unknown hair \"{}\" (known: {})", hair, fmt::join(RigFace::HAIRS, ", ")));
+            src.Fail(FieldPath(where, "hair"),
+                     fmt::format("unknown hair \"{}\" (known: {})", hair, fmt::join(RigFace::HAIRS, ", ")));
         return hair;
     }
 
@@ -129,8 +131,8 @@ Affine Affine::FromTRS(double x, double y, double degrees, double sx, double sy)
 }
 
 Affine Affine::operator*(const Affine& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
-            b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 std::array<double, 2> Affine::Apply(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
@@ -279,14 +281,17 @@ Rig LoadRig(const BakeContext& ctx, const std::string& name) {
         p.cy = c[1];
         p.w = s[0];
         p.h = s[1];
-        if (!(p.w > 0.01 && p.h > 0.01 && p.w < 5 && p.h < 5)) r.src.Fail(FieldPath(at, "size"), "expected 0.01..5 units");
+        if (!(p.w > 0.01 && p.h > 0.01 && p.w < 5 && p.h < 5))
+            r.src.Fail(FieldPath(at, "size"), "expected 0.01..5 units");
         p.rotation = r.src.Number(parts[i], "rotation", at, 0);
         p.topW = r.src.Number(parts[i], "topWidth", at, p.w);
         p.fill = r.Color(r.src.Require(parts[i], "color", at), FieldPath(at, "color"));
-        p.accent = parts[i].contains("accent") ? r.Color(parts[i]["accent"], FieldPath(at, "accent")) : p.fill.Darker(0.8);
+        p.accent =
+            parts[i].contains("accent") ? r.Color(parts[i]["accent"], FieldPath(at, "accent")) : p.fill.Darker(0.8);
         auto paletteName = [&](const char* key) {
             const Json* v = parts[i].contains(key) ? &parts[i][key] : nullptr;
-            return v && v->is_string() && r.palette.contains(v->get<std::string>()) ? v->get<std::string>() : std::string();
+            return v && v->is_string() && r.palette.contains(v->get<std::string>()) ? v->get<std::string>()
+                                                                                    : std::string();
         };
         p.fillName = paletteName("color");
         p.accentName = paletteName("accent");
@@ -329,7 +334,8 @@ Rig LoadRig(const BakeContext& ctx, const std::string& name) {
                     r.SkinDetails(v, FieldPath(at, key), rig, skin);
                     continue;
                 }
-                if (!r.palette.contains(key)) r.src.Fail(FieldPath(at, key), fmt::format("\"{}\" is not in the palette", key));
+                if (!r.palette.contains(key))
+                    r.src.Fail(FieldPath(at, key), fmt::format("\"{}\" is not in the palette", key));
                 const auto c = r.src.Color(v, FieldPath(at, key));
                 skin.palette[key] = {c[0], c[1], c[2], c[3]};
             }
@@ -350,7 +356,8 @@ Rig LoadRig(const BakeContext& ctx, const std::string& name) {
                 if (!anim.keys.empty() && k.time <= anim.keys.back().time)
                     r.src.Fail(FieldPath(kat, "time"), "times must grow from key to key");
                 if (k.time < 0) r.src.Fail(FieldPath(kat, "time"), "expected a time >= 0");
-                if (!rig.poses.contains(k.pose)) r.src.Fail(FieldPath(kat, "pose"), fmt::format("no pose \"{}\"", k.pose));
+                if (!rig.poses.contains(k.pose))
+                    r.src.Fail(FieldPath(kat, "pose"), fmt::format("no pose \"{}\"", k.pose));
                 anim.keys.push_back(std::move(k));
             }
             rig.animations[animName] = std::move(anim);

@@ -35,12 +35,12 @@ struct RigPart {
     double rotation = 0;     ///< degrees, in the bone's space
     double topW = 0;         ///< trapezoid: width at the top (the bottom is w)
     Rgba fill;
-    Rgba accent;             ///< second colour (collar, sole, glove cuff)
+    Rgba accent;                      ///< second colour (collar, sole, glove cuff)
     std::vector<std::string> details; ///< drawn inside the shape in the accent colour: one of RigPart::DETAILS
     std::string fillName, accentName; ///< palette names the colours came from (empty: written as a colour)
 
-    static constexpr const char* DETAILS[] = {"collar", "vneck", "sole", "belt", "buttons", "stripe",
-                                              "cuff", "tie", "badge", "pocket", "hem", "laces"};
+    static constexpr const char* DETAILS[] = {"collar", "vneck", "sole",  "belt",   "buttons", "stripe",
+                                              "cuff",   "tie",   "badge", "pocket", "hem",     "laces"};
 };
 
 /// The face and hair a head part is drawn with.
@@ -54,8 +54,8 @@ struct RigFace {
     bool mustache = false; ///< drawn in the hair colour
     bool lashes = false;
 
-    static constexpr const char* HAIRS[] = {"short", "spiky", "pigtails", "curly", "cap",
-                                            "long", "ponytail", "bun", "bald", "police"};
+    static constexpr const char* HAIRS[] = {"short", "spiky",    "pigtails", "curly", "cap",
+                                            "long",  "ponytail", "bun",      "bald",  "police"};
 };
 
 /// A pose: rotation offsets per bone (degrees, added to the setup) and a hip shift. Angles of bones whose

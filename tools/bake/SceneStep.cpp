@@ -32,12 +32,12 @@ constexpr const char* UI_ATLAS = "Atlases/UI";
 constexpr const char* BOLD_FONT = "Fonts/DejaVuSans-Bold";
 
 const std::set<std::string, std::less<>> OBJECT_KEYS = {
-    "name", "active", "tag", "layer", "position", "rotation", "scale", "components", "children", "instance",
-    "rect", "image", "text", "onClick", "button", "press", "group", "tweens", "note"};
+    "name", "active", "tag",  "layer",   "position", "rotation", "scale", "components", "children", "instance",
+    "rect", "image",  "text", "onClick", "button",   "press",    "group", "tweens",     "note"};
 
-const std::map<std::string, int, std::less<>> ALIGN = {
-    {"upperLeft", 0}, {"upper", 1}, {"upperRight", 2}, {"left", 3}, {"center", 4},
-    {"right", 5},     {"lowerLeft", 6}, {"lower", 7}, {"lowerRight", 8}};
+const std::map<std::string, int, std::less<>> ALIGN = {{"upperLeft", 0}, {"upper", 1},  {"upperRight", 2},
+                                                       {"left", 3},      {"center", 4}, {"right", 5},
+                                                       {"lowerLeft", 6}, {"lower", 7},  {"lowerRight", 8}};
 
 struct SceneBaker {
     const BakeContext& ctx;
@@ -84,7 +84,8 @@ struct SceneBaker {
         if (o.contains("tweens")) t.insert("TweenAnimation");
         if (auto it = o.find("components"); it != o.end() && it->is_array())
             for (const Json& c : *it)
-                if (c.is_object() && c.contains("type") && c["type"].is_string()) t.insert(c["type"].get<std::string>());
+                if (c.is_object() && c.contains("type") && c["type"].is_string())
+                    t.insert(c["type"].get<std::string>());
         return t;
     }
 
@@ -99,9 +100,11 @@ struct SceneBaker {
         for (size_t i = 0; i < it->size(); ++i) {
             const std::string w = fmt::format("{}.children[{}]", where, i);
             const std::string name = src.String((*it)[i], "name", w);
-            if (name.empty() || name.find('/') != std::string::npos) src.Fail(FieldPath(w, "name"), "must be non-empty and without '/'");
+            if (name.empty() || name.find('/') != std::string::npos)
+                src.Fail(FieldPath(w, "name"), "must be non-empty and without '/'");
             if (!seen.insert(name).second)
-                src.Fail(FieldPath(w, "name"), fmt::format("\"{}\" has a sibling of the same name; paths would be ambiguous", name));
+                src.Fail(FieldPath(w, "name"),
+                         fmt::format("\"{}\" has a sibling of the same name; paths would be ambiguous", name));
             Collect((*it)[i], w, Join(path, name));
         }
     }
@@ -118,7 +121,8 @@ struct SceneBaker {
     }
 
     Json Vec(const Json& v, const std::string& field) const {
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) src.Fail(field, "expected [x, y]");
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+            src.Fail(field, "expected [x, y]");
         return v;
     }
 
@@ -126,8 +130,8 @@ struct SceneBaker {
         const Json& r = o["rect"];
         const std::string w = FieldPath(where, "rect");
         if (!r.is_object()) src.Fail(w, "expected an object");
-        static const std::set<std::string, std::less<>> keys = {"anchor", "anchorMin", "anchorMax", "pivot", "pos",
-                                                                "size", "stretch", "inset", "clip", "nativeScale"};
+        static const std::set<std::string, std::less<>> keys = {
+            "anchor", "anchorMin", "anchorMax", "pivot", "pos", "size", "stretch", "inset", "clip", "nativeScale"};
         for (auto it = r.begin(); it != r.end(); ++it)
             if (!keys.contains(it.key())) src.Fail(FieldPath(w, it.key()), "unknown rect key");
         Json f = Json::object();
@@ -138,7 +142,8 @@ struct SceneBaker {
             double l = 0, b = 0, rr = 0, t = 0;
             if (r.contains("inset")) {
                 const Json& in = r["inset"];
-                if (!in.is_array() || in.size() != 4) src.Fail(FieldPath(w, "inset"), "expected [left, bottom, right, top]");
+                if (!in.is_array() || in.size() != 4)
+                    src.Fail(FieldPath(w, "inset"), "expected [left, bottom, right, top]");
                 for (const Json& e : in)
                     if (!e.is_number()) src.Fail(FieldPath(w, "inset"), "expected numbers");
                 l = in[0].get<double>(), b = in[1].get<double>(), rr = in[2].get<double>(), t = in[3].get<double>();
@@ -155,7 +160,8 @@ struct SceneBaker {
             f["sizeDelta"] = Vec(r["size"], FieldPath(w, "size"));
         } else if (!stretch) {
             const auto n = NativeSize(o);
-            if (n[0] == 0) src.Fail(FieldPath(w, "size"), "missing, and the object has no sprite to take its size from");
+            if (n[0] == 0)
+                src.Fail(FieldPath(w, "size"), "missing, and the object has no sprite to take its size from");
             const double k = src.Number(r, "nativeScale", w, 1.0);
             f["sizeDelta"] = {n[0] * k, n[1] * k};
         }
@@ -170,7 +176,8 @@ struct SceneBaker {
         if (img.is_string()) {
             f["sprite"] = Sprite(img.get<std::string>(), w);
         } else if (img.is_object()) {
-            static const std::set<std::string, std::less<>> keys = {"sprite", "color", "sliced", "preserveAspect", "raycast"};
+            static const std::set<std::string, std::less<>> keys = {"sprite", "color", "sliced", "preserveAspect",
+                                                                    "raycast"};
             for (auto it = img.begin(); it != img.end(); ++it)
                 if (!keys.contains(it.key())) src.Fail(FieldPath(w, it.key()), "unknown image key");
             if (img.contains("sprite")) f["sprite"] = Sprite(src.String(img, "sprite", w), FieldPath(w, "sprite"));
@@ -191,15 +198,16 @@ struct SceneBaker {
         if (t.is_string()) {
             f["text"] = t;
         } else if (t.is_object()) {
-            static const std::set<std::string, std::less<>> keys = {"text", "size", "color", "bold", "align",
-                                                                    "wrap", "outline", "outlineWidth"};
+            static const std::set<std::string, std::less<>> keys = {"text",  "size", "color",   "bold",
+                                                                    "align", "wrap", "outline", "outlineWidth"};
             for (auto it = t.begin(); it != t.end(); ++it)
                 if (!keys.contains(it.key())) src.Fail(FieldPath(w, it.key()), "unknown text key");
             f["text"] = src.String(t, "text", w, "");
             if (t.contains("size")) f["fontSize"] = src.Number(t, "size", w);
             if (t.contains("color")) f["color"] = Color(t["color"], FieldPath(w, "color"));
             if (t.value("bold", false)) {
-                if (!ctx.fonts.contains(BOLD_FONT)) src.Fail(FieldPath(w, "bold"), "the bold font is not in content/fonts");
+                if (!ctx.fonts.contains(BOLD_FONT))
+                    src.Fail(FieldPath(w, "bold"), "the bold font is not in content/fonts");
                 f["font"] = BOLD_FONT;
             }
             if (t.contains("align")) {
@@ -288,8 +296,8 @@ struct SceneBaker {
             if (!f.is_object()) src.Fail(FieldPath(where, "button"), "expected an object of Button fields");
             if (o.contains("press")) {
                 comps.push_back(PressEffect(o, where));
-                f["onClick"] = Json::array({Json{{"target", path.empty() ? "." : path}, {"component", "BaseButton"},
-                                                 {"operation", "ButtonClick"}}});
+                f["onClick"] = Json::array({Json{
+                    {"target", path.empty() ? "." : path}, {"component", "BaseButton"}, {"operation", "ButtonClick"}}});
             } else if (o.contains("onClick")) {
                 f["onClick"] = Calls(o["onClick"], FieldPath(where, "onClick"));
             }
@@ -298,7 +306,8 @@ struct SceneBaker {
             src.Fail(FieldPath(where, "press"), "a press effect needs the button's onClick calls");
         }
         if (o.contains("group")) {
-            if (!o["group"].is_object()) src.Fail(FieldPath(where, "group"), "expected an object of CanvasGroup fields");
+            if (!o["group"].is_object())
+                src.Fail(FieldPath(where, "group"), "expected an object of CanvasGroup fields");
             comps.push_back(Json{{"type", "CanvasGroup"}, {"fields", o["group"]}});
         }
         if (o.contains("tweens")) {
@@ -341,7 +350,8 @@ struct SceneBaker {
         Json f = Json::object();
         if (p.is_object()) {
             for (auto it = p.begin(); it != p.end(); ++it)
-                if (it.key() != "percentScale" && it.key() != "isSound") src.Fail(FieldPath(w, it.key()), "unknown press key");
+                if (it.key() != "percentScale" && it.key() != "isSound")
+                    src.Fail(FieldPath(w, it.key()), "unknown press key");
             f = p;
         } else if (!p.is_boolean() || !p.get<bool>()) {
             src.Fail(w, "expected true or an object of BaseButton fields");
@@ -353,7 +363,8 @@ struct SceneBaker {
 
     void CheckCalls() const {
         for (const PendingCall& c : calls) {
-            std::string path = c.target.size() > 1 && c.target[0] == '/' ? c.target.substr(c.target.find('/', 1) + 1) : c.target;
+            std::string path =
+                c.target.size() > 1 && c.target[0] == '/' ? c.target.substr(c.target.find('/', 1) + 1) : c.target;
             if (path == ".") path.clear();
             auto it = objects.find(path);
             if (it == objects.end()) src.Fail(c.field, fmt::format("no object \"{}\" in the scene", c.target));
@@ -375,7 +386,9 @@ Json BakeDescription(const BakeContext& ctx, const std::string& source, const Js
     b.src.RequireVersion(root);
     const Json& top = b.src.Require(root, "root", "");
     b.Collect(top, "root", "");
-    Json out{{"version", root["version"]}, {"name", b.src.String(root, "name", "", "Main")}, {"root", b.Object(top, "root", "")}};
+    Json out{{"version", root["version"]},
+             {"name", b.src.String(root, "name", "", "Main")},
+             {"root", b.Object(top, "root", "")}};
     b.CheckCalls();
     return out;
 }

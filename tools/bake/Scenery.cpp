@@ -2,9 +2,9 @@
 // front (sky, wall, ground, hills, skyline, sea ...), and the props levels place. Everything is drawn in world
 // units with Cairo so the baked atlas and the level previews share one picture.
 #include "tools/bake/Scenery.h"
-#include "tools/bake/Paint.h"
 
 #include "tools/bake/BakeContext.h"
+#include "tools/bake/Paint.h"
 #include "tools/bake/SceneryPaint.h"
 
 #include <fmt/format.h>
@@ -162,35 +162,89 @@ using F = FieldType;
 const std::vector<KindRule>& Kinds() {
     static const std::vector<KindRule> kinds = {
         {"sky", {{"top", F::Color, true}, {"bottom", F::Color, true}, {"to", F::Number, false}}},
-        {"wall", {{"color", F::Color, true}, {"y", F::Number, false}, {"top", F::Number, false},
-                  {"pattern", F::Text, false, "plain stripes dots tiles bricks"}, {"line", F::Color, false},
-                  {"spacing", F::Number, false}}},
-        {"band", {{"color", F::Color, true}, {"y", F::Number, true}, {"top", F::Number, true}, {"line", F::Color, false}}},
-        {"ground", {{"color", F::Color, true}, {"y", F::Number, true}, {"edge", F::Color, false},
-                    {"pattern", F::Text, false, "plain grass planks tiles sand road moon"}, {"line", F::Color, false},
-                    {"spacing", F::Number, false}, {"seed", F::Number, false}}},
-        {"sun", {{"pos", F::Pair, true}, {"radius", F::Number, true}, {"color", F::Color, true}, {"glow", F::Color, false}}},
-        {"clouds", {{"color", F::Color, true}, {"y", F::Pair, true}, {"count", F::Number, false}, {"seed", F::Number, false},
-                    {"scale", F::Number, false}}},
-        {"hills", {{"color", F::Color, true}, {"y", F::Number, true}, {"height", F::Number, true}, {"count", F::Number, false},
-                   {"seed", F::Number, false}}},
-        {"treeline", {{"color", F::Color, true}, {"y", F::Number, true}, {"height", F::Number, true}, {"seed", F::Number, false}}},
-        {"skyline", {{"color", F::Color, true}, {"y", F::Number, true}, {"height", F::Pair, true}, {"window", F::Color, false},
-                     {"seed", F::Number, false}}},
-        {"sea", {{"color", F::Color, true}, {"y", F::Number, true}, {"bottom", F::Number, true}, {"wave", F::Color, false},
-                 {"foam", F::Color, false}}},
-        {"stars", {{"color", F::Color, true}, {"y", F::Pair, true}, {"count", F::Number, false}, {"seed", F::Number, false}}},
-        {"bunting", {{"y", F::Number, true}, {"colors", F::Colors, true}, {"sag", F::Number, false}, {"line", F::Color, false},
-                     {"from", F::Number, false}, {"to", F::Number, false}}},
-        {"confetti", {{"colors", F::Colors, true}, {"y", F::Pair, true}, {"count", F::Number, false}, {"seed", F::Number, false},
-                      {"alpha", F::Number, false}}},
-        {"window", {{"pos", F::Pair, true}, {"size", F::Pair, true}, {"frame", F::Color, true}, {"glass", F::Color, true},
-                    {"curtain", F::Color, false}, {"view", F::Color, false}}},
-        {"tents", {{"color", F::Color, true}, {"stripe", F::Color, true}, {"y", F::Number, true}, {"height", F::Number, true},
-                   {"count", F::Number, false}, {"seed", F::Number, false}}},
-        {"spot", {{"pos", F::Pair, true}, {"radius", F::Number, true}, {"color", F::Color, true}, {"alpha", F::Number, false}}},
-        {"prop", {{"name", F::Prop, true}, {"pos", F::Pair, true}, {"scale", F::Number, false}, {"fade", F::Number, false},
-                  {"fadeTo", F::Color, false}, {"flip", F::Number, false}}},
+        {"wall",
+         {{"color", F::Color, true},
+          {"y", F::Number, false},
+          {"top", F::Number, false},
+          {"pattern", F::Text, false, "plain stripes dots tiles bricks"},
+          {"line", F::Color, false},
+          {"spacing", F::Number, false}}},
+        {"band",
+         {{"color", F::Color, true}, {"y", F::Number, true}, {"top", F::Number, true}, {"line", F::Color, false}}},
+        {"ground",
+         {{"color", F::Color, true},
+          {"y", F::Number, true},
+          {"edge", F::Color, false},
+          {"pattern", F::Text, false, "plain grass planks tiles sand road moon"},
+          {"line", F::Color, false},
+          {"spacing", F::Number, false},
+          {"seed", F::Number, false}}},
+        {"sun",
+         {{"pos", F::Pair, true}, {"radius", F::Number, true}, {"color", F::Color, true}, {"glow", F::Color, false}}},
+        {"clouds",
+         {{"color", F::Color, true},
+          {"y", F::Pair, true},
+          {"count", F::Number, false},
+          {"seed", F::Number, false},
+          {"scale", F::Number, false}}},
+        {"hills",
+         {{"color", F::Color, true},
+          {"y", F::Number, true},
+          {"height", F::Number, true},
+          {"count", F::Number, false},
+          {"seed", F::Number, false}}},
+        {"treeline",
+         {{"color", F::Color, true}, {"y", F::Number, true}, {"height", F::Number, true}, {"seed", F::Number, false}}},
+        {"skyline",
+         {{"color", F::Color, true},
+          {"y", F::Number, true},
+          {"height", F::Pair, true},
+          {"window", F::Color, false},
+          {"seed", F::Number, false}}},
+        {"sea",
+         {{"color", F::Color, true},
+          {"y", F::Number, true},
+          {"bottom", F::Number, true},
+          {"wave", F::Color, false},
+          {"foam", F::Color, false}}},
+        {"stars",
+         {{"color", F::Color, true}, {"y", F::Pair, true}, {"count", F::Number, false}, {"seed", F::Number, false}}},
+        {"bunting",
+         {{"y", F::Number, true},
+          {"colors", F::Colors, true},
+          {"sag", F::Number, false},
+          {"line", F::Color, false},
+          {"from", F::Number, false},
+          {"to", F::Number, false}}},
+        {"confetti",
+         {{"colors", F::Colors, true},
+          {"y", F::Pair, true},
+          {"count", F::Number, false},
+          {"seed", F::Number, false},
+          {"alpha", F::Number, false}}},
+        {"window",
+         {{"pos", F::Pair, true},
+          {"size", F::Pair, true},
+          {"frame", F::Color, true},
+          {"glass", F::Color, true},
+          {"curtain", F::Color, false},
+          {"view", F::Color, false}}},
+        {"tents",
+         {{"color", F::Color, true},
+          {"stripe", F::Color, true},
+          {"y", F::Number, true},
+          {"height", F::Number, true},
+          {"count", F::Number, false},
+          {"seed", F::Number, false}}},
+        {"spot",
+         {{"pos", F::Pair, true}, {"radius", F::Number, true}, {"color", F::Color, true}, {"alpha", F::Number, false}}},
+        {"prop",
+         {{"name", F::Prop, true},
+          {"pos", F::Pair, true},
+          {"scale", F::Number, false},
+          {"fade", F::Number, false},
+          {"fadeTo", F::Color, false},
+          {"flip", F::Number, false}}},
     };
     return kinds;
 }
@@ -221,7 +275,8 @@ struct SceneryReader {
                                                      const std::map<std::string, Rgba, std::less<>>* local) const {
         if (!obj.is_object()) src.Fail(field, "expected an object of name: colour");
         std::map<std::string, Rgba, std::less<>> out;
-        for (auto it = obj.begin(); it != obj.end(); ++it) out[it.key()] = Color(it.value(), FieldPath(field, it.key()), local);
+        for (auto it = obj.begin(); it != obj.end(); ++it)
+            out[it.key()] = Color(it.value(), FieldPath(field, it.key()), local);
         return out;
     }
 
@@ -240,17 +295,19 @@ struct NumberRange {
 
 // Ranges that keep every drawing loop finite and every shape visible.
 constexpr NumberRange RANGES[] = {
-    {"spacing", 0.1, 10, false}, {"count", 1, 400, true},   {"seed", 0, 1000000, true}, {"radius", 0.01, 20, false},
-    {"height", 0.01, 20, false}, {"scale", 0.05, 10, false}, {"fade", 0, 1, false},     {"alpha", 0, 1, false},
-    {"sag", -5, 5, false},
+    {"spacing", 0.1, 10, false}, {"count", 1, 400, true},     {"seed", 0, 1000000, true},
+    {"radius", 0.01, 20, false}, {"height", 0.01, 20, false}, {"scale", 0.05, 10, false},
+    {"fade", 0, 1, false},       {"alpha", 0, 1, false},      {"sag", -5, 5, false},
 };
 
 SceneryElement ReadElement(const SceneryReader& r, const Json& e, const std::string& where,
-                           const std::map<std::string, Rgba, std::less<>>& palette, const std::set<std::string>& props) {
+                           const std::map<std::string, Rgba, std::less<>>& palette,
+                           const std::set<std::string>& props) {
     if (!e.is_object()) r.src.Fail(where, "expected an object with a kind");
     SceneryElement out;
     out.kind = r.src.String(e, "kind", where);
-    const auto rule = std::find_if(Kinds().begin(), Kinds().end(), [&](const KindRule& k) { return out.kind == k.kind; });
+    const auto rule =
+        std::find_if(Kinds().begin(), Kinds().end(), [&](const KindRule& k) { return out.kind == k.kind; });
     if (rule == Kinds().end())
         r.src.Fail(FieldPath(where, "kind"), fmt::format("\"{}\" is not one of {}", out.kind, KindNames()));
     for (auto it = e.begin(); it != e.end(); ++it) {
@@ -262,24 +319,29 @@ SceneryElement ReadElement(const SceneryReader& r, const Json& e, const std::str
             out.numbers["ink"] = it.value().get<double>();
             continue;
         }
-        const auto f = std::find_if(rule->fields.begin(), rule->fields.end(), [&](const FieldRule& s) { return it.key() == s.key; });
+        const auto f = std::find_if(rule->fields.begin(), rule->fields.end(),
+                                    [&](const FieldRule& s) { return it.key() == s.key; });
         if (f == rule->fields.end()) r.src.Fail(field, fmt::format("a {} has no field \"{}\"", out.kind, it.key()));
         switch (f->type) {
         case F::Color: out.colors[f->key] = r.Color(it.value(), field, &palette); break;
         case F::Number:
-            if (!it.value().is_number() || !std::isfinite(it.value().get<double>())) r.src.Fail(field, "expected a number");
+            if (!it.value().is_number() || !std::isfinite(it.value().get<double>()))
+                r.src.Fail(field, "expected a number");
             out.numbers[f->key] = it.value().get<double>();
             for (const NumberRange& range : RANGES) {
                 const double v = out.numbers[f->key];
-                if (std::string_view(range.key) == f->key && (v < range.lo || v > range.hi || (range.whole && v != std::floor(v))))
-                    r.src.Fail(field, fmt::format("expected {}{}..{}", range.whole ? "a whole number " : "", range.lo, range.hi));
+                if (std::string_view(range.key) == f->key &&
+                    (v < range.lo || v > range.hi || (range.whole && v != std::floor(v))))
+                    r.src.Fail(field, fmt::format("expected {}{}..{}", range.whole ? "a whole number " : "", range.lo,
+                                                  range.hi));
             }
             break;
         case F::Pair:
             out.pairs[f->key] = r.Pair(it.value(), field);
             if (std::string_view(f->key) == "size" || std::string_view(f->key) == "height") {
                 const auto v = out.pairs[f->key];
-                if (!(v[0] > 0.01 && v[1] > 0.01 && v[0] <= 20 && v[1] <= 20)) r.src.Fail(field, "expected two sizes 0.01..20");
+                if (!(v[0] > 0.01 && v[1] > 0.01 && v[0] <= 20 && v[1] <= 20))
+                    r.src.Fail(field, "expected two sizes 0.01..20");
             }
             break;
         case F::Text:
@@ -309,7 +371,8 @@ SceneryElement ReadElement(const SceneryReader& r, const Json& e, const std::str
 
 // ---- backdrop elements (world units, y up, origin at the level origin) ----
 
-constexpr double L = -BACKDROP_HALF_W - 0.1, R = BACKDROP_HALF_W + 0.1, B = -BACKDROP_HALF_H - 0.1, T = BACKDROP_HALF_H + 0.1;
+constexpr double L = -BACKDROP_HALF_W - 0.1, R = BACKDROP_HALF_W + 0.1, B = -BACKDROP_HALF_H - 0.1,
+                 T = BACKDROP_HALF_H + 0.1;
 
 struct Ctx {
     cairo_t* cr;
@@ -485,7 +548,8 @@ void Ground(const Ctx& c, const SceneryElement& e) {
         cairo_fill(cr);
     } else if (pattern == "moon") {
         for (int i = 0; i < 14; ++i) {
-            const double x = dice.Range(L, R), yy = dice.Range(B + 0.3, y - 0.3), r = dice.Range(0.12, 0.4) * (1 + (y - yy) * 0.1);
+            const double x = dice.Range(L, R), yy = dice.Range(B + 0.3, y - 0.3),
+                         r = dice.Range(0.12, 0.4) * (1 + (y - yy) * 0.1);
             SetColor(cr, line);
             Ellipse(cr, x, yy, r, r * 0.38);
             cairo_fill(cr);
@@ -544,14 +608,16 @@ void Hills(const Ctx& c, const SceneryElement& e) {
     Dice dice(static_cast<unsigned>(e.Num("seed", 2)));
     const Rgba col = e.Col("color", {});
     Pen p = SoftPen(c, e, col);
-    p.Body([&] {
-        const double span = (R - L) / n;
-        for (int i = 0; i < n; ++i) {
-            const double x = L + (i + 0.5) * span + dice.Range(-0.3, 0.3) * span;
-            Ellipse(c.cr, x, y, span * dice.Range(0.65, 0.9), h * dice.Range(0.75, 1.1));
-        }
-        cairo_rectangle(c.cr, L, B, R - L, y - B);
-    }, col, 0);
+    p.Body(
+        [&] {
+            const double span = (R - L) / n;
+            for (int i = 0; i < n; ++i) {
+                const double x = L + (i + 0.5) * span + dice.Range(-0.3, 0.3) * span;
+                Ellipse(c.cr, x, y, span * dice.Range(0.65, 0.9), h * dice.Range(0.75, 1.1));
+            }
+            cairo_rectangle(c.cr, L, B, R - L, y - B);
+        },
+        col, 0);
 }
 
 void Treeline(const Ctx& c, const SceneryElement& e) {
@@ -559,14 +625,16 @@ void Treeline(const Ctx& c, const SceneryElement& e) {
     Dice dice(static_cast<unsigned>(e.Num("seed", 5)));
     const Rgba col = e.Col("color", {});
     Pen p = SoftPen(c, e, col);
-    p.Body([&] {
-        for (double x = L - 0.3; x < R + 0.3;) {
-            const double r = h * dice.Range(0.35, 0.55);
-            Ellipse(c.cr, x, y + h - r * 1.1 + dice.Range(-0.15, 0.15) * h, r, r * 1.05);
-            x += r * 1.3;
-        }
-        cairo_rectangle(c.cr, L, y - 0.5, R - L, h * 0.6 + 0.5);
-    }, col, 0);
+    p.Body(
+        [&] {
+            for (double x = L - 0.3; x < R + 0.3;) {
+                const double r = h * dice.Range(0.35, 0.55);
+                Ellipse(c.cr, x, y + h - r * 1.1 + dice.Range(-0.15, 0.15) * h, r, r * 1.05);
+                x += r * 1.3;
+            }
+            cairo_rectangle(c.cr, L, y - 0.5, R - L, h * 0.6 + 0.5);
+        },
+        col, 0);
 }
 
 void Skyline(const Ctx& c, const SceneryElement& e) {
@@ -581,14 +649,17 @@ void Skyline(const Ctx& c, const SceneryElement& e) {
     for (double x = L - 0.2; x < R; ++i) {
         const double w = dice.Range(0.8, 1.4), h = dice.Range(hr[0], hr[1]);
         const Rgba shade = i % 2 ? col : col.Lighter(0.1);
-        p.Body([&] {
-            cairo_rectangle(c.cr, x, y - 0.2, w, h + 0.2);
-            if (i % 3 == 1) cairo_rectangle(c.cr, x + w * 0.3, y + h, w * 0.3, 0.2);
-        }, shade, 0);
+        p.Body(
+            [&] {
+                cairo_rectangle(c.cr, x, y - 0.2, w, h + 0.2);
+                if (i % 3 == 1) cairo_rectangle(c.cr, x + w * 0.3, y + h, w * 0.3, 0.2);
+            },
+            shade, 0);
         if (windows) {
             SetColor(c.cr, win);
             for (double wy = y + h - 0.35; wy > y + 0.25; wy -= 0.42)
-                for (double wx = x + 0.16; wx + 0.16 < x + w - 0.08; wx += 0.3) cairo_rectangle(c.cr, wx, wy, 0.16, 0.2);
+                for (double wx = x + 0.16; wx + 0.16 < x + w - 0.08; wx += 0.3)
+                    cairo_rectangle(c.cr, wx, wy, 0.16, 0.2);
             cairo_fill(c.cr);
         }
         x += w + dice.Range(0.0, 0.12);
@@ -620,7 +691,8 @@ void Sea(const Ctx& c, const SceneryElement& e) {
     if (e.colors.count("foam")) {
         SetColor(c.cr, e.Col("foam", {}));
         cairo_move_to(c.cr, L, bottom + 0.08);
-        for (double x = L; x < R; x += 0.5) cairo_curve_to(c.cr, x + 0.15, bottom + 0.2, x + 0.35, bottom + 0.2, x + 0.5, bottom + 0.08);
+        for (double x = L; x < R; x += 0.5)
+            cairo_curve_to(c.cr, x + 0.15, bottom + 0.2, x + 0.35, bottom + 0.2, x + 0.5, bottom + 0.08);
         cairo_line_to(c.cr, R, bottom - 0.1);
         cairo_line_to(c.cr, L, bottom - 0.1);
         cairo_close_path(c.cr);
@@ -722,24 +794,35 @@ void Window(const Ctx& c, const SceneryElement& e) {
         cairo_fill(c.cr);
         cairo_restore(c.cr);
     }
-    p.Fill([&] { Poly(c.cr, {{x + w * 0.1, y + h}, {x + w * 0.3, y + h}, {x + w * 0.05, y + h * 0.55}, {x, y + h * 0.55}, {x, y + h * 0.85}}); },
-           Rgba{1, 1, 1, 0.25});
-    p.Body([&] {
-        cairo_rectangle(c.cr, x + w / 2 - 0.05, y, 0.1, h);
-        cairo_rectangle(c.cr, x, y + h / 2 - 0.05, w, 0.1);
-    }, frame, 0);
+    p.Fill(
+        [&] {
+            Poly(c.cr, {{x + w * 0.1, y + h},
+                        {x + w * 0.3, y + h},
+                        {x + w * 0.05, y + h * 0.55},
+                        {x, y + h * 0.55},
+                        {x, y + h * 0.85}});
+        },
+        Rgba{1, 1, 1, 0.25});
+    p.Body(
+        [&] {
+            cairo_rectangle(c.cr, x + w / 2 - 0.05, y, 0.1, h);
+            cairo_rectangle(c.cr, x, y + h / 2 - 0.05, w, 0.1);
+        },
+        frame, 0);
     p.Body([&] { RoundRect(c.cr, x - 0.25, y - 0.2, w + 0.5, 0.16, 0.05); }, frame.Lighter(0.1), 0.02);
     if (e.colors.count("curtain")) {
         const Rgba cur = e.Col("curtain", {});
         for (double side : {-1.0, 1.0}) {
             const double cx = side < 0 ? x - 0.3 : x + w + 0.3, inner = side < 0 ? x + w * 0.18 : x + w * 0.82;
-            p.Body([&] {
-                cairo_move_to(c.cr, cx, y + h + 0.25);
-                cairo_line_to(c.cr, inner, y + h + 0.25);
-                cairo_curve_to(c.cr, inner, y + h * 0.5, cx + side * -0.05, y + h * 0.3, cx - side * 0.05, y - 0.3);
-                cairo_line_to(c.cr, cx + side * 0.08, y - 0.3);
-                cairo_close_path(c.cr);
-            }, cur, 0.05);
+            p.Body(
+                [&] {
+                    cairo_move_to(c.cr, cx, y + h + 0.25);
+                    cairo_line_to(c.cr, inner, y + h + 0.25);
+                    cairo_curve_to(c.cr, inner, y + h * 0.5, cx + side * -0.05, y + h * 0.3, cx - side * 0.05, y - 0.3);
+                    cairo_line_to(c.cr, cx + side * 0.08, y - 0.3);
+                    cairo_close_path(c.cr);
+                },
+                cur, 0.05);
         }
         p.Body([&] { RoundRect(c.cr, x - 0.45, y + h + 0.22, w + 0.9, 0.1, 0.05); }, frame.Darker(0.85), 0);
     }
@@ -752,7 +835,8 @@ void Tents(const Ctx& c, const SceneryElement& e) {
     const Rgba col = e.Col("color", {}), stripe = e.Col("stripe", {});
     Pen p = SoftPen(c, e, col);
     for (int i = 0; i < n; ++i) {
-        const double x = L + (i + 0.5) * (R - L) / n + dice.Range(-0.3, 0.3), w = h * dice.Range(0.9, 1.2), th = h * dice.Range(0.85, 1.1);
+        const double x = L + (i + 0.5) * (R - L) / n + dice.Range(-0.3, 0.3), w = h * dice.Range(0.9, 1.2),
+                     th = h * dice.Range(0.85, 1.1);
         const double bodyTop = y + th * 0.5;
         auto body = [&] { cairo_rectangle(c.cr, x - w / 2, y - 0.3, w, th * 0.5 + 0.3); };
         p.Body(body, col.Lighter(0.2), 0);
@@ -765,8 +849,10 @@ void Tents(const Ctx& c, const SceneryElement& e) {
         cairo_clip(c.cr);
         SetColor(c.cr, stripe);
         for (int k = -3; k <= 3; k += 2)
-            Poly(c.cr, {{x + k * w * 0.62 / 3.5, bodyTop - th}, {x + (k + 1) * w * 0.62 / 3.5, bodyTop - th},
-                        {x + (k + 1) * 0.02, y + th}, {x + k * 0.02, y + th}});
+            Poly(c.cr, {{x + k * w * 0.62 / 3.5, bodyTop - th},
+                        {x + (k + 1) * w * 0.62 / 3.5, bodyTop - th},
+                        {x + (k + 1) * 0.02, y + th},
+                        {x + k * 0.02, y + th}});
         cairo_fill(c.cr);
         cairo_restore(c.cr);
         p.Body([&] { Poly(c.cr, {{x, y + th}, {x + 0.3, y + th + 0.15}, {x, y + th + 0.3}}); }, stripe, 0);
@@ -816,10 +902,10 @@ using ElementDraw = void (*)(const Ctx&, const SceneryElement&);
 
 ElementDraw DrawFor(const std::string& kind) {
     static const std::map<std::string, ElementDraw, std::less<>> table = {
-        {"sky", Sky}, {"wall", Wall}, {"band", Band}, {"ground", Ground}, {"sun", Sun}, {"clouds", Clouds},
-        {"hills", Hills}, {"treeline", Treeline}, {"skyline", Skyline}, {"sea", Sea}, {"stars", Stars},
-        {"bunting", Bunting}, {"confetti", Confetti}, {"window", Window}, {"tents", Tents}, {"spot", Spot},
-        {"prop", PropElement},
+        {"sky", Sky},       {"wall", Wall},        {"band", Band},         {"ground", Ground},   {"sun", Sun},
+        {"clouds", Clouds}, {"hills", Hills},      {"treeline", Treeline}, {"skyline", Skyline}, {"sea", Sea},
+        {"stars", Stars},   {"bunting", Bunting},  {"confetti", Confetti}, {"window", Window},   {"tents", Tents},
+        {"spot", Spot},     {"prop", PropElement},
     };
     auto it = table.find(kind);
     return it == table.end() ? nullptr : it->second;
@@ -917,9 +1003,11 @@ SceneryData LoadScenery(const BakeContext& ctx) {
         std::map<std::string, Rgba, std::less<>> palette;
         if (ch.contains("palette")) palette = r.Palette(ch["palette"], FieldPath(where, "palette"), nullptr);
         const Json& backdrop = r.src.Require(ch, "backdrop", where);
-        if (!backdrop.is_array() || backdrop.empty()) r.src.Fail(FieldPath(where, "backdrop"), "expected a list of elements");
+        if (!backdrop.is_array() || backdrop.empty())
+            r.src.Fail(FieldPath(where, "backdrop"), "expected a list of elements");
         for (size_t k = 0; k < backdrop.size(); ++k)
-            c.elements.push_back(ReadElement(r, backdrop[k], fmt::format("{}.backdrop[{}]", where, k), palette, propNames));
+            c.elements.push_back(
+                ReadElement(r, backdrop[k], fmt::format("{}.backdrop[{}]", where, k), palette, propNames));
     }
     for (int n = 1; n <= SCENERY_CHAPTERS; ++n)
         if (!seen.count(n)) r.src.Fail("chapters", fmt::format("chapter {} has no backdrop", n));

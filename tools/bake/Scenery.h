@@ -36,8 +36,8 @@ struct SceneryChapter {
 
 struct SceneryProp {
     std::string name;
-    std::string art; ///< which drawing (the name unless the source says otherwise)
-    double width = 1, height = 1; ///< world units
+    std::string art;                                 ///< which drawing (the name unless the source says otherwise)
+    double width = 1, height = 1;                    ///< world units
     std::map<std::string, Rgba, std::less<>> colors; ///< overrides of the drawing's colour slots
 };
 
@@ -46,7 +46,7 @@ struct SceneryData {
     double backdropPixelsPerUnit = 80;
     double propPixelsPerUnit = 90;
     Rgba ink{0.357, 0.227, 0.161, 1};
-    double inkWidth = 0.035; ///< world units
+    double inkWidth = 0.035;              ///< world units
     std::vector<SceneryChapter> chapters; ///< chapter 1..7 at index 0..6
     std::map<std::string, SceneryProp, std::less<>> props;
     std::string fontFile; ///< labels on the contact sheet; empty: none

@@ -12,7 +12,6 @@ namespace figura::bake::scenery {
 
 namespace {
 
-
 void Circle(cairo_t* cr, double x, double y, double r) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, x, y, r, 0, 2 * PI);
@@ -38,10 +37,13 @@ void Tree(const Pen& p, double w, double h) {
     const Rgba wood = p.C("trunk", "#A86B45"), leaf = p.C("main", "#6CC16A");
     p.Body([&] { Poly(p.cr, {{-0.08 * w, 0}, {0.08 * w, 0}, {0.06 * w, 0.5 * h}, {-0.06 * w, 0.5 * h}}); }, wood);
     const double r = std::min(w * 0.25, h * 0.2);
-    const double pts[][3] = {{0, 0.62, 1.1}, {-0.26, 0.52, 0.85}, {0.27, 0.54, 0.88}, {-0.12, 0.8, 0.95}, {0.15, 0.79, 0.92}};
-    p.Body([&] {
-        for (const auto& c : pts) Circle(p.cr, c[0] * w, c[1] * h, r * c[2]);
-    }, leaf, 0.12);
+    const double pts[][3] = {
+        {0, 0.62, 1.1}, {-0.26, 0.52, 0.85}, {0.27, 0.54, 0.88}, {-0.12, 0.8, 0.95}, {0.15, 0.79, 0.92}};
+    p.Body(
+        [&] {
+            for (const auto& c : pts) Circle(p.cr, c[0] * w, c[1] * h, r * c[2]);
+        },
+        leaf, 0.12);
     for (int i = 3; i < 5; ++i) Shine(p, pts[i][0] * w - r * 0.3, pts[i][1] * h + r * 0.4, r * 0.3, r * 0.15, 0.2);
 }
 
@@ -56,12 +58,14 @@ void Pine(const Pen& p, double w, double h) {
 
 void Bush(const Pen& p, double w, double h) {
     const Rgba leaf = p.C("main", "#63B862");
-    p.Body([&] {
-        Circle(p.cr, -0.26 * w, 0.38 * h, 0.38 * h);
-        Circle(p.cr, 0.0, 0.58 * h, 0.42 * h);
-        Circle(p.cr, 0.27 * w, 0.4 * h, 0.38 * h);
-        RoundRect(p.cr, -0.45 * w, 0, 0.9 * w, 0.4 * h, 0.1 * h);
-    }, leaf, 0.08);
+    p.Body(
+        [&] {
+            Circle(p.cr, -0.26 * w, 0.38 * h, 0.38 * h);
+            Circle(p.cr, 0.0, 0.58 * h, 0.42 * h);
+            Circle(p.cr, 0.27 * w, 0.4 * h, 0.38 * h);
+            RoundRect(p.cr, -0.45 * w, 0, 0.9 * w, 0.4 * h, 0.1 * h);
+        },
+        leaf, 0.08);
     const Rgba berry = p.C("accent", "#F0568A");
     for (const auto& d : {std::pair{-0.25, 0.5}, {0.05, 0.75}, {0.28, 0.45}, {-0.05, 0.35}})
         p.Flat([&] { Circle(p.cr, d.first * w, d.second * h, 0.06 * h); }, berry);
@@ -74,17 +78,22 @@ void Flowers(const Pen& p, double w, double h) {
     for (int i = 0; i < 4; ++i) {
         const double x = xs[i] * w, top = (0.62 + 0.12 * (i % 2)) * h;
         p.Stroke(x, 0.2 * h, x, top, leaf.Darker(0.7), p.line * 1.2);
-        p.Flat([&] {
-            for (int k = 0; k < 5; ++k)
-                Circle(p.cr, x + std::cos(k * 2 * PI / 5) * 0.09 * w, top + std::sin(k * 2 * PI / 5) * 0.09 * w, 0.07 * w);
-        }, petals[i % 3]);
+        p.Flat(
+            [&] {
+                for (int k = 0; k < 5; ++k)
+                    Circle(p.cr, x + std::cos(k * 2 * PI / 5) * 0.09 * w, top + std::sin(k * 2 * PI / 5) * 0.09 * w,
+                           0.07 * w);
+            },
+            petals[i % 3]);
         p.Flat([&] { Circle(p.cr, x, top, 0.05 * w); }, Hex("#FFF3DC"));
     }
-    p.Body([&] {
-        Ellipse(p.cr, -0.22 * w, 0.18 * h, 0.28 * w, 0.2 * h);
-        Ellipse(p.cr, 0.22 * w, 0.18 * h, 0.28 * w, 0.2 * h);
-        RoundRect(p.cr, -0.48 * w, 0, 0.96 * w, 0.18 * h, 0.05 * h);
-    }, leaf, 0.05);
+    p.Body(
+        [&] {
+            Ellipse(p.cr, -0.22 * w, 0.18 * h, 0.28 * w, 0.2 * h);
+            Ellipse(p.cr, 0.22 * w, 0.18 * h, 0.28 * w, 0.2 * h);
+            RoundRect(p.cr, -0.48 * w, 0, 0.96 * w, 0.18 * h, 0.05 * h);
+        },
+        leaf, 0.05);
 }
 
 void Bench(const Pen& p, double w, double h) {
@@ -93,23 +102,33 @@ void Bench(const Pen& p, double w, double h) {
         p.Body([&] { cairo_rectangle(p.cr, x * w - 0.04 * w, 0, 0.08 * w, 0.45 * h); }, iron);
         p.Body([&] { cairo_rectangle(p.cr, x * w - 0.035 * w, 0.45 * h, 0.07 * w, 0.5 * h); }, iron);
     }
-    for (double y : {0.6, 0.8})
-        p.Body([&] { RoundRect(p.cr, -0.5 * w, y * h, w, 0.13 * h, 0.03 * h); }, wood, 0.03);
+    for (double y : {0.6, 0.8}) p.Body([&] { RoundRect(p.cr, -0.5 * w, y * h, w, 0.13 * h, 0.03 * h); }, wood, 0.03);
     p.Body([&] { RoundRect(p.cr, -0.5 * w, 0.36 * h, w, 0.13 * h, 0.03 * h); }, wood.Darker(0.92), 0.03);
 }
 
 void LampPost(const Pen& p, double w, double h) {
     const Rgba iron = p.C("main", "#3F5E6B"), glow = p.C("light", "#FFE08A");
     p.Body([&] { RoundRect(p.cr, -0.35 * w, 0, 0.7 * w, 0.06 * h, 0.02 * h); }, iron);
-    p.Body([&] { Poly(p.cr, {{-0.1 * w, 0.05 * h}, {0.1 * w, 0.05 * h}, {0.07 * w, 0.8 * h}, {-0.07 * w, 0.8 * h}}); }, iron);
-    p.Body([&] { Poly(p.cr, {{-0.22 * w, 0.8 * h}, {0.22 * w, 0.8 * h}, {0.3 * w, 0.94 * h}, {-0.3 * w, 0.94 * h}}); }, glow, 0.03);
-    p.Body([&] { Poly(p.cr, {{-0.42 * w, 0.93 * h}, {0.42 * w, 0.93 * h}, {0.05 * w, h}, {-0.05 * w, h}}); }, iron, 0.02);
+    p.Body(
+        [&] {
+            Poly(p.cr, {{-0.1 * w, 0.05 * h}, {0.1 * w, 0.05 * h}, {0.07 * w, 0.8 * h}, {-0.07 * w, 0.8 * h}});
+        },
+        iron);
+    p.Body(
+        [&] {
+            Poly(p.cr, {{-0.22 * w, 0.8 * h}, {0.22 * w, 0.8 * h}, {0.3 * w, 0.94 * h}, {-0.3 * w, 0.94 * h}});
+        },
+        glow, 0.03);
+    p.Body(
+        [&] {
+            Poly(p.cr, {{-0.42 * w, 0.93 * h}, {0.42 * w, 0.93 * h}, {0.05 * w, h}, {-0.05 * w, h}});
+        },
+        iron, 0.02);
 }
 
 void SchoolDesk(const Pen& p, double w, double h) {
     const Rgba wood = p.C("main", "#E3A66B"), metal = p.C("frame", "#5E8FB8");
-    for (double x : {-0.4, 0.4})
-        p.Body([&] { cairo_rectangle(p.cr, x * w - 0.03 * w, 0, 0.06 * w, 0.86 * h); }, metal);
+    for (double x : {-0.4, 0.4}) p.Body([&] { cairo_rectangle(p.cr, x * w - 0.03 * w, 0, 0.06 * w, 0.86 * h); }, metal);
     p.Body([&] { cairo_rectangle(p.cr, -0.4 * w, 0.08 * h, 0.8 * w, 0.05 * h); }, metal);
     p.Body([&] { RoundRect(p.cr, -0.44 * w, 0.5 * h, 0.88 * w, 0.3 * h, 0.03 * h); }, metal.Lighter(0.25));
     p.Body([&] { RoundRect(p.cr, -0.5 * w, 0.82 * h, w, 0.13 * h, 0.04 * h); }, wood, 0.03);
@@ -120,8 +139,11 @@ void Blackboard(const Pen& p, double w, double h) {
     const Rgba frame = p.C("frame", "#C98A55"), board = p.C("main", "#4E7D66"), chalk = p.C("chalk", "#F4F1E4");
     p.Body([&] { RoundRect(p.cr, -0.5 * w, 0.05 * h, w, 0.95 * h, 0.05 * h); }, frame, 0.04);
     p.Flat([&] { RoundRect(p.cr, -0.45 * w, 0.13 * h, 0.9 * w, 0.8 * h, 0.02 * h); }, board);
-    p.Fill([&] { Poly(p.cr, {{-0.4 * w, 0.86 * h}, {-0.25 * w, 0.86 * h}, {-0.36 * w, 0.2 * h}, {-0.44 * w, 0.2 * h}}); },
-           Rgba{1, 1, 1, 0.07});
+    p.Fill(
+        [&] {
+            Poly(p.cr, {{-0.4 * w, 0.86 * h}, {-0.25 * w, 0.86 * h}, {-0.36 * w, 0.2 * h}, {-0.44 * w, 0.2 * h}});
+        },
+        Rgba{1, 1, 1, 0.07});
     // chalk sums and a little drawing
     const double lw = p.line * 0.9;
     const double a = -0.32 * w, b = 0.68 * h, s = 0.07 * h;
@@ -143,7 +165,8 @@ void Blackboard(const Pen& p, double w, double h) {
 void Bookshelf(const Pen& p, double w, double h) {
     const Rgba wood = p.C("main", "#B9774A");
     p.Body([&] { RoundRect(p.cr, -0.5 * w, 0, w, h, 0.03 * w); }, wood, 0.04);
-    const Rgba books[] = {Hex("#FF6F59"), Hex("#4DA8F0"), Hex("#FFC145"), Hex("#5CC46A"), Hex("#9B6BE8"), Hex("#F0568A")};
+    const Rgba books[] = {Hex("#FF6F59"), Hex("#4DA8F0"), Hex("#FFC145"),
+                          Hex("#5CC46A"), Hex("#9B6BE8"), Hex("#F0568A")};
     Dice dice(7);
     const double inner = 0.86 * w, shelfH = (h - 0.08 * w) / 3;
     for (int s = 0; s < 3; ++s) {
@@ -188,7 +211,8 @@ void WallClock(const Pen& p, double w, double h) {
     p.Flat([&] { Circle(p.cr, 0, cy, r * 0.78); }, Hex("#FFF8EA"));
     for (int i = 0; i < 12; ++i) {
         const double a = i * PI / 6;
-        p.Line(std::cos(a) * r * 0.62, cy + std::sin(a) * r * 0.62, std::cos(a) * r * 0.7, cy + std::sin(a) * r * 0.7, 0.8);
+        p.Line(std::cos(a) * r * 0.62, cy + std::sin(a) * r * 0.62, std::cos(a) * r * 0.7, cy + std::sin(a) * r * 0.7,
+               0.8);
     }
     p.Line(0, cy, 0, cy + r * 0.5, 1.4);
     p.Line(0, cy, r * 0.35, cy - r * 0.15, 1.4);
@@ -200,32 +224,44 @@ void Sofa(const Pen& p, double w, double h) {
     p.Body([&] { RoundRect(p.cr, -0.42 * w, 0.45 * h, 0.84 * w, 0.55 * h, 0.12 * h); }, cloth.Darker(0.93), 0.05);
     p.Body([&] { RoundRect(p.cr, -0.44 * w, 0.1 * h, 0.88 * w, 0.42 * h, 0.08 * h); }, cloth, 0.05);
     for (double x : {-0.2, 0.2})
-        p.Body([&] { RoundRect(p.cr, x * w - 0.2 * w, 0.38 * h, 0.4 * w, 0.2 * h, 0.07 * h); }, cloth.Lighter(0.12), 0.04);
+        p.Body([&] { RoundRect(p.cr, x * w - 0.2 * w, 0.38 * h, 0.4 * w, 0.2 * h, 0.07 * h); }, cloth.Lighter(0.12),
+               0.04);
     for (double x : {-0.5, 0.38})
         p.Body([&] { RoundRect(p.cr, x * w, 0.1 * h, 0.12 * w, 0.62 * h, 0.06 * w); }, cloth.Darker(0.95), 0.04);
-    p.Body([&] {
-        cairo_save(p.cr);
-        cairo_translate(p.cr, -0.24 * w, 0.7 * h);
-        cairo_rotate(p.cr, 0.25);
-        RoundRect(p.cr, -0.09 * w, -0.12 * h, 0.18 * w, 0.24 * h, 0.05 * w);
-        cairo_restore(p.cr);
-    }, cushion, 0.04);
+    p.Body(
+        [&] {
+            cairo_save(p.cr);
+            cairo_translate(p.cr, -0.24 * w, 0.7 * h);
+            cairo_rotate(p.cr, 0.25);
+            RoundRect(p.cr, -0.09 * w, -0.12 * h, 0.18 * w, 0.24 * h, 0.05 * w);
+            cairo_restore(p.cr);
+        },
+        cushion, 0.04);
 }
 
 void Table(const Pen& p, double w, double h) {
     const Rgba wood = p.C("main", "#C98A55"), cloth = p.C("bowl", "#F4F1EA");
     for (double x : {-0.4, 0.4})
-        p.Body([&] { Poly(p.cr, {{x * w - 0.035 * w, 0}, {x * w + 0.035 * w, 0}, {x * w + 0.045 * w, 0.82 * h}, {x * w - 0.045 * w, 0.82 * h}}); }, wood.Darker(0.9));
+        p.Body(
+            [&] {
+                Poly(p.cr, {{x * w - 0.035 * w, 0},
+                            {x * w + 0.035 * w, 0},
+                            {x * w + 0.045 * w, 0.82 * h},
+                            {x * w - 0.045 * w, 0.82 * h}});
+            },
+            wood.Darker(0.9));
     p.Body([&] { RoundRect(p.cr, -0.5 * w, 0.8 * h, w, 0.12 * h, 0.03 * h); }, wood, 0.03);
     // a tablecloth runner and a bowl of fruit
     p.Body([&] { Circle(p.cr, -0.07 * w, 0.97 * h, 0.05 * h); }, Hex("#FF6F59"), 0.02);
     p.Body([&] { Circle(p.cr, 0.07 * w, 0.97 * h, 0.05 * h); }, Hex("#FFC145"), 0.02);
     p.Body([&] { Circle(p.cr, 0.0, 0.99 * h, 0.05 * h); }, Hex("#5CC46A"), 0.02);
-    p.Body([&] {
-        cairo_new_sub_path(p.cr);
-        cairo_arc_negative(p.cr, 0, 0.99 * h, 0.16 * w, 0, PI);
-        cairo_close_path(p.cr);
-    }, cloth, 0.02);
+    p.Body(
+        [&] {
+            cairo_new_sub_path(p.cr);
+            cairo_arc_negative(p.cr, 0, 0.99 * h, 0.16 * w, 0, PI);
+            cairo_close_path(p.cr);
+        },
+        cloth, 0.02);
 }
 
 void Fridge(const Pen& p, double w, double h) {
@@ -245,23 +281,41 @@ void FloorLamp(const Pen& p, double w, double h) {
     const Rgba metal = p.C("frame", "#5B4A6B"), shade = p.C("main", "#FFD27A");
     p.Body([&] { Ellipse(p.cr, 0, 0.03 * h, 0.35 * w, 0.03 * h); }, metal);
     p.Body([&] { cairo_rectangle(p.cr, -0.035 * w, 0.03 * h, 0.07 * w, 0.72 * h); }, metal);
-    p.Body([&] { Poly(p.cr, {{-0.48 * w, 0.7 * h}, {0.48 * w, 0.7 * h}, {0.28 * w, h}, {-0.28 * w, h}}); }, shade, 0.04);
+    p.Body(
+        [&] {
+            Poly(p.cr, {{-0.48 * w, 0.7 * h}, {0.48 * w, 0.7 * h}, {0.28 * w, h}, {-0.28 * w, h}});
+        },
+        shade, 0.04);
 }
 
 void PlantPot(const Pen& p, double w, double h) {
     const Rgba pot = p.C("pot", "#E0875A"), leaf = p.C("main", "#4FB36B");
     const double angles[] = {1.0, 1.35, 1.7, 2.05, 1.2, 1.9};
     for (int i = 0; i < 6; ++i)
-        p.Body([&] { Leaf(p.cr, 0, 0.38 * h, (i < 4 ? 0.6 : 0.45) * h, 0.22 * w, angles[i] + (i < 4 ? 0 : 0.1) - 0.05); }, leaf, 0.03);
+        p.Body(
+            [&] { Leaf(p.cr, 0, 0.38 * h, (i < 4 ? 0.6 : 0.45) * h, 0.22 * w, angles[i] + (i < 4 ? 0 : 0.1) - 0.05); },
+            leaf, 0.03);
     p.Body([&] { Poly(p.cr, {{-0.3 * w, 0}, {0.3 * w, 0}, {0.4 * w, 0.38 * h}, {-0.4 * w, 0.38 * h}}); }, pot, 0.05);
     p.Body([&] { RoundRect(p.cr, -0.45 * w, 0.33 * h, 0.9 * w, 0.08 * h, 0.02 * h); }, pot.Lighter(0.1), 0.02);
 }
 
 void Car(const Pen& p, double w, double h) {
     const Rgba paint = p.C("main", "#4DA8F0"), glass = p.C("glass", "#CFEFFF");
-    p.Body([&] { Poly(p.cr, {{-0.3 * w, 0.5 * h}, {0.22 * w, 0.5 * h}, {0.12 * w, 0.95 * h}, {-0.2 * w, 0.95 * h}}); }, paint.Darker(0.95), 0.04);
-    p.Flat([&] { Poly(p.cr, {{-0.25 * w, 0.54 * h}, {-0.06 * w, 0.54 * h}, {-0.06 * w, 0.86 * h}, {-0.17 * w, 0.86 * h}}); }, glass);
-    p.Flat([&] { Poly(p.cr, {{-0.02 * w, 0.54 * h}, {0.17 * w, 0.54 * h}, {0.09 * w, 0.86 * h}, {-0.02 * w, 0.86 * h}}); }, glass);
+    p.Body(
+        [&] {
+            Poly(p.cr, {{-0.3 * w, 0.5 * h}, {0.22 * w, 0.5 * h}, {0.12 * w, 0.95 * h}, {-0.2 * w, 0.95 * h}});
+        },
+        paint.Darker(0.95), 0.04);
+    p.Flat(
+        [&] {
+            Poly(p.cr, {{-0.25 * w, 0.54 * h}, {-0.06 * w, 0.54 * h}, {-0.06 * w, 0.86 * h}, {-0.17 * w, 0.86 * h}});
+        },
+        glass);
+    p.Flat(
+        [&] {
+            Poly(p.cr, {{-0.02 * w, 0.54 * h}, {0.17 * w, 0.54 * h}, {0.09 * w, 0.86 * h}, {-0.02 * w, 0.86 * h}});
+        },
+        glass);
     p.Body([&] { RoundRect(p.cr, -0.5 * w, 0.14 * h, w, 0.42 * h, 0.14 * h); }, paint, 0.06);
     p.Flat([&] { RoundRect(p.cr, 0.4 * w, 0.36 * h, 0.08 * w, 0.1 * h, 0.03 * h); }, Hex("#FFE08A"));
     p.Flat([&] { RoundRect(p.cr, -0.49 * w, 0.36 * h, 0.05 * w, 0.1 * h, 0.02 * h); }, Hex("#FF6F59"));
@@ -280,8 +334,7 @@ void BusStop(const Pen& p, double w, double h) {
     SetColor(p.cr, p.ink);
     cairo_set_line_width(p.cr, p.line);
     cairo_stroke(p.cr);
-    for (double x : {-0.45, 0.14})
-        p.Body([&] { cairo_rectangle(p.cr, x * w - 0.0, 0, 0.05 * w, 0.86 * h); }, frame);
+    for (double x : {-0.45, 0.14}) p.Body([&] { cairo_rectangle(p.cr, x * w - 0.0, 0, 0.05 * w, 0.86 * h); }, frame);
     p.Body([&] { RoundRect(p.cr, -0.5 * w, 0.82 * h, 0.72 * w, 0.07 * h, 0.02 * h); }, frame.Darker(0.9), 0.02);
     p.Body([&] { RoundRect(p.cr, -0.36 * w, 0.26 * h, 0.44 * w, 0.06 * h, 0.02 * h); }, Hex("#D9895B"), 0.02);
     p.Body([&] { cairo_rectangle(p.cr, 0.36 * w, 0, 0.05 * w, 0.84 * h); }, Hex("#7C8B94"));
@@ -294,8 +347,7 @@ void TrafficLight(const Pen& p, double w, double h) {
     p.Body([&] { cairo_rectangle(p.cr, -0.08 * w, 0, 0.16 * w, 0.7 * h); }, Hex("#6B7A88"));
     p.Body([&] { RoundRect(p.cr, -0.45 * w, 0.6 * h, 0.9 * w, 0.4 * h, 0.15 * w); }, box, 0.04);
     const Rgba lights[] = {Hex("#FF6F59"), Hex("#FFC145").Darker(0.6), Hex("#5CC46A").Darker(0.55)};
-    for (int i = 0; i < 3; ++i)
-        p.Flat([&] { Circle(p.cr, 0, (0.93 - i * 0.13) * h, 0.26 * w); }, lights[i]);
+    for (int i = 0; i < 3; ++i) p.Flat([&] { Circle(p.cr, 0, (0.93 - i * 0.13) * h, 0.26 * w); }, lights[i]);
     Shine(p, -0.08 * w, 0.95 * h, 0.08 * w, 0.04 * w, 0.6);
 }
 
@@ -331,8 +383,11 @@ void Umbrella(const Pen& p, double w, double h) {
     cairo_clip(p.cr);
     for (int i = 0; i < 5; i += 2) {
         const double x0 = -rx + i * 2 * rx / 5, x1 = x0 + 2 * rx / 5;
-        p.Fill([&] { Poly(p.cr, {{x0, cy - 0.1 * h}, {x1, cy - 0.1 * h}, {0.02 * w * (i - 2), h}, {0.02 * w * (i - 2), h}}); },
-               b.WithAlpha(0.9));
+        p.Fill(
+            [&] {
+                Poly(p.cr, {{x0, cy - 0.1 * h}, {x1, cy - 0.1 * h}, {0.02 * w * (i - 2), h}, {0.02 * w * (i - 2), h}});
+            },
+            b.WithAlpha(0.9));
     }
     cairo_restore(p.cr);
     canopy();
@@ -345,29 +400,56 @@ void Umbrella(const Pen& p, double w, double h) {
 void Sandcastle(const Pen& p, double w, double h) {
     const Rgba sand = p.C("main", "#F2C77A");
     auto tower = [&](double x, double tw, double th) {
-        p.Body([&] {
-            const double x0 = x - tw / 2, x1 = x + tw / 2, m = tw / 5;
-            Poly(p.cr, {{x0, 0.3 * h}, {x1, 0.3 * h}, {x1, th}, {x1 - m, th}, {x1 - m, th - 0.08 * h}, {x1 - 2 * m, th - 0.08 * h},
-                        {x1 - 2 * m, th}, {x0 + 2 * m, th}, {x0 + 2 * m, th - 0.08 * h}, {x0 + m, th - 0.08 * h}, {x0 + m, th}, {x0, th}});
-        }, sand, 0.05);
+        p.Body(
+            [&] {
+                const double x0 = x - tw / 2, x1 = x + tw / 2, m = tw / 5;
+                Poly(p.cr, {{x0, 0.3 * h},
+                            {x1, 0.3 * h},
+                            {x1, th},
+                            {x1 - m, th},
+                            {x1 - m, th - 0.08 * h},
+                            {x1 - 2 * m, th - 0.08 * h},
+                            {x1 - 2 * m, th},
+                            {x0 + 2 * m, th},
+                            {x0 + 2 * m, th - 0.08 * h},
+                            {x0 + m, th - 0.08 * h},
+                            {x0 + m, th},
+                            {x0, th}});
+            },
+            sand, 0.05);
     };
     tower(-0.32 * w, 0.3 * w, 0.72 * h);
     tower(0.32 * w, 0.3 * w, 0.72 * h);
     p.Line(0, 0.75 * h, 0, h);
     p.Flat([&] { Poly(p.cr, {{0, 0.98 * h}, {0.2 * w, 0.92 * h}, {0, 0.86 * h}}); }, p.C("flag", "#FF6F59"));
-    p.Body([&] {
-        Poly(p.cr, {{-0.24 * w, 0}, {0.24 * w, 0}, {0.24 * w, 0.8 * h}, {0.14 * w, 0.8 * h}, {0.14 * w, 0.74 * h}, {0.05 * w, 0.74 * h},
-                    {0.05 * w, 0.8 * h}, {-0.05 * w, 0.8 * h}, {-0.05 * w, 0.74 * h}, {-0.14 * w, 0.74 * h}, {-0.14 * w, 0.8 * h}, {-0.24 * w, 0.8 * h}});
-    }, sand.Lighter(0.08), 0.05);
+    p.Body(
+        [&] {
+            Poly(p.cr, {{-0.24 * w, 0},
+                        {0.24 * w, 0},
+                        {0.24 * w, 0.8 * h},
+                        {0.14 * w, 0.8 * h},
+                        {0.14 * w, 0.74 * h},
+                        {0.05 * w, 0.74 * h},
+                        {0.05 * w, 0.8 * h},
+                        {-0.05 * w, 0.8 * h},
+                        {-0.05 * w, 0.74 * h},
+                        {-0.14 * w, 0.74 * h},
+                        {-0.14 * w, 0.8 * h},
+                        {-0.24 * w, 0.8 * h}});
+        },
+        sand.Lighter(0.08), 0.05);
     p.Body([&] { RoundRect(p.cr, -0.5 * w, 0, w, 0.32 * h, 0.08 * h); }, sand.Darker(0.95), 0.04);
-    p.Flat([&] {
-        cairo_new_sub_path(p.cr);
-        cairo_arc(p.cr, 0, 0.3 * h, 0.09 * w, 0, PI);
-        cairo_line_to(p.cr, -0.09 * w, 0.1 * h);
-        cairo_line_to(p.cr, 0.09 * w, 0.1 * h);
-        cairo_close_path(p.cr);
-    }, sand.Darker(0.6));
-    for (double x : {-0.32, 0.32}) p.Flat([&] { RoundRect(p.cr, x * w - 0.04 * w, 0.5 * h, 0.08 * w, 0.1 * h, 0.04 * w); }, sand.Darker(0.6));
+    p.Flat(
+        [&] {
+            cairo_new_sub_path(p.cr);
+            cairo_arc(p.cr, 0, 0.3 * h, 0.09 * w, 0, PI);
+            cairo_line_to(p.cr, -0.09 * w, 0.1 * h);
+            cairo_line_to(p.cr, 0.09 * w, 0.1 * h);
+            cairo_close_path(p.cr);
+        },
+        sand.Darker(0.6));
+    for (double x : {-0.32, 0.32})
+        p.Flat([&] { RoundRect(p.cr, x * w - 0.04 * w, 0.5 * h, 0.08 * w, 0.1 * h, 0.04 * w); }, sand.Darker(0.6));
 }
 
 void Palm(const Pen& p, double w, double h) {
@@ -376,13 +458,19 @@ void Palm(const Pen& p, double w, double h) {
     for (int i = 0; i < segs; ++i) {
         const double t0 = static_cast<double>(i) / segs, t1 = static_cast<double>(i + 1) / segs;
         const double x0 = 0.12 * w * std::sin(t0 * 1.6), x1 = 0.12 * w * std::sin(t1 * 1.6);
-        const double y0 = t0 * 0.74 * h, y1 = t1 * 0.74 * h + 0.02 * h, hw0 = 0.075 * w * (1 - 0.35 * t0), hw1 = 0.075 * w * (1 - 0.35 * t1);
-        p.Body([&] { Poly(p.cr, {{x0 - hw0, y0}, {x0 + hw0, y0}, {x1 + hw1 * 1.15, y1}, {x1 - hw1 * 1.15, y1}}); }, trunk, 0.02);
+        const double y0 = t0 * 0.74 * h, y1 = t1 * 0.74 * h + 0.02 * h, hw0 = 0.075 * w * (1 - 0.35 * t0),
+                     hw1 = 0.075 * w * (1 - 0.35 * t1);
+        p.Body(
+            [&] {
+                Poly(p.cr, {{x0 - hw0, y0}, {x0 + hw0, y0}, {x1 + hw1 * 1.15, y1}, {x1 - hw1 * 1.15, y1}});
+            },
+            trunk, 0.02);
     }
     const double cx = 0.12 * w * std::sin(1.6), cy = 0.76 * h;
     const double angles[] = {0.25, 0.75, 1.35, 2.0, 2.55, 2.95};
     for (double a : angles)
-        p.Body([&] { Leaf(p.cr, cx, cy, std::min(0.44 * w, 0.22 * h), 0.1 * h, a - 0.1 + (a > 1.5 ? 0.1 : -0.1)); }, leaf, 0.03);
+        p.Body([&] { Leaf(p.cr, cx, cy, std::min(0.44 * w, 0.22 * h), 0.1 * h, a - 0.1 + (a > 1.5 ? 0.1 : -0.1)); },
+               leaf, 0.03);
     for (const auto& c : {std::pair{-0.04, -0.03}, {0.04, -0.05}})
         p.Body([&] { Circle(p.cr, cx + c.first * w, cy + c.second * h, 0.05 * w); }, Hex("#8A5A3A"), 0.01);
 }
@@ -396,11 +484,13 @@ void BeachBall(const Pen& p, double w, double h) {
     cairo_clip(p.cr);
     for (int i = 0; i < 3; ++i) {
         const double a = PI / 2 + i * 2 * PI / 3;
-        p.Fill([&] {
-            cairo_move_to(p.cr, 0, cy);
-            cairo_arc(p.cr, 0, cy, r * 1.1, a - 0.5, a + 0.5);
-            cairo_close_path(p.cr);
-        }, cols[i]);
+        p.Fill(
+            [&] {
+                cairo_move_to(p.cr, 0, cy);
+                cairo_arc(p.cr, 0, cy, r * 1.1, a - 0.5, a + 0.5);
+                cairo_close_path(p.cr);
+            },
+            cols[i]);
     }
     cairo_restore(p.cr);
     p.Flat([&] { Circle(p.cr, 0, cy, r * 0.14); }, Hex("#FFFFFF"));
@@ -421,10 +511,13 @@ void Balloons(const Pen& p, double w, double h) {
     }
     for (int i = 0; i < 3; ++i) {
         const double x = bx[i] * w, y = by[i] * h;
-        p.Body([&] {
-            Ellipse(p.cr, x, y, rx, ry);
-            Poly(p.cr, {{x - 0.04 * w, y - ry - 0.02 * h}, {x + 0.04 * w, y - ry - 0.02 * h}, {x, y - ry + 0.01 * h}});
-        }, cols[i], 0.05);
+        p.Body(
+            [&] {
+                Ellipse(p.cr, x, y, rx, ry);
+                Poly(p.cr,
+                     {{x - 0.04 * w, y - ry - 0.02 * h}, {x + 0.04 * w, y - ry - 0.02 * h}, {x, y - ry + 0.01 * h}});
+            },
+            cols[i], 0.05);
         Shine(p, x - rx * 0.4, y + ry * 0.35, rx * 0.22, ry * 0.28, 0.55);
     }
 }
@@ -434,17 +527,20 @@ void Cake(const Pen& p, double w, double h) {
     p.Body([&] { Ellipse(p.cr, 0, 0.04 * h, 0.5 * w, 0.04 * h); }, plate, 0.01);
     auto tier = [&](double y, double tw, double th) {
         p.Body([&] { RoundRect(p.cr, -tw / 2, y, tw, th, 0.04 * w); }, sponge, 0.05);
-        p.Flat([&] {
-            const double x0 = -tw / 2, top = y + th;
-            cairo_move_to(p.cr, x0, top);
-            for (int i = 0; i < 5; ++i) {
-                const double a = x0 + i * tw / 5, b = a + tw / 5;
-                cairo_line_to(p.cr, a, top - 0.06 * h);
-                cairo_curve_to(p.cr, a, top - 0.1 * h - 0.03 * h * (i % 2), b, top - 0.1 * h - 0.03 * h * (i % 2), b, top - 0.06 * h);
-            }
-            cairo_line_to(p.cr, x0 + tw, top);
-            cairo_close_path(p.cr);
-        }, icing);
+        p.Flat(
+            [&] {
+                const double x0 = -tw / 2, top = y + th;
+                cairo_move_to(p.cr, x0, top);
+                for (int i = 0; i < 5; ++i) {
+                    const double a = x0 + i * tw / 5, b = a + tw / 5;
+                    cairo_line_to(p.cr, a, top - 0.06 * h);
+                    cairo_curve_to(p.cr, a, top - 0.1 * h - 0.03 * h * (i % 2), b, top - 0.1 * h - 0.03 * h * (i % 2),
+                                   b, top - 0.06 * h);
+                }
+                cairo_line_to(p.cr, x0 + tw, top);
+                cairo_close_path(p.cr);
+            },
+            icing);
     };
     tier(0.05 * h, 0.86 * w, 0.34 * h);
     tier(0.39 * h, 0.56 * w, 0.26 * h);
@@ -459,16 +555,19 @@ void Cake(const Pen& p, double w, double h) {
 void Stage(const Pen& p, double w, double h) {
     const Rgba wood = p.C("main", "#D9895B"), curtain = p.C("skirt", "#C8406A"), trim = p.C("trim", "#FFC145");
     p.Body([&] { cairo_rectangle(p.cr, -0.5 * w, 0, w, 0.8 * h); }, curtain, 0.04);
-    for (int i = 1; i < 12; ++i) p.Stroke(-0.5 * w + i * w / 12, 0.05 * h, -0.5 * w + i * w / 12, 0.6 * h, curtain.Darker(0.8), p.line * 0.9);
-    p.Body([&] {
-        for (int i = 0; i < 12; ++i) {
-            const double x0 = -0.5 * w + i * w / 12;
-            cairo_new_sub_path(p.cr);
-            cairo_arc_negative(p.cr, x0 + w / 24, 0.68 * h, w / 24, 0, PI);
-            cairo_close_path(p.cr);
-        }
-        cairo_rectangle(p.cr, -0.5 * w, 0.68 * h, w, 0.1 * h);
-    }, trim, 0.02);
+    for (int i = 1; i < 12; ++i)
+        p.Stroke(-0.5 * w + i * w / 12, 0.05 * h, -0.5 * w + i * w / 12, 0.6 * h, curtain.Darker(0.8), p.line * 0.9);
+    p.Body(
+        [&] {
+            for (int i = 0; i < 12; ++i) {
+                const double x0 = -0.5 * w + i * w / 12;
+                cairo_new_sub_path(p.cr);
+                cairo_arc_negative(p.cr, x0 + w / 24, 0.68 * h, w / 24, 0, PI);
+                cairo_close_path(p.cr);
+            }
+            cairo_rectangle(p.cr, -0.5 * w, 0.68 * h, w, 0.1 * h);
+        },
+        trim, 0.02);
     p.Body([&] { RoundRect(p.cr, -0.5 * w, 0.78 * h, w, 0.22 * h, 0.04 * h); }, wood, 0.04);
 }
 
@@ -484,15 +583,22 @@ void Gift(const Pen& p, double w, double h) {
 void Rocket(const Pen& p, double w, double h) {
     const Rgba hull = p.C("main", "#F4F1EA"), trim = p.C("accent", "#FF6F59"), glass = p.C("glass", "#4DA8F0");
     for (double s : {-1.0, 1.0})
-        p.Body([&] { Poly(p.cr, {{s * 0.2 * w, 0.42 * h}, {s * 0.5 * w, 0.1 * h}, {s * 0.5 * w, 0}, {s * 0.2 * w, 0.12 * h}}); }, trim, 0.03);
+        p.Body(
+            [&] {
+                Poly(p.cr,
+                     {{s * 0.2 * w, 0.42 * h}, {s * 0.5 * w, 0.1 * h}, {s * 0.5 * w, 0}, {s * 0.2 * w, 0.12 * h}});
+            },
+            trim, 0.03);
     p.Body([&] { RoundRect(p.cr, -0.16 * w, 0, 0.32 * w, 0.12 * h, 0.03 * w); }, Hex("#7C8B94"), 0.02);
-    p.Body([&] {
-        cairo_move_to(p.cr, -0.26 * w, 0.08 * h);
-        cairo_line_to(p.cr, 0.26 * w, 0.08 * h);
-        cairo_curve_to(p.cr, 0.36 * w, 0.45 * h, 0.3 * w, 0.75 * h, 0, h);
-        cairo_curve_to(p.cr, -0.3 * w, 0.75 * h, -0.36 * w, 0.45 * h, -0.26 * w, 0.08 * h);
-        cairo_close_path(p.cr);
-    }, hull, 0.06);
+    p.Body(
+        [&] {
+            cairo_move_to(p.cr, -0.26 * w, 0.08 * h);
+            cairo_line_to(p.cr, 0.26 * w, 0.08 * h);
+            cairo_curve_to(p.cr, 0.36 * w, 0.45 * h, 0.3 * w, 0.75 * h, 0, h);
+            cairo_curve_to(p.cr, -0.3 * w, 0.75 * h, -0.36 * w, 0.45 * h, -0.26 * w, 0.08 * h);
+            cairo_close_path(p.cr);
+        },
+        hull, 0.06);
     cairo_save(p.cr);
     cairo_move_to(p.cr, -0.26 * w, 0.08 * h);
     cairo_line_to(p.cr, 0.26 * w, 0.08 * h);
@@ -505,7 +611,11 @@ void Rocket(const Pen& p, double w, double h) {
     p.Body([&] { Circle(p.cr, 0, 0.58 * h, 0.15 * w); }, Hex("#C9D2DA"), 0.02);
     p.Flat([&] { Circle(p.cr, 0, 0.58 * h, 0.1 * w); }, glass);
     Shine(p, -0.04 * w, 0.61 * h, 0.04 * w, 0.025 * w, 0.7);
-    p.Body([&] { Poly(p.cr, {{-0.04 * w, 0.02 * h}, {0.04 * w, 0.02 * h}, {0.025 * w, 0.3 * h}, {-0.025 * w, 0.3 * h}}); }, trim, 0.0);
+    p.Body(
+        [&] {
+            Poly(p.cr, {{-0.04 * w, 0.02 * h}, {0.04 * w, 0.02 * h}, {0.025 * w, 0.3 * h}, {-0.025 * w, 0.3 * h}});
+        },
+        trim, 0.0);
 }
 
 void Moon(const Pen& p, double w, double h) {
@@ -552,14 +662,16 @@ void Planet(const Pen& p, double w, double h) {
 
 void Star(const Pen& p, double w, double h) {
     const double r = std::min(w, h) / 2, cy = h / 2;
-    p.Body([&] {
-        for (int i = 0; i < 10; ++i) {
-            const double a = PI / 2 + i * PI / 5, rr = i % 2 ? r * 0.45 : r * 0.95;
-            if (i == 0) cairo_move_to(p.cr, std::cos(a) * rr, cy + std::sin(a) * rr);
-            else cairo_line_to(p.cr, std::cos(a) * rr, cy + std::sin(a) * rr);
-        }
-        cairo_close_path(p.cr);
-    }, p.C("main", "#FFD45C"), 0.05);
+    p.Body(
+        [&] {
+            for (int i = 0; i < 10; ++i) {
+                const double a = PI / 2 + i * PI / 5, rr = i % 2 ? r * 0.45 : r * 0.95;
+                if (i == 0) cairo_move_to(p.cr, std::cos(a) * rr, cy + std::sin(a) * rr);
+                else cairo_line_to(p.cr, std::cos(a) * rr, cy + std::sin(a) * rr);
+            }
+            cairo_close_path(p.cr);
+        },
+        p.C("main", "#FFD45C"), 0.05);
 }
 
 void Slide(const Pen& p, double w, double h) {
@@ -567,20 +679,24 @@ void Slide(const Pen& p, double w, double h) {
     const double lx = -0.42 * w, top = 0.78 * h;
     for (double x : {lx - 0.04 * w, lx + 0.14 * w})
         p.Body([&] { cairo_rectangle(p.cr, x, 0, 0.05 * w, top + 0.15 * h); }, frame, 0.02);
-    for (double y = 0.15 * h; y < top; y += 0.16 * h) p.Body([&] { cairo_rectangle(p.cr, lx, y, 0.12 * w, 0.035 * h); }, frame.Lighter(0.2), 0);
-    p.Body([&] {
-        cairo_move_to(p.cr, lx + 0.12 * w, top);
-        cairo_curve_to(p.cr, 0.05 * w, top, 0.1 * w, 0.12 * h, 0.5 * w, 0.08 * h);
-        cairo_line_to(p.cr, 0.5 * w, 0.0);
-        cairo_curve_to(p.cr, 0.05 * w, 0.02 * h, 0.0, top - 0.16 * h, lx + 0.12 * w, top - 0.12 * h);
-        cairo_close_path(p.cr);
-    }, chute, 0.04);
+    for (double y = 0.15 * h; y < top; y += 0.16 * h)
+        p.Body([&] { cairo_rectangle(p.cr, lx, y, 0.12 * w, 0.035 * h); }, frame.Lighter(0.2), 0);
+    p.Body(
+        [&] {
+            cairo_move_to(p.cr, lx + 0.12 * w, top);
+            cairo_curve_to(p.cr, 0.05 * w, top, 0.1 * w, 0.12 * h, 0.5 * w, 0.08 * h);
+            cairo_line_to(p.cr, 0.5 * w, 0.0);
+            cairo_curve_to(p.cr, 0.05 * w, 0.02 * h, 0.0, top - 0.16 * h, lx + 0.12 * w, top - 0.12 * h);
+            cairo_close_path(p.cr);
+        },
+        chute, 0.04);
     p.Body([&] { RoundRect(p.cr, lx - 0.06 * w, top, 0.28 * w, 0.06 * h, 0.02 * h); }, frame.Darker(0.9), 0.02);
 }
 
 void Chair(const Pen& p, double w, double h) {
     const Rgba wood = p.C("main", "#D9895B");
-    for (double x : {-0.4, 0.32}) p.Body([&] { cairo_rectangle(p.cr, x * w, 0, 0.08 * w, 0.48 * h); }, wood.Darker(0.9), 0.02);
+    for (double x : {-0.4, 0.32})
+        p.Body([&] { cairo_rectangle(p.cr, x * w, 0, 0.08 * w, 0.48 * h); }, wood.Darker(0.9), 0.02);
     p.Body([&] { cairo_rectangle(p.cr, 0.32 * w, 0.45 * h, 0.08 * w, 0.55 * h); }, wood.Darker(0.9), 0.02);
     p.Body([&] { RoundRect(p.cr, -0.5 * w, 0.44 * h, w, 0.09 * h, 0.03 * h); }, wood, 0.03);
     p.Body([&] { RoundRect(p.cr, 0.12 * w, 0.72 * h, 0.38 * w, 0.26 * h, 0.05 * h); }, p.C("accent", "#2BB8B0"), 0.03);
@@ -601,9 +717,14 @@ void Stove(const Pen& p, double w, double h) {
 void FerrisWheel(const Pen& p, double w, double h) {
     const Rgba frame = p.C("frame", "#F4F1EA"), rim = p.C("main", "#FF6F59");
     const double r = std::min(0.42 * w, 0.4 * h), cy = h - r - 0.08 * h;
-    const Rgba cabins[] = {Hex("#FFC145"), Hex("#2BB8B0"), Hex("#9B6BE8"), Hex("#F0568A"), Hex("#4DA8F0"), Hex("#5CC46A")};
+    const Rgba cabins[] = {Hex("#FFC145"), Hex("#2BB8B0"), Hex("#9B6BE8"),
+                           Hex("#F0568A"), Hex("#4DA8F0"), Hex("#5CC46A")};
     for (double s : {-1.0, 1.0})
-        p.Body([&] { Poly(p.cr, {{0, cy}, {s * 0.04 * w, cy}, {s * 0.36 * w, 0}, {s * 0.28 * w, 0}}); }, frame.Darker(0.9), 0.02);
+        p.Body(
+            [&] {
+                Poly(p.cr, {{0, cy}, {s * 0.04 * w, cy}, {s * 0.36 * w, 0}, {s * 0.28 * w, 0}});
+            },
+            frame.Darker(0.9), 0.02);
     for (int i = 0; i < 12; ++i) {
         const double a = i * PI / 6;
         p.Stroke(0, cy, std::cos(a) * r, cy + std::sin(a) * r, p.ink.WithAlpha(0.7), p.line * 0.8);
@@ -629,7 +750,8 @@ void Ufo(const Pen& p, double w, double h) {
     Shine(p, -0.08 * w, 0.8 * h, 0.06 * w, 0.06 * h, 0.6);
     p.Body([&] { Ellipse(p.cr, 0, 0.38 * h, 0.5 * w, 0.18 * h); }, hull, 0.05);
     p.Body([&] { Ellipse(p.cr, 0, 0.22 * h, 0.22 * w, 0.1 * h); }, hull.Darker(0.85), 0.02);
-    for (int i = -2; i <= 2; ++i) p.Flat([&] { Circle(p.cr, i * 0.17 * w, 0.36 * h - std::abs(i) * 0.03 * h, 0.035 * w); }, Hex("#FFE08A"));
+    for (int i = -2; i <= 2; ++i)
+        p.Flat([&] { Circle(p.cr, i * 0.17 * w, 0.36 * h - std::abs(i) * 0.03 * h, 0.035 * w); }, Hex("#FFE08A"));
 }
 
 struct ArtEntry {
@@ -638,14 +760,43 @@ struct ArtEntry {
 };
 
 constexpr ArtEntry ARTS[] = {
-    {"tree", Tree}, {"pine", Pine}, {"bush", Bush}, {"flowers", Flowers}, {"bench", Bench}, {"lamp-post", LampPost},
-    {"school-desk", SchoolDesk}, {"blackboard", Blackboard}, {"bookshelf", Bookshelf}, {"globe", Globe},
-    {"wall-clock", WallClock}, {"sofa", Sofa}, {"table", Table}, {"fridge", Fridge}, {"floor-lamp", FloorLamp},
-    {"plant-pot", PlantPot}, {"car", Car}, {"bus-stop", BusStop}, {"traffic-light", TrafficLight},
-    {"hydrant", Hydrant}, {"umbrella", Umbrella}, {"sandcastle", Sandcastle}, {"palm", Palm},
-    {"beach-ball", BeachBall}, {"balloons", Balloons}, {"cake", Cake}, {"stage", Stage}, {"gift", Gift},
-    {"rocket", Rocket}, {"moon", Moon}, {"planet", Planet}, {"star", Star}, {"slide", Slide}, {"chair", Chair},
-    {"stove", Stove}, {"ferris-wheel", FerrisWheel}, {"ufo", Ufo},
+    {"tree", Tree},
+    {"pine", Pine},
+    {"bush", Bush},
+    {"flowers", Flowers},
+    {"bench", Bench},
+    {"lamp-post", LampPost},
+    {"school-desk", SchoolDesk},
+    {"blackboard", Blackboard},
+    {"bookshelf", Bookshelf},
+    {"globe", Globe},
+    {"wall-clock", WallClock},
+    {"sofa", Sofa},
+    {"table", Table},
+    {"fridge", Fridge},
+    {"floor-lamp", FloorLamp},
+    {"plant-pot", PlantPot},
+    {"car", Car},
+    {"bus-stop", BusStop},
+    {"traffic-light", TrafficLight},
+    {"hydrant", Hydrant},
+    {"umbrella", Umbrella},
+    {"sandcastle", Sandcastle},
+    {"palm", Palm},
+    {"beach-ball", BeachBall},
+    {"balloons", Balloons},
+    {"cake", Cake},
+    {"stage", Stage},
+    {"gift", Gift},
+    {"rocket", Rocket},
+    {"moon", Moon},
+    {"planet", Planet},
+    {"star", Star},
+    {"slide", Slide},
+    {"chair", Chair},
+    {"stove", Stove},
+    {"ferris-wheel", FerrisWheel},
+    {"ufo", Ufo},
 };
 
 } // namespace

@@ -2,10 +2,10 @@
 // region with its pivot and its pixels per unit so a sprite has the world size Scenery.json gives it.
 #include "tools/bake/AtlasPacker.h"
 #include "tools/bake/BakeContext.h"
+#include "tools/bake/Paint.h"
 #include "tools/bake/Scenery.h"
 #include "tools/bake/SceneryPaint.h"
 #include "tools/bake/Steps.h"
-#include "tools/bake/Paint.h"
 
 #include <cairo-ft.h>
 #include <fmt/format.h>
@@ -30,22 +30,26 @@ void Figure(cairo_t* cr, double x, double y, bool silhouette, const SceneryData&
                legs = silhouette ? skin : Hex("#4D5FA8");
     cairo_save(cr);
     cairo_translate(cr, x, y);
-    p.Body([&] {
-        RoundRect(cr, -0.32, 0.0, 0.26, 1.25, 0.12);
-        RoundRect(cr, 0.06, 0.0, 0.26, 1.25, 0.12);
-    }, legs, silhouette ? 0 : 0.05);
-    p.Body([&] {
-        cairo_save(cr);
-        cairo_translate(cr, -0.38, 2.05);
-        cairo_rotate(cr, -2.4);
-        RoundRect(cr, 0, -0.11, 1.0, 0.22, 0.11);
-        cairo_restore(cr);
-        cairo_save(cr);
-        cairo_translate(cr, 0.38, 2.05);
-        cairo_rotate(cr, 0.7);
-        RoundRect(cr, 0, -0.11, 1.0, 0.22, 0.11);
-        cairo_restore(cr);
-    }, skin, silhouette ? 0 : 0.04);
+    p.Body(
+        [&] {
+            RoundRect(cr, -0.32, 0.0, 0.26, 1.25, 0.12);
+            RoundRect(cr, 0.06, 0.0, 0.26, 1.25, 0.12);
+        },
+        legs, silhouette ? 0 : 0.05);
+    p.Body(
+        [&] {
+            cairo_save(cr);
+            cairo_translate(cr, -0.38, 2.05);
+            cairo_rotate(cr, -2.4);
+            RoundRect(cr, 0, -0.11, 1.0, 0.22, 0.11);
+            cairo_restore(cr);
+            cairo_save(cr);
+            cairo_translate(cr, 0.38, 2.05);
+            cairo_rotate(cr, 0.7);
+            RoundRect(cr, 0, -0.11, 1.0, 0.22, 0.11);
+            cairo_restore(cr);
+        },
+        skin, silhouette ? 0 : 0.04);
     p.Body([&] { RoundRect(cr, -0.42, 1.1, 0.84, 1.1, 0.25); }, shirt, silhouette ? 0 : 0.06);
     p.Body([&] { Ellipse(cr, 0, 2.62, 0.42, 0.45); }, skin, silhouette ? 0 : 0.05);
     cairo_restore(cr);
@@ -94,7 +98,8 @@ void WriteScenerySheet(const std::string& file) {
     const SceneryData& s = CurrentScenery();
     if (s.chapters.empty()) return;
     constexpr double BPPU = 34, PPPU = 60;
-    const int cellW = static_cast<int>(2 * BACKDROP_HALF_W * BPPU), cellH = static_cast<int>(2 * BACKDROP_HALF_H * BPPU);
+    const int cellW = static_cast<int>(2 * BACKDROP_HALF_W * BPPU),
+              cellH = static_cast<int>(2 * BACKDROP_HALF_H * BPPU);
     const int pad = 12, perRow = 4;
     const int propCols = 8, propCell = 200;
     const int propRows = (static_cast<int>(s.props.size()) + propCols - 1) / propCols;
@@ -137,7 +142,8 @@ void WriteScenerySheet(const std::string& file) {
         SetColor(cr, Hex("#F2EEE6"));
         cairo_rectangle(cr, cx - propCell / 2.0 + 4, cy + 4, propCell - 8, propCell - 8);
         cairo_fill(cr);
-        const double k = std::min(1.0, std::min((propCell - 40) / (prop.width * PPPU), (propCell - 40) / (prop.height * PPPU)));
+        const double k =
+            std::min(1.0, std::min((propCell - 40) / (prop.width * PPPU), (propCell - 40) / (prop.height * PPPU)));
         DrawSceneryProp(cr, name, PPPU * k, cx, cy + propCell - 24);
         if (ff) {
             SetColor(cr, Hex("#3A3A44"));

@@ -136,7 +136,8 @@ void RenderTone(Buffer& out, const Instrument& in, double rate, double at, doubl
         double v;
         if (!in.harmonics.empty()) {
             v = 0;
-            for (size_t h = 0; h < in.harmonics.size(); ++h) v += in.harmonics[h] * std::sin(TWO_PI * phase * double(h + 1));
+            for (size_t h = 0; h < in.harmonics.size(); ++h)
+                v += in.harmonics[h] * std::sin(TWO_PI * phase * double(h + 1));
         } else if (in.wave == Wave::Fm) {
             v = std::sin(TWO_PI * phase + index * std::sin(TWO_PI * modPhase));
             index *= indexStep;
@@ -192,8 +193,8 @@ void RenderSyllable(Buffer& out, const Syllable& sy, double formantScale, double
             const double frac = phase - std::floor(phase);
             const double src = 1.0 - 2.0 * frac + 0.08 * noise(rng); // bright saw as the glottal source
             for (int k = 0; k < 3; ++k) v += amp[k] * f[k].Run(src);
-            const double env = std::min(1.0, t / 0.012) * (t < sy.len ? 1.0 : std::max(0.0, 1.0 - (t - sy.len) / 0.03)) *
-                               (1.0 - 0.35 * g);
+            const double env = std::min(1.0, t / 0.012) *
+                               (t < sy.len ? 1.0 : std::max(0.0, 1.0 - (t - sy.len) / 0.03)) * (1.0 - 0.35 * g);
             v *= env * 2.2;
         }
         out.Add(start + i, v * sy.gain);
@@ -219,7 +220,8 @@ void RenderDrum(Buffer& out, char kind, double at, double gain, double rate, std
         for (long i = 0; i < n; ++i) {
             const double t = i / rate;
             phase += 190.0 / rate;
-            const double v = bp.Run(noise(rng)) * 1.4 * std::exp(-t / 0.06) + 0.4 * std::sin(TWO_PI * phase) * std::exp(-t / 0.03);
+            const double v =
+                bp.Run(noise(rng)) * 1.4 * std::exp(-t / 0.06) + 0.4 * std::sin(TWO_PI * phase) * std::exp(-t / 0.03);
             out.Add(start + i, v * std::min(1.0, t / 0.001) * gain);
         }
     } else { // hat
@@ -267,18 +269,21 @@ struct SoundReader {
             {"sine", Wave::Sine}, {"triangle", Wave::Triangle}, {"square", Wave::Square},
             {"saw", Wave::Saw},   {"noise", Wave::Noise},       {"fm", Wave::Fm}};
         static const std::set<std::string, std::less<>> keys = {
-            "wave", "harmonics", "ratio", "index", "indexDecay", "attack", "decay", "sustain", "release",
-            "gain", "lowpass", "highpass", "detune", "vibrato"};
+            "wave",    "harmonics", "ratio", "index",   "indexDecay", "attack", "decay",
+            "sustain", "release",   "gain",  "lowpass", "highpass",   "detune", "vibrato"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!keys.contains(it.key())) src.Fail(FieldPath(where, it.key()), "unknown instrument key");
         Instrument in;
         const std::string w = src.String(j, "wave", where, "sine");
         auto it = waves.find(w);
-        if (it == waves.end()) src.Fail(FieldPath(where, "wave"), fmt::format("\"{}\" is not sine, triangle, square, saw, noise or fm", w));
+        if (it == waves.end())
+            src.Fail(FieldPath(where, "wave"),
+                     fmt::format("\"{}\" is not sine, triangle, square, saw, noise or fm", w));
         in.wave = it->second;
         if (j.contains("harmonics")) {
             const Json& h = j["harmonics"];
-            if (!h.is_array() || h.empty() || h.size() > 32) src.Fail(FieldPath(where, "harmonics"), "expected 1..32 amplitudes");
+            if (!h.is_array() || h.empty() || h.size() > 32)
+                src.Fail(FieldPath(where, "harmonics"), "expected 1..32 amplitudes");
             for (const Json& a : h) {
                 if (!a.is_number()) src.Fail(FieldPath(where, "harmonics"), "expected numbers");
                 in.harmonics.push_back(a.get<double>());
@@ -305,7 +310,8 @@ struct SoundReader {
         return in;
     }
 
-    double Range(const Json& j, const std::string& key, const std::string& where, double def, double lo, double hi) const {
+    double Range(const Json& j, const std::string& key, const std::string& where, double def, double lo,
+                 double hi) const {
         const double v = src.Number(j, key, where, def);
         if (!(v >= lo && v <= hi)) src.Fail(FieldPath(where, key), fmt::format("expected {}..{}", lo, hi));
         return v;
@@ -328,8 +334,8 @@ struct SoundReader {
             const Instrument in = Inst(t, w);
             const double f = Freq(src.Require(t, "freq", w), FieldPath(w, "freq"));
             const double to = t.contains("to") ? Freq(t["to"], FieldPath(w, "to")) : f;
-            RenderTone(out, in, rate, Range(t, "at", w, 0.0, 0.0, MAX_SECONDS), Range(t, "len", w, 0.1, 0.0, MAX_SECONDS), f,
-                       to, Range(t, "gain", w, 1.0, 0.0, 4.0), rng);
+            RenderTone(out, in, rate, Range(t, "at", w, 0.0, 0.0, MAX_SECONDS),
+                       Range(t, "len", w, 0.1, 0.0, MAX_SECONDS), f, to, Range(t, "gain", w, 1.0, 0.0, 4.0), rng);
         }
     }
 
@@ -409,7 +415,8 @@ struct SoundReader {
             const Instrument in = Inst(part, w);
             if (play == "melody") {
                 const Json& lines = src.Require(part, "bars", w);
-                if (!lines.is_array() || lines.empty()) src.Fail(FieldPath(w, "bars"), "expected one line of eighths per bar");
+                if (!lines.is_array() || lines.empty())
+                    src.Fail(FieldPath(w, "bars"), "expected one line of eighths per bar");
                 for (int b = 0; b < bars; ++b) {
                     const std::string lw = fmt::format("{}.bars[{}]", w, b % lines.size());
                     const Json& lineJ = lines[static_cast<size_t>(b) % lines.size()];
@@ -418,7 +425,10 @@ struct SoundReader {
                     // tokens of one eighth each: degree 1..7 with ' (up) or , (down), "-" holds, "." rests
                     std::vector<std::string> tokens;
                     for (size_t i = 0; i < line.size();) {
-                        if (line[i] == ' ') { ++i; continue; }
+                        if (line[i] == ' ') {
+                            ++i;
+                            continue;
+                        }
                         size_t j = i + 1;
                         while (j < line.size() && (line[j] == '\'' || line[j] == ',')) ++j;
                         tokens.push_back(line.substr(i, j - i));
@@ -453,11 +463,14 @@ struct SoundReader {
                     while (s + len < steps && pat[static_cast<size_t>(s + len)] == '-') ++len;
                     const double at = (b * steps + s) * step, gate = len * step * 0.92;
                     if (play == "chord") {
-                        for (int m : chord) RenderTone(out, in, rate, at, gate, hz(m + 12 * octaveShift), hz(m + 12 * octaveShift), gain / 3.0, rng);
+                        for (int m : chord)
+                            RenderTone(out, in, rate, at, gate, hz(m + 12 * octaveShift), hz(m + 12 * octaveShift),
+                                       gain / 3.0, rng);
                         continue;
                     }
                     int m;
-                    if (play == "bass") m = chord[0] + (c == 'o' ? 7 : c == '^' ? 12 : 0) - (chord[0] >= *keyRoot + 6 ? 12 : 0);
+                    if (play == "bass")
+                        m = chord[0] + (c == 'o' ? 7 : c == '^' ? 12 : 0) - (chord[0] >= *keyRoot + 6 ? 12 : 0);
                     else {
                         // up through the chord tones, then the same an octave higher
                         const int n = static_cast<int>(chord.size()), idx = arp++;
@@ -521,11 +534,14 @@ struct SoundReader {
 
 void WriteWav(const std::filesystem::path& file, const std::vector<int16_t>& pcm, int rate) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xff)); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
     auto u16 = [&](uint16_t v) { out.put(static_cast<char>(v & 0xff)), out.put(static_cast<char>(v >> 8)); };
     const auto bytes = static_cast<uint32_t>(pcm.size() * 2);
     out.write("RIFF", 4), u32(36 + bytes), out.write("WAVE", 4);
-    out.write("fmt ", 4), u32(16), u16(1), u16(1), u32(static_cast<uint32_t>(rate)), u32(static_cast<uint32_t>(rate) * 2), u16(2), u16(16);
+    out.write("fmt ", 4), u32(16), u16(1), u16(1), u32(static_cast<uint32_t>(rate)),
+        u32(static_cast<uint32_t>(rate) * 2), u16(2), u16(16);
     out.write("data", 4), u32(bytes);
     for (int16_t s : pcm) u16(static_cast<uint16_t>(s));
     if (!out) throw BakeError(SOUNDS_SOURCE, "", fmt::format("cannot write {}", file.string()));
@@ -555,7 +571,8 @@ void BakeSounds(BakeContext& ctx) {
     r.rate = r.Range(root, "sampleRate", "", 44100, 8000, 96000);
     if (const auto it = root.find("instruments"); it != root.end()) {
         if (!it->is_object()) r.src.Fail("instruments", "expected an object of name: instrument");
-        for (auto i = it->begin(); i != it->end(); ++i) r.instruments[i.key()] = r.ReadInstrument(i.value(), FieldPath("instruments", i.key()));
+        for (auto i = it->begin(); i != it->end(); ++i)
+            r.instruments[i.key()] = r.ReadInstrument(i.value(), FieldPath("instruments", i.key()));
     }
     const Json& clips = r.src.Require(root, "clips", "");
     if (!clips.is_array()) r.src.Fail("clips", "expected a list");
@@ -570,7 +587,8 @@ void BakeSounds(BakeContext& ctx) {
         std::mt19937 rng(static_cast<uint32_t>(std::hash<std::string>{}(name)));
 
         Buffer buf;
-        if (clip.contains("loop") && !clip["loop"].is_boolean()) r.src.Fail(FieldPath(where, "loop"), "expected true or false");
+        if (clip.contains("loop") && !clip["loop"].is_boolean())
+            r.src.Fail(FieldPath(where, "loop"), "expected true or false");
         buf.loop = clip.value("loop", false);
         double seconds = 0;
         int bars = 0;

@@ -87,17 +87,19 @@ void BakeUiArt(BakeContext& ctx) {
             UiPainter::Shape sh = UiPainter::Shape::Circle;
             if (shape == "pill") sh = UiPainter::Shape::Pill;
             else if (shape == "roundrect") sh = UiPainter::Shape::RoundRect;
-            else if (shape != "circle") r.src.Fail(FieldPath(where, "shape"), fmt::format("\"{}\" is not circle, pill or roundrect", shape));
+            else if (shape != "circle")
+                r.src.Fail(FieldPath(where, "shape"), fmt::format("\"{}\" is not circle, pill or roundrect", shape));
             const auto size = r.Size(s, where);
             p = UiPainter::Button(sh, size[0], size[1], r.Color(s, "color", where),
-                                  static_cast<int>(r.src.Number(s, "depth", where, 6)), r.src.Number(s, "radius", where, 16));
+                                  static_cast<int>(r.src.Number(s, "depth", where, 6)),
+                                  r.src.Number(s, "radius", where, 16));
         } else if (kind == "icon") {
             const std::string glyph = r.src.String(s, "glyph", where);
             const auto size = r.Size(s, where);
             const Rgba color = s.contains("color") ? r.Color(s, "color", where) : Rgba{};
             if (!UiPainter::Icon(glyph, size[0], color, p))
-                r.src.Fail(FieldPath(where, "glyph"),
-                           fmt::format("unknown glyph \"{}\" (known: {})", glyph, fmt::join(UiPainter::GlyphNames(), ", ")));
+                r.src.Fail(FieldPath(where, "glyph"), fmt::format("unknown glyph \"{}\" (known: {})", glyph,
+                                                                  fmt::join(UiPainter::GlyphNames(), ", ")));
         } else if (kind == "heart" || kind == "star") {
             const auto size = r.Size(s, where);
             p = kind == "heart" ? UiPainter::Heart(size[0], r.Color(s, "color", where), r.Color(s, "ink", where))
@@ -111,10 +113,12 @@ void BakeUiArt(BakeContext& ctx) {
             std::vector<Rgba> colors;
             const Json& cs = r.src.Require(s, "colors", where);
             if (!cs.is_array() || cs.empty()) r.src.Fail(FieldPath(where, "colors"), "expected a list of colours");
-            for (size_t k = 0; k < cs.size(); ++k) colors.push_back(r.Color(Json{{"c", cs[k]}}, "c", fmt::format("{}.colors[{}]", where, k)));
+            for (size_t k = 0; k < cs.size(); ++k)
+                colors.push_back(r.Color(Json{{"c", cs[k]}}, "c", fmt::format("{}.colors[{}]", where, k)));
             const std::string text = r.src.String(s, "text", where);
             if (text.empty()) r.src.Fail(FieldPath(where, "text"), "must not be empty");
-            p = UiPainter::Logo(text, r.Int(s, "height", where, 8, 400), colors, r.Color(s, "ink", where), fontFile.string());
+            p = UiPainter::Logo(text, r.Int(s, "height", where, 8, 400), colors, r.Color(s, "ink", where),
+                                fontFile.string());
             if (!p.image) r.src.Fail("font", fmt::format("cannot read \"{}\" as a font", font));
         } else if (kind == "ribbon") {
             const auto size = r.Size(s, where);
@@ -130,8 +134,11 @@ void BakeUiArt(BakeContext& ctx) {
             const auto size = r.Size(s, where);
             p = UiPainter::Square(size[0], size[1], s.contains("color") ? r.Color(s, "color", where) : Rgba{});
         } else {
-            r.src.Fail(FieldPath(where, "kind"),
-                       fmt::format("\"{}\" is not one of button, icon, heart, star, panel, logo, ribbon, backdrop, shade, square", kind));
+            r.src.Fail(
+                FieldPath(where, "kind"),
+                fmt::format(
+                    "\"{}\" is not one of button, icon, heart, star, panel, logo, ribbon, backdrop, shade, square",
+                    kind));
         }
         packer.Add(name, std::move(p.image), p.border);
     }

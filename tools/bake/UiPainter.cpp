@@ -2,6 +2,7 @@
 // blurring the shape's own alpha, and a face with its darker rim. Glyphs are drawn in a unit box and
 // scaled, white, so one set of icons sits on buttons of any colour.
 #include "tools/bake/UiPainter.h"
+
 #include "tools/bake/Paint.h"
 
 #include <cairo-ft.h>
@@ -418,13 +419,12 @@ void GlyphWifiOff(cairo_t* cr) {
 
 const std::map<std::string, void (*)(cairo_t*), std::less<>>& Glyphs() {
     static const std::map<std::string, void (*)(cairo_t*), std::less<>> table{
-        {"play", GlyphPlay},       {"next", GlyphNext},         {"back", GlyphBack},   {"skip", GlyphSkip},
-        {"gear", GlyphGear},       {"music", GlyphMusic},       {"music_off", GlyphMusicOff},
-        {"sound", GlyphSound},     {"sound_off", GlyphSoundOff}, {"shield", GlyphShield}, {"grid", GlyphGrid},
-        {"bag", GlyphBag},         {"bulb", GlyphBulb},         {"replay", GlyphReplay}, {"close", GlyphClose},
-        {"home", GlyphHome},       {"heart", GlyphHeart},       {"star", GlyphStar},
-        {"lock", GlyphLock},       {"video", GlyphVideo},       {"wifi_off", GlyphWifiOff},
-        {"tick", GlyphTick},
+        {"play", GlyphPlay},          {"next", GlyphNext},     {"back", GlyphBack},          {"skip", GlyphSkip},
+        {"gear", GlyphGear},          {"music", GlyphMusic},   {"music_off", GlyphMusicOff}, {"sound", GlyphSound},
+        {"sound_off", GlyphSoundOff}, {"shield", GlyphShield}, {"grid", GlyphGrid},          {"bag", GlyphBag},
+        {"bulb", GlyphBulb},          {"replay", GlyphReplay}, {"close", GlyphClose},        {"home", GlyphHome},
+        {"heart", GlyphHeart},        {"star", GlyphStar},     {"lock", GlyphLock},          {"video", GlyphVideo},
+        {"wifi_off", GlyphWifiOff},   {"tick", GlyphTick},
     };
     return table;
 }
@@ -513,13 +513,16 @@ Painted Panel(int w, int h, double radius, Rgba fill, Rgba rim, double rimWidth,
             cairo_fill(cr);
         });
         // inner lip so the cut edge reads as a window
-        RoundRectPath(cr, x + hole - 2, y + hole - 2, w - 2 * hole + 4, h - 2 * hole + 4, std::max(4.0, radius - hole) + 2);
+        RoundRectPath(cr, x + hole - 2, y + hole - 2, w - 2 * hole + 4, h - 2 * hole + 4,
+                      std::max(4.0, radius - hole) + 2);
         cairo_set_line_width(cr, 4);
         SetColor(cr, rim);
         cairo_stroke(cr);
     } else {
-        Face(cr, [&](cairo_t* c) { RoundRectPath(c, x + inset, y + inset, w - 2 * inset, h - 2 * inset, radius - inset); },
-             fill, y, y + h);
+        Face(
+            cr,
+            [&](cairo_t* c) { RoundRectPath(c, x + inset, y + inset, w - 2 * inset, h - 2 * inset, radius - inset); },
+            fill, y, y + h);
     }
     cairo_destroy(cr);
     const int side = static_cast<int>(std::ceil(std::max(radius, rimWidth + frameWidth))) + MARGIN + 4;
@@ -573,7 +576,8 @@ Painted Emblem(int size, Rgba fill, Rgba ink, void (*path)(cairo_t*)) {
     cairo_set_line_width(cr, std::max(3.0, size * 0.09));
     SetColor(cr, ink);
     cairo_stroke_preserve(cr);
-    Face(cr, [](cairo_t*) {}, fill, pad, pad + size);
+    Face(
+        cr, [](cairo_t*) {}, fill, pad, pad + size);
     cairo_new_path(cr);
     // highlight blob on the upper left
     cairo_save(cr);
@@ -594,7 +598,8 @@ Painted Emblem(int size, Rgba fill, Rgba ink, void (*path)(cairo_t*)) {
 Painted Heart(int size, Rgba fill, Rgba ink) { return Emblem(size, fill, ink, HeartPath); }
 Painted Star(int size, Rgba fill, Rgba ink) { return Emblem(size, fill, ink, StarPath); }
 
-Painted Logo(const std::string& text, int height, const std::vector<Rgba>& colors, Rgba ink, const std::string& fontFile) {
+Painted Logo(const std::string& text, int height, const std::vector<Rgba>& colors, Rgba ink,
+             const std::string& fontFile) {
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
     Painted p;
@@ -618,7 +623,8 @@ Painted Logo(const std::string& text, int height, const std::vector<Rgba>& color
     }
     cairo_destroy(m);
     const double outline = height * 0.16;
-    const int W = static_cast<int>(total + 2 * outline + 2 * MARGIN), H = static_cast<int>(height * 1.35 + 2 * outline + 2 * MARGIN);
+    const int W = static_cast<int>(total + 2 * outline + 2 * MARGIN),
+              H = static_cast<int>(height * 1.35 + 2 * outline + 2 * MARGIN);
     p.image = NewSurface(W, H);
     cairo_t* cr = cairo_create(p.image.get());
     cairo_set_font_face(cr, ff);
@@ -640,14 +646,17 @@ Painted Logo(const std::string& text, int height, const std::vector<Rgba>& color
             x += ext[i].x_advance + gap;
         }
     };
-    Shadow(cr, W, H, [&](cairo_t* c) {
-        cairo_set_font_face(c, ff);
-        cairo_set_font_size(c, height);
-        letters(c, false, {});
-        cairo_set_line_width(c, outline * 2);
-        cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke_preserve(c);
-    }, 0.4, SHADOW_DROP + 2);
+    Shadow(
+        cr, W, H,
+        [&](cairo_t* c) {
+            cairo_set_font_face(c, ff);
+            cairo_set_font_size(c, height);
+            letters(c, false, {});
+            cairo_set_line_width(c, outline * 2);
+            cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke_preserve(c);
+        },
+        0.4, SHADOW_DROP + 2);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     // thick ink outline under everything
     letters(cr, false, {});
@@ -694,7 +703,13 @@ Painted Ribbon(int w, int h, Rgba face, Rgba ink) {
             cairo_close_path(c);
         }
     };
-    Shadow(cr, W, H, [&](cairo_t* c) { band(c); tails(c); }, 0.3, SHADOW_DROP);
+    Shadow(
+        cr, W, H,
+        [&](cairo_t* c) {
+            band(c);
+            tails(c);
+        },
+        0.3, SHADOW_DROP);
     tails(cr);
     SetColor(cr, face.Darker(0.75));
     cairo_fill_preserve(cr);
@@ -706,7 +721,8 @@ Painted Ribbon(int w, int h, Rgba face, Rgba ink) {
     SetColor(cr, ink);
     cairo_set_line_width(cr, 6);
     cairo_stroke_preserve(cr);
-    Face(cr, [](cairo_t*) {}, face, y, y + h);
+    Face(
+        cr, [](cairo_t*) {}, face, y, y + h);
     cairo_new_path(cr);
     RoundRectPath(cr, x + tail * 0.6 + 10, y + 6, w - tail * 1.2 - 20, h * 0.3, h * 0.15);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.2);

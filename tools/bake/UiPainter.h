@@ -45,7 +45,8 @@ std::vector<std::string> GlyphNames();
 Painted Heart(int size, Rgba fill, Rgba ink);
 Painted Star(int size, Rgba fill, Rgba ink);
 /// Title word: each letter in the next colour of `colors`, slightly tilted, thick ink outline and shadow.
-Painted Logo(const std::string& text, int height, const std::vector<Rgba>& colors, Rgba ink, const std::string& fontFile);
+Painted Logo(const std::string& text, int height, const std::vector<Rgba>& colors, Rgba ink,
+             const std::string& fontFile);
 /// A banner for popup titles with folded ends.
 Painted Ribbon(int w, int h, Rgba face, Rgba ink);
 /// Vertical gradient with soft round blobs (menu backdrop); stretched to the screen.

@@ -22,16 +22,9 @@ struct Step {
 
 // Add a step: write tools/bake/<Thing>Step.cpp, declare it in Steps.h, add a row here (after what it uses).
 constexpr Step STEPS[] = {
-    {"fonts", BakeFonts},
-    {"ui-art", BakeUiArt},
-    {"icons", BakeIcons},
-    {"scenery", BakeScenery},
-    {"sounds", BakeSounds},
-    {"characters", BakeCharacters},
-    {"skins", BakeSkinPreviews},
-    {"levels", BakeLevels},
-    {"promo", BakePromoClips},
-    {"scene", BakeScene},
+    {"fonts", BakeFonts},      {"ui-art", BakeUiArt},          {"icons", BakeIcons},        {"scenery", BakeScenery},
+    {"sounds", BakeSounds},    {"characters", BakeCharacters}, {"skins", BakeSkinPreviews}, {"levels", BakeLevels},
+    {"promo", BakePromoClips}, {"scene", BakeScene},
 };
 
 constexpr const char* STAMP = ".bake-stamp";
@@ -49,7 +42,8 @@ bool ClearOldOutput(const std::filesystem::path& out) {
                      out.string().c_str());
         return false;
     }
-    for (const auto& entry : std::filesystem::directory_iterator(out, ec)) std::filesystem::remove_all(entry.path(), ec);
+    for (const auto& entry : std::filesystem::directory_iterator(out, ec))
+        std::filesystem::remove_all(entry.path(), ec);
     return true;
 }
 

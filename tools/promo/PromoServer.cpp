@@ -21,9 +21,7 @@ PromoServer::PromoServer(std::filesystem::path promoDir) : dir(std::move(promoDi
         clips.push_back({c.value("id", 0), c.value("file", ""), c.value("name", ""), c.value("store", "")});
 }
 
-PromoServer::~PromoServer() {
-    Stop();
-}
+PromoServer::~PromoServer() { Stop(); }
 
 bool PromoServer::Start(int wanted) {
     server = std::make_unique<httplib::Server>();
@@ -105,9 +103,7 @@ void PromoServer::Stop() {
     server.reset();
 }
 
-std::string PromoServer::BaseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(port);
-}
+std::string PromoServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
 
 std::string PromoServer::AdInhouse(const std::string& route) const {
     std::string out;

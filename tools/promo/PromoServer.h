@@ -28,7 +28,7 @@ namespace figura::tools {
 ///   /redirect/<file>         one redirect to /clips/<file>
 ///   /loop/<n>                redirects to /loop/<n+1>, for ever
 class PromoServer {
-  public:
+public:
     struct Clip {
         int id = 0;
         std::string file;
@@ -55,7 +55,7 @@ class PromoServer {
     /// Replaces the document /config answers (tests).
     void SetConfig(std::string adInhouse);
 
-  private:
+private:
     void Count(const std::string& path);
     [[nodiscard]] const Clip* FindClip(const std::string& file) const;
     [[nodiscard]] std::string ReadClip(const Clip& clip) const;

@@ -75,8 +75,7 @@ void Answer(const Options& o, const std::string& mode, httplib::Response& res) {
     if (mode == "slow") {
         // small steps, so a stopped server does not hang on a sleeping answer for long
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(o.delaySeconds);
-        while (std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::string body, why;
     if (!ReadDocument(o, body, why)) {

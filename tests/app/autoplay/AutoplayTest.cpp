@@ -1,4 +1,5 @@
 #include "app/Autoplay.h"
+
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/flow/SectionSettings.h"
@@ -7,11 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace figura::test {
 namespace {
@@ -73,7 +73,7 @@ TEST(AutoplayLevels, ParsesListsAndRefusesBadText) {
 }
 
 class AutoplayGame : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() { content = MakeAutoplayContent(); }
     static inline fs::path content;
 };
@@ -114,8 +114,8 @@ TEST_F(AutoplayGame, ReportsUnwinnableLevelsWithoutHanging) {
         int level;
         const char* reason;
     };
-    for (const Case c : {Case{3, "Boy never shows a winning pose"}, Case{4, "not accepted"},
-                         Case{12, "did not load"}}) {
+    for (const Case c :
+         {Case{3, "Boy never shows a winning pose"}, Case{4, "not accepted"}, Case{12, "did not load"}}) {
         const Autoplay::LevelResult r = player.PlayLevel(c.level);
         EXPECT_FALSE(r.won) << c.level;
         EXPECT_NE(r.reason.find(c.reason), std::string::npos) << Autoplay::Describe(r);

@@ -17,7 +17,7 @@ namespace {
 using nlohmann::json;
 
 class DriverAds : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         engine::Assets probe(FIGURA_DATA_DIR);
         if (!probe.Exists("Scenes/Main") || !probe.Exists("Levels/Level_3"))

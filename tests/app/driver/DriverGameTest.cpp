@@ -61,7 +61,8 @@ TEST(DriverGame, WinsLevelOneAndMovesOnWithDriverCommandsOnly) {
         }
         ASSERT_TRUE(posed()) << charPath << " never took a pose of " << wanted.dump();
         const json drag = Answer(
-            d, json{{"cmd", "drag"}, {"from", {{"path", charPath}}}, {"to", {{"path", targetPath}}}, {"seconds", 0.6}}.dump());
+            d, json{{"cmd", "drag"}, {"from", {{"path", charPath}}}, {"to", {{"path", targetPath}}}, {"seconds", 0.6}}
+                   .dump());
         ASSERT_EQ(drag["ok"], true) << drag.dump();
         Answer(d, R"({"cmd": "wait", "seconds": 1})");
     }
@@ -92,14 +93,20 @@ TEST(DriverProcess, AnswersOneJsonLinePerCommandOnStandardOutput) {
     const auto in = dir / "commands.jsonl";
     {
         std::ofstream cmds(in, std::ios::binary);
-        cmds << R"({"cmd": "frames", "n": 2})" << "\n"
+        cmds << R"({"cmd": "frames", "n": 2})"
+             << "\n"
              << "not json\n\n"
              << std::string(Driver::MAX_LINE_BYTES + 10, 'x') << "\n"
-             << R"({"cmd": "find", "name": "Main Camera"})" << "\n"
-             << R"({"cmd": "frames", "n": 1e12})" << "\n"
-             << R"({"cmd": "info"})" << "\n"
-             << R"({"cmd": "quit"})" << "\n"
-             << R"({"cmd": "frames", "n": 1})" << "\n"; // after quit: never read
+             << R"({"cmd": "find", "name": "Main Camera"})"
+             << "\n"
+             << R"({"cmd": "frames", "n": 1e12})"
+             << "\n"
+             << R"({"cmd": "info"})"
+             << "\n"
+             << R"({"cmd": "quit"})"
+             << "\n"
+             << R"({"cmd": "frames", "n": 1})"
+             << "\n"; // after quit: never read
     }
     const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + FiguraExe().string() +
                             "' --drive --headless --data '" + EmptyData().string() + "' --save-dir '" +

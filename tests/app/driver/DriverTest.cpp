@@ -1,4 +1,5 @@
 #include "app/Driver.h"
+
 #include "engine/assets/Assets.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
@@ -13,7 +14,7 @@ namespace {
 using nlohmann::json;
 
 class DriverTest : public ::testing::Test {
-  protected:
+protected:
     DriverTest() : game(OnData()), driver(game.App()) {
         BuildButtonScene(game.App());
         game.Frames(2); // laid out once, so the button has its place on screen
@@ -47,11 +48,13 @@ const BadCommand BAD_COMMANDS[] = {
     {R"({"cmd": "wait"})", "missing \"seconds\""},
     {R"({"cmd": "get", "field": "clicks"})", "missing \"component\""},
     {R"({"cmd": "get", "component": "NoSuchThing", "field": "x"})", "unknown component"},
-    {R"({"cmd": "get", "component": "TestCounter", "field": "nope"})", "no registered field \"nope\" (fields: label, clicks)"},
+    {R"({"cmd": "get", "component": "TestCounter", "field": "nope"})",
+     "no registered field \"nope\" (fields: label, clicks)"},
     {R"({"cmd": "get", "component": "TestCounter", "field": 7})", "must be a text"},
     {R"({"cmd": "get", "component": "TestCounter", "field": "clicks", "path": "No/Such"})", "no object at"},
     {R"({"cmd": "get", "component": "TestCounter", "field": "clicks", "path": "Canvas"})", "has no TestCounter"},
-    {R"({"cmd": "get", "component": "Camera", "field": "orthographicSize", "path": ["Main Camera"]})", "must be a text"},
+    {R"({"cmd": "get", "component": "Camera", "field": "orthographicSize", "path": ["Main Camera"]})",
+     "must be a text"},
     {R"({"cmd": "find"})", "\"name\" or \"component\""},
     {R"({"cmd": "find", "component": "NoSuchThing"})", "unknown component"},
     {R"({"cmd": "tap"})", "\"path\" or \"bound\""},
@@ -93,7 +96,8 @@ TEST_F(DriverTest, BadCommandsAnswerAnErrorAndTheGameGoesOn) {
 
 // the id is echoed back: nested 5,000 deep, copying it overflowed the stack
 TEST_F(DriverTest, DeeplyNestedCommandIsRefusedAndTheGameGoesOn) {
-    const std::string line = R"({"cmd": "frames", "n": 1, "id": )" + std::string(5000, '[') + std::string(5000, ']') + "}";
+    const std::string line =
+        R"({"cmd": "frames", "n": 1, "id": )" + std::string(5000, '[') + std::string(5000, ']') + "}";
     const long before = game.App().FrameCount();
     const json a = Answer(driver, line);
     EXPECT_EQ(a["ok"], false);

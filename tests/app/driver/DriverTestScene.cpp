@@ -3,12 +3,12 @@
 #include "app/Driver.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Scene.h"
+#include "engine/prefs/PrefsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "sdk/ServiceHub.h"
-#include "engine/prefs/PrefsStore.h"
 #include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +20,12 @@ using namespace engine;
 void TestCounter::Bump() {
     ++clicks;
     if (auto* prefs = PrefsStore::Active()) prefs->SetInt("clicks", clicks);
-    if (auto* hub = Owner().GetScene().GetSystem<sdk::ServiceHub>()) hub->Analytics().LogEvent("Bump_" + std::to_string(clicks));
+    if (auto* hub = Owner().GetScene().GetSystem<sdk::ServiceHub>())
+        hub->Analytics().LogEvent("Bump_" + std::to_string(clicks));
     // the picture shows the count, so screenshots of different sessions differ
     if (GameObject* b = Owner().GetScene().FindPath("Canvas/Button"))
-        if (auto* img = b->GetComponent<Image>()) img->SetColor({0.1f * static_cast<float>(clicks % 10), 0.5f, 0.2f, 1.0f});
+        if (auto* img = b->GetComponent<Image>())
+            img->SetColor({0.1f * static_cast<float>(clicks % 10), 0.5f, 0.2f, 1.0f});
 }
 
 void TestCounter::RegisterBindings(ComponentBindings<TestCounter>& b) {

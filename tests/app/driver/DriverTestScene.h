@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/GameApp.h"
-#include "tests/support/GameFixture.h"
 #include "engine/core/Component.h"
+#include "tests/support/GameFixture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +17,7 @@ namespace figura::test {
 
 /// A component a test button calls: counts clicks, stores them and sends one analytics event per click.
 class TestCounter : public engine::Component {
-  public:
+public:
     int clicks = 0;
     std::string label = "counter";
     void Bump();

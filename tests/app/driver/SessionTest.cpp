@@ -106,7 +106,8 @@ const BadFile BAD_FILES[] = {
     {"no header", R"({"frame":1,"action":"down","x":1,"y":1})", ":1: not a figura session"},
     {"future version", R"({"format":"figura-session","version":9,"seed":1,"width":540,"height":960})", "version 9"},
     {"bad size", R"({"format":"figura-session","version":1,"seed":1,"width":5,"height":960})", "width"},
-    {"bad prefs", R"({"format":"figura-session","version":1,"seed":1,"width":540,"height":960,"prefs":{"a":[1]}})", "\"a\""},
+    {"bad prefs", R"({"format":"figura-session","version":1,"seed":1,"width":540,"height":960,"prefs":{"a":[1]}})",
+     "\"a\""},
     {"bad action", "+{\"frame\":1,\"action\":\"jump\",\"x\":1,\"y\":1}", ":2: \"action\""},
     {"no position", "+{\"frame\":1,\"action\":\"down\"}", ":2: \"x\" and \"y\""},
     {"frame zero", "+{\"frame\":0,\"action\":\"down\",\"x\":1,\"y\":1}", ":2: \"frame\""},
@@ -117,7 +118,8 @@ const BadFile BAD_FILES[] = {
     {"after end", "+{\"end\":2}\n{\"frame\":5,\"action\":\"down\",\"x\":1,\"y\":1}", ":3: nothing may follow"},
     {"broken line", "+{\"frame\":5,\"act", ":2: not JSON"},
     {"format not text", R"({"format":7,"version":1,"seed":1,"width":540,"height":960})", ":1: not a figura session"},
-    {"headless not bool", R"({"format":"figura-session","version":1,"seed":1,"width":540,"height":960,"headless":"no"})",
+    {"headless not bool",
+     R"({"format":"figura-session","version":1,"seed":1,"width":540,"height":960,"headless":"no"})",
      "\"headless\" must be true or false"},
     {"action not text", "+{\"frame\":1,\"action\":[1],\"x\":1,\"y\":1}", ":2: \"action\""},
     {"huge unsigned pref",
@@ -155,11 +157,11 @@ TEST(Session, MalformedFilesGiveOneClearErrorLine) {
 
 /// An endless stream (like a device that never ends) that counts what was read from it.
 class EndlessBuf : public std::streambuf {
-  public:
+public:
     explicit EndlessBuf(std::string head, char fill) : head(std::move(head)), fill(fill) {}
     size_t served = 0;
 
-  protected:
+protected:
     int_type underflow() override {
         chunk.assign(4096, fill);
         if (served < head.size()) chunk = head.substr(served, 4096);
@@ -168,7 +170,7 @@ class EndlessBuf : public std::streambuf {
         return traits_type::to_int_type(chunk[0]);
     }
 
-  private:
+private:
     std::string head, chunk;
     char fill;
 };

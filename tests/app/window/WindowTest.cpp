@@ -32,7 +32,10 @@ protected:
     void StartAtMenu() {
         GameFixture::Options o;
         o.saveDir = saveDir;
-        { GameFixture first(o); first.Frames(2); }
+        {
+            GameFixture first(o);
+            first.Frames(2);
+        }
         Open();
         game->Seconds(0.5f);
     }
@@ -47,7 +50,9 @@ protected:
         game->Frames(2); // whatever the driver sent at start
     }
     Display& Disp() { return game->App().GetDisplay(); }
-    GameObject* Find(std::string_view path) { return game->Scene().FindPath(std::string("Main/Canvas/") + std::string(path)); }
+    GameObject* Find(std::string_view path) {
+        return game->Scene().FindPath(std::string("Main/Canvas/") + std::string(path));
+    }
     bool Active(std::string_view path) {
         GameObject* o = Find(path);
         return o && o->ActiveInHierarchy();

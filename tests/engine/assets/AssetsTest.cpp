@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-
 #include <unistd.h>
 
 namespace figura::engine {

@@ -1,5 +1,6 @@
-#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/EventList.h"
+
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -111,7 +112,8 @@ TEST_F(Fixture, BadEntriesGiveOneLineNamingFileAndFieldAndTheRestLoads) {
     };
     const Case cases[] = {
         {R"({"type":"Nope"})", "Test/Desc: root.components[0].type: unknown component \"Nope\""},
-        {R"({"type":"Recorder","fields":{"count":"seven"}})", "root.components[0].fields.count: expected a whole number"},
+        {R"({"type":"Recorder","fields":{"count":"seven"}})",
+         "root.components[0].fields.count: expected a whole number"},
         {R"({"type":"Recorder","fields":{"count":1e30}})", "root.components[0].fields.count: number out of range"},
         {R"({"type":"Recorder","fields":{"bogus":1}})", "\"bogus\" is not a configured field of Recorder"},
         {R"({"type":"Recorder","fields":{"calls":[]}})", "\"calls\" is not a configured field"},
@@ -135,7 +137,8 @@ TEST_F(Fixture, BadEntriesGiveOneLineNamingFileAndFieldAndTheRestLoads) {
 }
 
 TEST_F(Fixture, FieldsCanBeWrittenOutForInspection) {
-    const Json j = Json::parse(R"({"version":1,"root":{"name":"R","components":[{"type":"Recorder","fields":{"count":9}}]}})");
+    const Json j =
+        Json::parse(R"({"version":1,"root":{"name":"R","components":[{"type":"Recorder","fields":{"count":9}}]}})");
     GameObject* root = Build(j);
     const ComponentTypeInfo* info = registry.Find("Recorder");
     ASSERT_NE(info, nullptr);

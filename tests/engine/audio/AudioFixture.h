@@ -13,7 +13,7 @@ namespace figura::engine::test {
 
 /// A scene with a silent audio system and a scratch content folder.
 class AudioFixture : public ::testing::Test {
-  protected:
+protected:
     static constexpr float DT = 1.0f / 60.0f;
 
     void SetUp() override {
@@ -42,8 +42,7 @@ class AudioFixture : public ::testing::Test {
         return s;
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            scene.Tick(DT);
+        for (int i = 0; i < n; ++i) scene.Tick(DT);
     }
 
     std::filesystem::path root;

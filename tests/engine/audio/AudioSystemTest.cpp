@@ -214,10 +214,8 @@ TEST(AudioBackend, MissingDeviceFallsBackToSilentWithOneLine) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     LogCapture logs;
     auto backend = AudioSystem::CreateBackend(false);
-    if (old)
-        ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else
-        ::unsetenv("SDL_AUDIODRIVER");
+    if (old) ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else ::unsetenv("SDL_AUDIODRIVER");
     ASSERT_NE(backend, nullptr);
     EXPECT_EQ(backend->Name(), "silent");
     EXPECT_EQ(logs.Count("no audio device"), 1u);

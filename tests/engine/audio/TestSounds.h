@@ -24,8 +24,7 @@ inline std::filesystem::path MakeTempContent() {
 
 /// Little-endian, `bytes` at most 8.
 inline void PutLE(std::vector<unsigned char>& out, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
 /// A mono 16-bit sine WAV of `seconds`.
@@ -125,8 +124,7 @@ inline void WriteOggHeaderOnly(const std::filesystem::path& file, uint32_t rate,
     PutLE(ident, 0, 4); // version
     ident.push_back(2); // channels
     PutLE(ident, rate, 4);
-    for (int i = 0; i < 3; ++i)
-        PutLE(ident, 0, 4); // bitrates
+    for (int i = 0; i < 3; ++i) PutLE(ident, 0, 4); // bitrates
     ident.push_back(0xb8);
     ident.push_back(1);
     std::vector<unsigned char> d;

@@ -1,5 +1,6 @@
-#include "engine/core/AppState.h"
 #include "engine/core/Clock.h"
+
+#include "engine/core/AppState.h"
 #include "engine/core/MainThreadQueue.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+
+#include "engine/core/Log.h"
 #include "support/FrameTime.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST(Scene, DestroyDeactivatesAtOnceAndFreesAtEndOfFrame) {
     log.clear();
     scene.Destroy(parent);
     EXPECT_EQ(log, (std::vector<std::string>{"child:OnDisable"}));
-    EXPECT_FALSE(ref.IsValid());     // reads as none at once
+    EXPECT_FALSE(ref.IsValid());       // reads as none at once
     EXPECT_NE(scene.Get(id), nullptr); // memory still there this frame
     scene.Tick(DT);
     EXPECT_EQ(log, (std::vector<std::string>{"child:OnDisable", "child:OnDestroy"}));
@@ -126,10 +127,10 @@ TEST(Scene, FixedStepCountFollowsGameTimeOverUnevenFrames) {
         int steps;
     };
     const Case cases[] = {
-        {std::vector<float>(60, 1.0f / 60.0f), 50},        // one second at 60 fps
-        {std::vector<float>(30, 1.0f / 30.0f), 50},        // one second at 30 fps
-        {std::vector<float>(144, 1.0f / 144.0f), 50},      // one second at 144 fps
-        {{0.005f, 0.1f, 0.001f, 0.034f, 0.06f}, 10},      // 0.2 s in uneven frames
+        {std::vector<float>(60, 1.0f / 60.0f), 50},   // one second at 60 fps
+        {std::vector<float>(30, 1.0f / 30.0f), 50},   // one second at 30 fps
+        {std::vector<float>(144, 1.0f / 144.0f), 50}, // one second at 144 fps
+        {{0.005f, 0.1f, 0.001f, 0.034f, 0.06f}, 10},  // 0.2 s in uneven frames
         {{0.019f}, 0},
         {{0.019f, 0.001f}, 1},
     };

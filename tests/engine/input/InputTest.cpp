@@ -1,5 +1,6 @@
-#include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+
+#include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/RenderDevice.h"

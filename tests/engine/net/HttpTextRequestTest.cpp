@@ -14,14 +14,13 @@ TEST(HttpTextRequest, PlainHttpOnlyReachesThisMachine) {
         bool allowLoopbackHttp;
         bool allowed;
     };
-    for (const Case& c : {Case{"https://config.example/values", true, true},
-                          Case{"http://127.0.0.1:8765/config", true, true},
-                          Case{"http://localhost:8765/config", true, true},
-                          Case{"http://127.0.0.1:8765/config", false, false},
-                          Case{"http://config.example/values", true, false},
-                          Case{"http://127.0.0.1.config.example/values", true, false},
-                          Case{"file:///etc/passwd", true, false}, Case{"ftp://config.example/v", true, false},
-                          Case{"https://user@config.example/values", true, false}, Case{"", true, false}}) {
+    for (const Case& c :
+         {Case{"https://config.example/values", true, true}, Case{"http://127.0.0.1:8765/config", true, true},
+          Case{"http://localhost:8765/config", true, true}, Case{"http://127.0.0.1:8765/config", false, false},
+          Case{"http://config.example/values", true, false},
+          Case{"http://127.0.0.1.config.example/values", true, false}, Case{"file:///etc/passwd", true, false},
+          Case{"ftp://config.example/v", true, false}, Case{"https://user@config.example/values", true, false},
+          Case{"", true, false}}) {
         HttpTextOptions o;
         o.allowLoopbackHttp = c.allowLoopbackHttp;
         std::string why;
@@ -37,8 +36,7 @@ TEST(HttpTextRequest, RefusedAddressStartsNothing) {
 TEST(HttpTextRequest, UnreachableServerFailsWithAReason) {
     auto r = HttpTextRequest::Start("http://127.0.0.1:1/config");
     ASSERT_NE(r, nullptr);
-    for (int i = 0; i < 500 && !r->Done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !r->Done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(r->Done());
     const HttpTextResult result = r->TakeResult();
     EXPECT_FALSE(result.ok);

@@ -18,7 +18,7 @@ namespace {
 using figura::test::DT;
 
 class ParticleSystemTest : public ::testing::Test {
-  protected:
+protected:
     ParticleSystem& Effect(Scene& s, const char* name = "Effect", GameObject* parent = nullptr) {
         GameObject& obj = s.CreateObject(name, parent);
         ParticleSystem& p = obj.AddComponent<ParticleSystem>();
@@ -27,8 +27,7 @@ class ParticleSystemTest : public ::testing::Test {
         return p;
     }
     static void Frames(Scene& s, int n) {
-        for (int i = 0; i < n; ++i)
-            s.Tick(DT);
+        for (int i = 0; i < n; ++i) s.Tick(DT);
     }
     Scene scene;
 };
@@ -140,8 +139,7 @@ TEST_F(ParticleSystemTest, SameSeedGivesTheSameEffect) {
         s.Awaken(p.Owner());
         Frames(s, 45);
         std::vector<float> out;
-        for (const Particle& q : p.Particles())
-            out.insert(out.end(), {q.position.x, q.position.y, q.startSize});
+        for (const Particle& q : p.Particles()) out.insert(out.end(), {q.position.x, q.position.y, q.startSize});
         return out;
     };
     const auto a = run(7);

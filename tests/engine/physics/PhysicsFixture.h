@@ -34,9 +34,7 @@ struct Recorder : Component {
 enum class Shape { Box, Circle, Polygon, Concave, Edge };
 
 /// A U-shaped silhouette 4 wide, 4 high, with a 2 wide, 3 deep notch open at the top (centre at the origin).
-inline std::vector<Vec2> UOutline() {
-    return {{-2, -2}, {2, -2}, {2, 2}, {1, 2}, {1, -1}, {-1, -1}, {-1, 2}, {-2, 2}};
-}
+inline std::vector<Vec2> UOutline() { return {{-2, -2}, {2, -2}, {2, 2}, {1, 2}, {1, -1}, {-1, -1}, {-1, 2}, {-2, 2}}; }
 
 inline Collider2D& AddShape(GameObject& o, Shape s, bool trigger) {
     Collider2D* c = nullptr;

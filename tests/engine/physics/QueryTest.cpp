@@ -1,5 +1,4 @@
 #include "PhysicsFixture.h"
-
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -42,13 +41,13 @@ TEST_F(PhysicsTest, PointQueryFiltersByLayerAndHitsTriggers) {
 }
 
 TEST_F(PhysicsTest, PointHitsNearestBoundsCentreFirstTiesInEnableOrder) {
-    Make("Wide", {0, 0}, Shape::Concave);   // bounds centre (0, 0)
+    Make("Wide", {0, 0}, Shape::Concave);    // bounds centre (0, 0)
     Make("Small", {1.2f, 0.8f}, Shape::Box); // bounds centre (1.2, 0.8)
     Make("Twin", {1.2f, 0.8f}, Shape::Box);  // same centre, enabled later
     Step();
     EXPECT_EQ(Names(world.OverlapPoint({1.3f, 0.9f})), (Lines{"Small", "Twin", "Wide"}));
     EXPECT_EQ(Names(world.OverlapPoint({1.5f, -1.5f})), Lines{"Wide"}); // in the U's base
-    EXPECT_TRUE(world.OverlapPoint({0.0f, 0.5f}).empty());               // in the U's notch
+    EXPECT_TRUE(world.OverlapPoint({0.0f, 0.5f}).empty());              // in the U's notch
     EXPECT_EQ(world.Raycast({1.3f, 0.9f}, {0, 0}).collider->Owner().Name(), "Small");
 }
 
@@ -106,22 +105,48 @@ struct BadCase {
 };
 
 const BadCase BAD[] = {
-    {"PolygonTwoPoints", [](GameObject& o) { o.AddComponent<PolygonCollider2D>().paths = {{{0, 0}, {1, 0}, {1, 0}}}; },
+    {"PolygonTwoPoints",
+     [](GameObject& o) {
+         o.AddComponent<PolygonCollider2D>().paths = {{{0, 0}, {1, 0}, {1, 0}}};
+     },
      "fewer than 3 distinct points"},
-    {"PolygonCollinear", [](GameObject& o) { o.AddComponent<PolygonCollider2D>().paths = {{{0, 0}, {1, 1}, {2, 2}, {3, 3}}}; },
+    {"PolygonCollinear",
+     [](GameObject& o) {
+         o.AddComponent<PolygonCollider2D>().paths = {{{0, 0}, {1, 1}, {2, 2}, {3, 3}}};
+     },
      "collinear"},
     {"PolygonBowTie",
-     [](GameObject& o) { o.AddComponent<PolygonCollider2D>().paths = {{{0, 0}, {2, 2}, {2, 0}, {0, 1}}}; },
+     [](GameObject& o) {
+         o.AddComponent<PolygonCollider2D>().paths = {{{0, 0}, {2, 2}, {2, 0}, {0, 1}}};
+     },
      "crosses itself"},
     {"PolygonNaN",
-     [](GameObject& o) { o.AddComponent<PolygonCollider2D>().paths = {{{0, 0}, {1, NAN}, {1, 1}}}; }, "not finite"},
+     [](GameObject& o) {
+         o.AddComponent<PolygonCollider2D>().paths = {{{0, 0}, {1, NAN}, {1, 1}}};
+     },
+     "not finite"},
     {"PolygonNoPath", [](GameObject& o) { o.AddComponent<PolygonCollider2D>(); }, "no path"},
-    {"BoxZero", [](GameObject& o) { o.AddComponent<BoxCollider2D>().size = {0, 1}; }, "positive size"},
-    {"BoxNaN", [](GameObject& o) { o.AddComponent<BoxCollider2D>().size = {NAN, 1}; }, "positive size"},
+    {"BoxZero",
+     [](GameObject& o) {
+         o.AddComponent<BoxCollider2D>().size = {0, 1};
+     },
+     "positive size"},
+    {"BoxNaN",
+     [](GameObject& o) {
+         o.AddComponent<BoxCollider2D>().size = {NAN, 1};
+     },
+     "positive size"},
     {"CircleNaN", [](GameObject& o) { o.AddComponent<CircleCollider2D>().radius = NAN; }, "positive radius"},
-    {"EdgeOnePoint", [](GameObject& o) { o.AddComponent<EdgeCollider2D>().points = {{1, 1}, {1, 1}}; },
+    {"EdgeOnePoint",
+     [](GameObject& o) {
+         o.AddComponent<EdgeCollider2D>().points = {{1, 1}, {1, 1}};
+     },
      "at least 2 distinct points"},
-    {"OffsetNaN", [](GameObject& o) { o.AddComponent<BoxCollider2D>().offset = {NAN, 0}; }, "non-finite offset"},
+    {"OffsetNaN",
+     [](GameObject& o) {
+         o.AddComponent<BoxCollider2D>().offset = {NAN, 0};
+     },
+     "non-finite offset"},
 };
 
 class BadShapes : public PhysicsTest, public ::testing::WithParamInterface<BadCase> {};
@@ -138,7 +163,7 @@ TEST_P(BadShapes, AreLoggedOnceAndCollideWithNothing) {
     EXPECT_EQ(log.Count("\"Bad\""), 1u);
     EXPECT_EQ(Take(), Lines{});
     EXPECT_EQ(world.OverlapPoint({0.5f, 0.5f}, Layers::ALL).size(), 1u); // only Other
-    EXPECT_FALSE(world.Raycast({NAN, 0}, {1, 0}));                        // a bad query: a log line, no hit
+    EXPECT_FALSE(world.Raycast({NAN, 0}, {1, 0}));                       // a bad query: a log line, no hit
     EXPECT_EQ(log.Count("non-finite origin"), 1u);
 }
 
@@ -177,7 +202,9 @@ TEST(ConvexSplitter, ConcaveOutlineSplitsIntoSmallConvexPiecesCoveringItsArea) {
         ASSERT_LE(p.count, ColliderPiece::MAX_VERTICES);
         std::vector<Vec2> ring(p.vertices.begin(), p.vertices.begin() + p.count);
         for (size_t i = 0; i < ring.size(); ++i)
-            EXPECT_GT(Cross(ring[(i + 1) % ring.size()] - ring[i], ring[(i + 2) % ring.size()] - ring[(i + 1) % ring.size()]), 0.0f);
+            EXPECT_GT(
+                Cross(ring[(i + 1) % ring.size()] - ring[i], ring[(i + 2) % ring.size()] - ring[(i + 1) % ring.size()]),
+                0.0f);
         area += ConvexSplitter::SignedArea(ring);
     }
     EXPECT_NEAR(area, -ConvexSplitter::SignedArea(outline), 1e-3f);
@@ -190,8 +217,8 @@ TEST(PhysicsComponents, RegisterTheirConfiguredFields) {
     const struct {
         const char* type;
         const char* field;
-    } expected[] = {{"BoxCollider2D", "size"},       {"BoxCollider2D", "isTrigger"},     {"CircleCollider2D", "radius"},
-                    {"CircleCollider2D", "offset"},  {"PolygonCollider2D", "paths"},     {"EdgeCollider2D", "points"},
+    } expected[] = {{"BoxCollider2D", "size"},       {"BoxCollider2D", "isTrigger"}, {"CircleCollider2D", "radius"},
+                    {"CircleCollider2D", "offset"},  {"PolygonCollider2D", "paths"}, {"EdgeCollider2D", "points"},
                     {"EdgeCollider2D", "edgeRadius"}};
     for (const auto& e : expected) {
         const ComponentTypeInfo* info = registry.Find(e.type);

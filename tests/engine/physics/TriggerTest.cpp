@@ -19,7 +19,7 @@ const PairCase PAIRS[] = {
     {"BoxCircle", Shape::Box, Shape::Circle, {0.9f, 0.3f}, {0.9f, 0.9f}}, // near: off the corner
     {"CircleCircle", Shape::Circle, Shape::Circle, {0.7f, 0.7f}, {0.75f, 0.75f}},
     {"PolygonCircle", Shape::Polygon, Shape::Circle, {0.0f, 1.0f}, {0.8f, 0.7f}},
-    {"ConcaveBox", Shape::Concave, Shape::Box, {1.5f, 1.5f}, {0.0f, 0.5f}},      // in the notch: no contact
+    {"ConcaveBox", Shape::Concave, Shape::Box, {1.5f, 1.5f}, {0.0f, 0.5f}}, // in the notch: no contact
     {"ConcaveCircle", Shape::Concave, Shape::Circle, {-1.5f, 2.0f}, {0.0f, 0.3f}},
     {"ConcavePolygon", Shape::Concave, Shape::Polygon, {0.0f, -1.5f}, {0.0f, 1.2f}},
     {"ConcaveConcave", Shape::Concave, Shape::Concave, {3.5f, 0.0f}, {4.05f, 0.0f}},

@@ -42,7 +42,7 @@ pid_t ForkReporting(int (&fds)[2]) {
 }
 
 class PrefsStoreTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = fs::path(::testing::TempDir()) /
@@ -128,8 +128,7 @@ TEST_F(PrefsStoreTest, BadKeysAndTextsAreRefusedWithOneLogLine) {
 TEST_F(PrefsStoreTest, DamagedFileIsKeptAsideAndStoreStartsFromDefaults) {
     std::mt19937 rng(1234);
     std::string randomBytes(600, '\0');
-    for (char& ch : randomBytes)
-        ch = static_cast<char>(rng() & 0xFF);
+    for (char& ch : randomBytes) ch = static_cast<char>(rng() & 0xFF);
     std::string valid;
     {
         PrefsStore store(folder);
@@ -321,8 +320,7 @@ TEST_F(PrefsStoreTest, KilledWriterNeverLosesFlushedProgressOrDamagesTheFile) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
-        while (::read(pipeFd[0], &v, sizeof v) == sizeof v)
-            lastReported = std::max(lastReported, v);
+        while (::read(pipeFd[0], &v, sizeof v) == sizeof v) lastReported = std::max(lastReported, v);
         ::close(pipeFd[0]);
 
         LogCapture log;
@@ -378,7 +376,8 @@ TEST_F(PrefsStoreTest, KilledAtAnyStepOfASaveKeepsTheOldOrTheNewProgress) {
                 ++v;
                 report(0, v); // about to save v
                 store.SetInt("progress", v);
-                store.SetString("progressText", fmt::format("{}:{}", v, std::string(static_cast<size_t>(v % 700), 'p')));
+                store.SetString("progressText",
+                                fmt::format("{}:{}", v, std::string(static_cast<size_t>(v % 700), 'p')));
                 if (store.Flush()) report(1, v);
             }
         }
@@ -407,7 +406,8 @@ TEST_F(PrefsStoreTest, KilledAtAnyStepOfASaveKeepsTheOldOrTheNewProgress) {
         const int progress = store.GetInt("progress");
         EXPECT_GE(progress, lastDone) << "round " << round << ": a returned save was lost";
         EXPECT_TRUE(progress == lastDone || progress == attempted)
-            << "round " << round << ": " << progress << " is neither the old " << lastDone << " nor the new " << attempted;
+            << "round " << round << ": " << progress << " is neither the old " << lastDone << " nor the new "
+            << attempted;
         const std::string text = store.GetString("progressText");
         EXPECT_EQ(text.substr(0, text.find(':')), std::to_string(progress)) << "round " << round;
         lastDone = std::max(progress, doneBefore);

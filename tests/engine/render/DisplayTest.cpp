@@ -1,7 +1,7 @@
-#include "RenderFixture.h"
-
-#include "engine/core/Log.h"
 #include "engine/render/Display.h"
+
+#include "RenderFixture.h"
+#include "engine/core/Log.h"
 #include "engine/render/SdlWindowBackend.h"
 
 #include <cstdlib>
@@ -99,9 +99,9 @@ TEST(Display, LetterboxKeepsTheFrameWithinItsAspectsCentred) {
         FrameRect frame;
     };
     const Case cases[] = {
-        {{540, 960}, {0, 0, 540, 960}},     // in range: fills the window
+        {{540, 960}, {0, 0, 540, 960}},      // in range: fills the window
         {{1920, 1080}, {555, 0, 810, 1080}}, // landscape: bars at the sides, a 3:4 frame
-        {{400, 1400}, {0, 233, 400, 933}},  // taller than 9:21: bars above and below
+        {{400, 1400}, {0, 233, 400, 933}},   // taller than 9:21: bars above and below
         {{0, 0}, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {

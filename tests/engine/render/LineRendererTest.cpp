@@ -1,6 +1,6 @@
-#include "RenderFixture.h"
-
 #include "engine/render/LineRenderer.h"
+
+#include "RenderFixture.h"
 
 namespace figura::engine::test {
 namespace {
@@ -18,7 +18,7 @@ TEST(LineRenderer, DrawsABandThroughItsPointsAndReportsThemInWorldSpace) {
     EXPECT_EQ(line.WorldPoints()[2], (Vec2{1, 2}));
     rs.scene.Awaken(o);
     rs.Frame();
-    EXPECT_TRUE(Near(rs.AtWorld({0.0f, 0.02f}), {255, 0, 0}));  // first segment, moved with the object
+    EXPECT_TRUE(Near(rs.AtWorld({0.0f, 0.02f}), {255, 0, 0})); // first segment, moved with the object
     EXPECT_TRUE(Near(rs.AtWorld({1.02f, 1.0f}), {255, 0, 0})); // second segment
     EXPECT_TRUE(Near(rs.AtWorld({0.0f, 1.0f}), {0, 0, 0}));
 }

@@ -1,6 +1,6 @@
-#include "RenderFixture.h"
-
 #include "engine/render/NineSlice.h"
+
+#include "RenderFixture.h"
 
 namespace figura::engine::test {
 namespace {

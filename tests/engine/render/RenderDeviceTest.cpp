@@ -1,5 +1,4 @@
 #include "RenderFixture.h"
-
 #include "engine/core/Log.h"
 
 #include <cmath>
@@ -37,11 +36,16 @@ TEST_P(RenderDeviceSorting, DrawsByLayerThenOrderThenSubmission) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderDeviceSorting,
     ::testing::Values(
-        SortCase{"higher layer wins over higher order", {{SortingLayer::FOREGROUND}, -5}, {{SortingLayer::DEFAULT}, 50}, false},
+        SortCase{"higher layer wins over higher order",
+                 {{SortingLayer::FOREGROUND}, -5},
+                 {{SortingLayer::DEFAULT}, 50},
+                 false},
         SortCase{"background goes under default", {{SortingLayer::DEFAULT}, 0}, {{SortingLayer::BACKGROUND}, 9}, false},
-        SortCase{"same layer, higher order on top", {{SortingLayer::CHARACTERS}, 3}, {{SortingLayer::CHARACTERS}, 2}, false},
+        SortCase{
+            "same layer, higher order on top", {{SortingLayer::CHARACTERS}, 3}, {{SortingLayer::CHARACTERS}, 2}, false},
         SortCase{"same layer, order 2 over 1", {{SortingLayer::CHARACTERS}, 1}, {{SortingLayer::CHARACTERS}, 2}, true},
-        SortCase{"equal keys: later submission on top", {{SortingLayer::DEFAULT}, 0}, {{SortingLayer::DEFAULT}, 0}, true}));
+        SortCase{
+            "equal keys: later submission on top", {{SortingLayer::DEFAULT}, 0}, {{SortingLayer::DEFAULT}, 0}, true}));
 
 TEST(RenderDevice, TintAndAlphaBlendOverWhatIsBelow) {
     RenderScene rs;

@@ -75,10 +75,9 @@ TEST(SdlRenderer, ScaledCopiesFollowNewPixels) {
     auto tex = Gradient();
     ASSERT_TRUE(tex);
     HeadlessBackend backend(40, 40);
-    const std::array<ScreenVertex, 4> v{ScreenVertex{0, 0, 255, 255, 255, 255, 0, 0},
-                                        ScreenVertex{30, 0, 255, 255, 255, 255, 1, 0},
-                                        ScreenVertex{30, 30, 255, 255, 255, 255, 1, 1},
-                                        ScreenVertex{0, 30, 255, 255, 255, 255, 0, 1}};
+    const std::array<ScreenVertex, 4> v{
+        ScreenVertex{0, 0, 255, 255, 255, 255, 0, 0}, ScreenVertex{30, 0, 255, 255, 255, 255, 1, 0},
+        ScreenVertex{30, 30, 255, 255, 255, 255, 1, 1}, ScreenVertex{0, 30, 255, 255, 255, 255, 0, 1}};
     const std::array<int, 6> idx{0, 1, 2, 0, 2, 3};
     std::vector<uint8_t> px;
     PixelSize size;

@@ -1,5 +1,4 @@
 #include "RenderFixture.h"
-
 #include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -110,7 +109,7 @@ TEST_F(SpriteAssets, MissingTextureDrawsAPlaceholderWithOneLogLine) {
 
     RenderScene rs;
     auto& r = rs.AddSprite(nullptr, {0, 0});
-    r.sprite = s1; // 16 px checker at 100 px per unit: 0.16 units, 4 px cells
+    r.sprite = s1;                       // 16 px checker at 100 px per unit: 0.16 units, 4 px cells
     rs.camera->orthographicSize = 0.16f; // the checker fills the screen height
     rs.Frame();
     const Rgba a = rs.AtWorld({-0.07f, 0.07f});

@@ -1,6 +1,7 @@
+#include "engine/render/Texture.h"
+
 #include "engine/core/Log.h"
 #include "engine/render/SdlRenderer.h"
-#include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,8 @@ TEST(Texture, BrokenPicturesFailWithALogLine) {
     std::ifstream in(dir / "whole.png", std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     // cut inside the pixel data, and a header claiming more rows than the data holds
-    std::ofstream(dir / "cut.png", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+    std::ofstream(dir / "cut.png", std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
     std::vector<char> tall = bytes;
     tall[8 + 8 + 7] = 64; // IHDR height, low byte
     std::ofstream(dir / "tall.png", std::ios::binary).write(tall.data(), static_cast<std::streamsize>(tall.size()));
@@ -98,8 +100,8 @@ TEST(Texture, ChunkSizesAreCheckedAgainstTheFileBeforeDecoding) {
         const char* file;
         const char* why;
     };
-    for (const Case& c : {Case{"huge.png", "runs past the end"}, Case{"wide.png", "image size"},
-                          Case{"text.png", "not a PNG"}}) {
+    for (const Case& c :
+         {Case{"huge.png", "runs past the end"}, Case{"wide.png", "image size"}, Case{"text.png", "not a PNG"}}) {
         LogCapture log;
         EXPECT_FALSE(Texture::LoadFile(dir / c.file)) << c.file;
         EXPECT_EQ(log.Count(c.why), 1u) << c.file;

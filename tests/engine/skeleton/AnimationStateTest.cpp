@@ -1,9 +1,8 @@
 #include "engine/skeleton/AnimationState.h"
 
+#include "engine/core/Log.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonTestData.h"
-
-#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +22,10 @@ struct Rig {
 
     Rig() {
         state.Listen(TrackEventType::Start, [this](TrackEntry& e) { log.push_back("start " + std::string(e.Name())); });
-        state.Listen(TrackEventType::Complete, [this](TrackEntry& e) { log.push_back("complete " + std::string(e.Name())); });
-        state.Listen(TrackEventType::Interrupt, [this](TrackEntry& e) { log.push_back("interrupt " + std::string(e.Name())); });
+        state.Listen(TrackEventType::Complete,
+                     [this](TrackEntry& e) { log.push_back("complete " + std::string(e.Name())); });
+        state.Listen(TrackEventType::Interrupt,
+                     [this](TrackEntry& e) { log.push_back("interrupt " + std::string(e.Name())); });
         state.Listen(TrackEventType::End, [this](TrackEntry& e) { log.push_back("end " + std::string(e.Name())); });
     }
     void Frames(int n, float dt = 1.0f / 64.0f) {

@@ -1,10 +1,9 @@
-#include "engine/skeleton/SkeletonAnimation.h"
-#include "engine/skeleton/SkeletonComponents.h"
-#include "engine/skeleton/SkeletonJson.h"
-
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderFixture.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/skeleton/SkeletonComponents.h"
+#include "engine/skeleton/SkeletonJson.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -98,8 +97,8 @@ TEST(SkeletonDraw, RegistryKnowsTheComponentsAndTheirFields) {
     RegisterSkeletonComponents(reg);
     const ComponentTypeInfo* t = reg.Find("SkeletonAnimation");
     ASSERT_NE(t, nullptr);
-    for (const char* f : {"skeletonData", "initialSkin", "initialAnimation", "loop", "timeScale", "color", "sortingLayer",
-                          "sortingOrder"})
+    for (const char* f : {"skeletonData", "initialSkin", "initialAnimation", "loop", "timeScale", "color",
+                          "sortingLayer", "sortingOrder"})
         EXPECT_NE(t->Field(f), nullptr) << f;
     EXPECT_NE(t->Operation("SetOutlineEnabled"), nullptr);
     EXPECT_NE(reg.Find("SkeletonGraphic"), nullptr);

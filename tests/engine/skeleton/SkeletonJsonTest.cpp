@@ -1,10 +1,9 @@
 #include "engine/skeleton/SkeletonJson.h"
 
+#include "engine/core/Log.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonTestData.h"
-
-#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -41,10 +40,12 @@ struct BadCase {
 const BadCase BAD_CASES[] = {
     {"no version", [](json& j) { j.erase("version"); }, "version: missing"},
     {"future version", [](json& j) { j["version"] = 7; }, "version: 7 is not supported"},
-    {"unknown parent", [](json& j) { j["bones"][2]["parent"] = "sholder"; }, "bones[2] \"upper\": parent \"sholder\" not found"},
+    {"unknown parent", [](json& j) { j["bones"][2]["parent"] = "sholder"; },
+     "bones[2] \"upper\": parent \"sholder\" not found"},
     {"cycle", [](json& j) { j["bones"][1]["parent"] = "hand"; }, "cycle in the bone hierarchy"},
     {"duplicate bone", [](json& j) { j["bones"][0]["name"] = "root"; }, "a bone of this name exists already"},
-    {"slot on missing bone", [](json& j) { j["slots"][1]["bone"] = "neck"; }, "slots[1] \"head\": bone \"neck\" not found"},
+    {"slot on missing bone", [](json& j) { j["slots"][1]["bone"] = "neck"; },
+     "slots[1] \"head\": bone \"neck\" not found"},
     {"mesh index out of range", [](json& j) { j["skins"]["default"]["arm"]["arm"]["triangles"][2] = 3; },
      "attachment \"arm\": triangle index 2 is out of range"},
     {"mesh weight to missing bone", [](json& j) { j["skins"]["default"]["arm"]["arm"]["weights"][0][0][0] = "elbow"; },
@@ -53,21 +54,26 @@ const BadCase BAD_CASES[] = {
      "weights[1]: weights sum to"},
     {"mesh weights count", [](json& j) { j["skins"]["default"]["arm"]["arm"]["weights"].erase(2); },
      "\"weights\" must have one list per vertex"},
-    {"keys out of order",
-     [](json& j) { j["animations"]["idle"]["bones"]["upper"]["rotate"][1]["time"] = 0; },
+    {"keys out of order", [](json& j) { j["animations"]["idle"]["bones"]["upper"]["rotate"][1]["time"] = 0; },
      "animations \"idle\" bone \"upper\" rotate[1]: key time 0.000000 is not after"},
     {"unknown slot attachment", [](json& j) { j["slots"][0]["attachment"] = "torso"; },
      "slots[0] \"body\": attachment \"torso\" is in no skin for this slot"},
     {"unknown timeline attachment",
      [](json& j) { j["animations"]["blink"]["slots"]["head"]["attachment"][0]["name"] = "body"; },
      "attachment[0]: attachment \"body\" is in no skin for this slot"},
-    {"skin on missing slot", [](json& j) { j["skins"]["skin-red"]["tail"] = json::object(); }, "skins \"skin-red\" slot \"tail\": slot \"tail\" not found"},
-    {"undeclared event", [](json& j) { j["animations"]["walk"]["events"][0]["name"] = "jump"; }, "event \"jump\" is not declared"},
+    {"skin on missing slot", [](json& j) { j["skins"]["skin-red"]["tail"] = json::object(); },
+     "skins \"skin-red\" slot \"tail\": slot \"tail\" not found"},
+    {"undeclared event", [](json& j) { j["animations"]["walk"]["events"][0]["name"] = "jump"; },
+     "event \"jump\" is not declared"},
     {"not finite", [](json& j) { j["bones"][1]["x"] = "ten"; }, "\"x\" must be a number"},
-    {"timeline for missing bone", [](json& j) { j["animations"]["idle"]["bones"]["tail"] = json::object(); }, "bone \"tail\" not found"},
-    {"bad curve", [](json& j) { j["animations"]["walk"]["bones"]["upper"]["rotate"][0]["curve"] = "wobbly"; }, "\"curve\" must be"},
-    {"draw order incomplete", [](json& j) { j["animations"]["shrug"]["drawOrder"][0]["order"] = json::array({"arm"}); }, "must list every slot once"},
-    {"mix of missing animation", [](json& j) { j["mixes"][0]["to"] = "pose-c"; }, "mixes[0]: animation \"pose-c\" not found"},
+    {"timeline for missing bone", [](json& j) { j["animations"]["idle"]["bones"]["tail"] = json::object(); },
+     "bone \"tail\" not found"},
+    {"bad curve", [](json& j) { j["animations"]["walk"]["bones"]["upper"]["rotate"][0]["curve"] = "wobbly"; },
+     "\"curve\" must be"},
+    {"draw order incomplete", [](json& j) { j["animations"]["shrug"]["drawOrder"][0]["order"] = json::array({"arm"}); },
+     "must list every slot once"},
+    {"mix of missing animation", [](json& j) { j["mixes"][0]["to"] = "pose-c"; },
+     "mixes[0]: animation \"pose-c\" not found"},
     {"not an object", [](json& j) { j = json::array(); }, "expected an object"},
 };
 
@@ -101,9 +107,20 @@ void Mutate(json& root, std::mt19937& rng) {
     std::vector<json*> nodes;
     Collect(root, nodes);
     json& n = *nodes[std::uniform_int_distribution<size_t>(0, nodes.size() - 1)(rng)];
-    const json replacements[] = {json(), json(-1), json(0), json(1e30), json(65536), json(0.5), json("root"),
-                                 json("head-closed"), json(""), json::array(), json::object(), json(true),
-                                 json::array({0, 1, 2}), json::array({"lower", 0, 0, 1})};
+    const json replacements[] = {json(),
+                                 json(-1),
+                                 json(0),
+                                 json(1e30),
+                                 json(65536),
+                                 json(0.5),
+                                 json("root"),
+                                 json("head-closed"),
+                                 json(""),
+                                 json::array(),
+                                 json::object(),
+                                 json(true),
+                                 json::array({0, 1, 2}),
+                                 json::array({"lower", 0, 0, 1})};
     switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
     case 0: n = replacements[std::uniform_int_distribution<size_t>(0, std::size(replacements) - 1)(rng)]; break;
     case 1:

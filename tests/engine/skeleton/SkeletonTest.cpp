@@ -1,8 +1,7 @@
 #include "engine/skeleton/Skeleton.h"
 
-#include "engine/skeleton/SkeletonTestData.h"
-
 #include "engine/core/Log.h"
+#include "engine/skeleton/SkeletonTestData.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +58,7 @@ TEST(Skeleton, WeightedMeshAndBoundsFollowTheBones) {
     // third: hand (0, 2) = (20, 22)
     EXPECT_NEAR(g.vertices[10].position.y, 22, POSE_EPS);
     const Rect r = sk.Bounds();
-    EXPECT_NEAR(r.x, -5, POSE_EPS);  // body is 10 wide round the root
+    EXPECT_NEAR(r.x, -5, POSE_EPS); // body is 10 wide round the root
     EXPECT_NEAR(r.y, -10, POSE_EPS);
     EXPECT_NEAR(r.x + r.w, 20, POSE_EPS);
     EXPECT_NEAR(r.y + r.h, 22, POSE_EPS);

@@ -103,8 +103,10 @@ TEST_F(SequenceTest, YoyoLoopHoversBackAndForth) {
 
 TEST_F(SequenceTest, DelayAndEaseOfTheWholeSequence) {
     GameObject& o = Make("o");
-    TweenHandle seq =
-        tweens->Sequence().Append(tweens->LocalMoveX(&o, 4.0f, 1.0f).SetEase(Ease::Linear)).SetDelay(1.0f).SetEase(Ease::InQuad);
+    TweenHandle seq = tweens->Sequence()
+                          .Append(tweens->LocalMoveX(&o, 4.0f, 1.0f).SetEase(Ease::Linear))
+                          .SetDelay(1.0f)
+                          .SetEase(Ease::InQuad);
     Tick(8);
     EXPECT_EQ(o.transform.LocalPosition().x, 0.0f);
     Tick(4);

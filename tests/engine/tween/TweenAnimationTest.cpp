@@ -1,8 +1,8 @@
-#include "TweenFixture.h"
+#include "engine/tween/TweenAnimation.h"
 
+#include "TweenFixture.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
-#include "engine/tween/TweenAnimation.h"
 #include "engine/tween/TweenComponents.h"
 
 #include <nlohmann/json.hpp>

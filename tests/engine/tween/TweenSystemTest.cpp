@@ -37,8 +37,8 @@ struct LoopCase {
     const char* name;
     int loops;
     LoopType type;
-    float at;        // seconds played
-    float value;     // expected value of a linear 0 -> 1 tween of 1 s per cycle
+    float at;    // seconds played
+    float value; // expected value of a linear 0 -> 1 tween of 1 s per cycle
     int completedLoops;
     bool finished;
 };
@@ -59,7 +59,9 @@ TEST_F(TweenTest, LoopsAndYoyoCountCycles) {
         SCOPED_TRACE(c.name);
         float v = -1.0f;
         int completes = 0;
-        TweenHandle h = tweens->FromTo({}, 0.0f, 1.0f, [&](float x) { v = x; }, 1.0f)
+        TweenHandle h = tweens
+                            ->FromTo(
+                                {}, 0.0f, 1.0f, [&](float x) { v = x; }, 1.0f)
                             .SetEase(Ease::Linear)
                             .SetLoops(c.loops, c.type)
                             .SetAutoKill(false)
@@ -76,7 +78,9 @@ TEST_F(TweenTest, LoopsAndYoyoCountCycles) {
 TEST_F(TweenTest, UnevenFramesDoNotDriftAcrossLoops) {
     int completes = 0;
     float v = 0.0f;
-    TweenHandle h = tweens->FromTo({}, 0.0f, 1.0f, [&](float x) { v = x; }, 0.3f)
+    TweenHandle h = tweens
+                        ->FromTo(
+                            {}, 0.0f, 1.0f, [&](float x) { v = x; }, 0.3f)
                         .SetEase(Ease::Linear)
                         .SetLoops(10)
                         .OnComplete([&] { ++completes; });
@@ -122,7 +126,7 @@ TEST_F(TweenTest, KillFromInsideItsOwnCallbacks) {
     });
     h.OnComplete([&] {
         ++completes;
-        h.Kill(); // already dying: harmless
+        h.Kill();                       // already dying: harmless
         tweens->Move(&o, {0, 0}, 1.0f); // and making new tweens from a callback is fine
     });
     Frames(10);
@@ -155,7 +159,8 @@ TEST_F(TweenTest, DestroyedTargetEndsTweenWithoutCallbacks) {
 TEST_F(TweenTest, LinkedOwnerDestroyedEndsTheTween) {
     GameObject& owner = Make("owner");
     int calls = 0;
-    TweenHandle h = tweens->DelayedCall(0.5f, [&] { ++calls; }, &owner);
+    TweenHandle h = tweens->DelayedCall(
+        0.5f, [&] { ++calls; }, &owner);
     scene.Destroy(owner);
     Frames(8);
     EXPECT_EQ(calls, 0);

@@ -1,3 +1,5 @@
+#include "engine/ui/RecyclingScroller.h"
+
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
@@ -5,7 +7,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/IScrollerDataSource.h"
-#include "engine/ui/RecyclingScroller.h"
 #include "engine/ui/RectTransform.h"
 #include "support/FrameTime.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 using figura::test::DT;
 constexpr int CELLS = 70;
-constexpr float CELL = 100.0f;     // units
+constexpr float CELL = 100.0f;      // units
 constexpr float VIEWPORT = 1000.0f; // units: ten cells in sight
 
 struct NumberCell : CellView {

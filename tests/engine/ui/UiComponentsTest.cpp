@@ -1,3 +1,5 @@
+#include "engine/ui/UiComponents.h"
+
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
 #include "engine/core/Log.h"
@@ -6,10 +8,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RecyclingScroller.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RecyclingScroller.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiComponents.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -162,10 +162,10 @@ TEST(Utf8, InvalidSequencesAreReplaced) {
         {"plain", "plain", 0},
         {"caf\xC3\xA9", "caf\xC3\xA9", 0},
         {"\xFF", "\xEF\xBF\xBD", 1},
-        {"a\xC3", "a\xEF\xBF\xBD", 1},             // truncated tail
-        {"\xC0\xAF", "\xEF\xBF\xBD", 1},           // overlong
-        {"\xED\xA0\x80x", "\xEF\xBF\xBDx", 1},     // surrogate
-        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD", 1},   // above U+10FFFF
+        {"a\xC3", "a\xEF\xBF\xBD", 1},           // truncated tail
+        {"\xC0\xAF", "\xEF\xBF\xBD", 1},         // overlong
+        {"\xED\xA0\x80x", "\xEF\xBF\xBDx", 1},   // surrogate
+        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD", 1}, // above U+10FFFF
         {"\xE2\x82\xAC\x80", "\xE2\x82\xAC\xEF\xBF\xBD", 1},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
-#include "engine/render/Texture.h"
 #include "engine/video/VideoDecoder.h"
+
+#include "engine/render/Texture.h"
 #include "engine/video/VideoPlayer.h"
 
 #include <gtest/gtest.h>

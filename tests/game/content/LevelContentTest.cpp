@@ -6,25 +6,25 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/ConvexSplitter.h"
 #include "engine/physics/PolygonCollider2D.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/ui/RectTransform.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
+#include "game/flow/LevelType.h"
 #include "game/flow/LosePopup.h"
 #include "game/flow/UIController.h"
 #include "game/flow/WinPopup.h"
-#include "engine/prefs/PrefsStore.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/skeleton/SkeletonAnimation.h"
-#include "game/flow/LevelType.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/CharController.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/TargetShape.h"
 #include "game/show/Hint.h"
+#include "game/show/HintManager.h"
 #include "game/show/RandomLoseAnim.h"
 #include "game/show/RandomWinAnim.h"
-#include "game/show/HintManager.h"
-#include "engine/render/SpriteRenderer.h"
 #include "game/show/ShopSlot.h"
 #include "game/show/SkinLoop.h"
 #include "game/show/SkinShopManager.h"
@@ -199,8 +199,10 @@ TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit)
     GameController& gc = *GameController::instance;
     std::vector<Load> loads;
     for (int n = 1; n <= 70; ++n) loads.push_back({"level", n, &GameController::LoadLevel, nullptr});
-    for (int n : {11, 12, 31, 51, 52, 56, 63}) loads.push_back({"ads variant", n, &GameController::LoadLevelAds, "_Ads"});
-    for (int n : {31, 51}) loads.push_back({"variant without intro", n, &GameController::LoadLevelSkipIntro, "_NoIntro"});
+    for (int n : {11, 12, 31, 51, 52, 56, 63})
+        loads.push_back({"ads variant", n, &GameController::LoadLevelAds, "_Ads"});
+    for (int n : {31, 51})
+        loads.push_back({"variant without intro", n, &GameController::LoadLevelSkipIntro, "_NoIntro"});
 
     const auto log = game.SaveDir() / "figura.log";
     for (const Load& l : loads) {
@@ -232,7 +234,8 @@ TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit)
         const GameObject& main = *level->charList.front().Get();
         EXPECT_NE(main.GetComponent<SkinLoop>(), nullptr);
         for (const auto& slot : SkinShopManager::Instance()->skinSlots)
-            EXPECT_TRUE(main.GetComponent<SkeletonAnimation>()->HasSkin(slot.Get()->SkinName())) << slot.Get()->SkinName();
+            EXPECT_TRUE(main.GetComponent<SkeletonAnimation>()->HasSkin(slot.Get()->SkinName()))
+                << slot.Get()->SkinName();
         for (const ObjectRef& ref : level->charList) {
             const CharController* cc = ref.Get() ? ref.Get()->GetComponent<CharController>() : nullptr;
             ASSERT_NE(cc, nullptr);
@@ -364,7 +367,8 @@ TEST_P(LevelLose, ThreeWrongPoseDropsOpenTheLoseScreen) {
     ASSERT_FALSE(level->charList.empty());
     CharController& cc = *level->charList.front().Get()->GetComponent<CharController>();
     const Vec2 grab = cc.GrabPoint();
-    const Vec2 target = cc.dataHolderScriptableObj->winSettelPosition + (grab - cc.dataHolderScriptableObj->fixedPosOfThisChar);
+    const Vec2 target =
+        cc.dataHolderScriptableObj->winSettelPosition + (grab - cc.dataHolderScriptableObj->fixedPosOfThisChar);
     for (int drop = 1; drop <= 3; ++drop) {
         game.Drag(game.ToScreen(grab), game.ToScreen(target), 0.4f);
         game.Seconds(1.0f); // the reaction, the wait and the way home

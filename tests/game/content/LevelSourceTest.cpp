@@ -16,8 +16,8 @@ namespace {
 
 struct BadSource {
     const char* what;
-    const char* from; ///< text in content/levels/Level_1.json
-    const char* to;   ///< replaced by this
+    const char* from;   ///< text in content/levels/Level_1.json
+    const char* to;     ///< replaced by this
     const char* expect; ///< the error line holds this
 };
 
@@ -53,9 +53,8 @@ TEST_P(LevelSource, StopsTheBakeWithOneLineNamingFileAndField) {
     std::ofstream(out / "Sounds/Level/lose.wav") << "";
 
     const auto err = dir / "stderr.txt";
-    const std::string cmd = "\"" + baker.string() +
-                            "\" --content \"" + content.string() + "\" --out \"" + out.string() +
-                            "\" --only levels 2> \"" + err.string() + "\"";
+    const std::string cmd = "\"" + baker.string() + "\" --content \"" + content.string() + "\" --out \"" +
+                            out.string() + "\" --only levels 2> \"" + err.string() + "\"";
     const int rc = std::system(cmd.c_str());
     EXPECT_NE(rc, 0);
     const std::string lines = Read(err);
@@ -67,16 +66,13 @@ TEST_P(LevelSource, StopsTheBakeWithOneLineNamingFileAndField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelSource,
-    testing::Values(BadSource{"UnknownPose", "\"wave\"]", "\"moonwalk\"]", "characters[0].poses[2]"},
-                    BadSource{"StartingPoseWins", "\"win\": [\"arms-up\"]", "\"win\": [\"stand\"]",
-                              "characters[0].win[0]"},
-                    BadSource{"SettleOnTheMat", "\"settle\": [", "\"settle\": [1.5, -2.0], \"x\": [",
-                              "characters[0].settle"},
-                    BadSource{"NotInTheCast", "\"name\": \"Boy\"", "\"name\": \"BaseChar_Girl\"",
-                              "characters[0].name"},
-                    BadSource{"HintOfAStranger", "\"props\": [", "\"hints\": [\"Boy\", \"BaseChar\"], \"props\": [",
-                              "hints[1]"},
-                    BadSource{"CharacterWithoutHint", "\"props\": [", "\"hints\": [], \"props\": [", "hints"}),
+    testing::Values(
+        BadSource{"UnknownPose", "\"wave\"]", "\"moonwalk\"]", "characters[0].poses[2]"},
+        BadSource{"StartingPoseWins", "\"win\": [\"arms-up\"]", "\"win\": [\"stand\"]", "characters[0].win[0]"},
+        BadSource{"SettleOnTheMat", "\"settle\": [", "\"settle\": [1.5, -2.0], \"x\": [", "characters[0].settle"},
+        BadSource{"NotInTheCast", "\"name\": \"Boy\"", "\"name\": \"BaseChar_Girl\"", "characters[0].name"},
+        BadSource{"HintOfAStranger", "\"props\": [", "\"hints\": [\"Boy\", \"BaseChar\"], \"props\": [", "hints[1]"},
+        BadSource{"CharacterWithoutHint", "\"props\": [", "\"hints\": [], \"props\": [", "hints"}),
     [](const testing::TestParamInfo<BadSource>& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -13,7 +13,7 @@ using namespace figura;
 namespace {
 
 class EventDispacherTest : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override {
         EventDispacher<>::Clear();
         EventDispacher<int>::Clear();
@@ -28,9 +28,7 @@ struct Listener {
 };
 
 std::vector<std::string>* freeLog = nullptr;
-void FreeHandler() {
-    freeLog->push_back("free");
-}
+void FreeHandler() { freeLog->push_back("free"); }
 
 } // namespace
 
@@ -90,8 +88,7 @@ TEST_F(EventDispacherTest, RemoveTakesTheLastOccurrence) {
     std::vector<std::string> log;
     Callback<> a = [&] { log.push_back("a"); };
     Callback<> b = [&] { log.push_back("b"); };
-    for (const Callback<>& h : {a, b, a, b})
-        EventDispacher<>::AddListener(EventName::DoWin, h);
+    for (const Callback<>& h : {a, b, a, b}) EventDispacher<>::AddListener(EventName::DoWin, h);
     EventDispacher<>::RemoveListener(EventName::DoWin, a);
     EventDispacher<>::Dispatch(EventName::DoWin);
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "b"}));

@@ -17,16 +17,18 @@ void Write(const std::filesystem::path& file, const nlohmann::json& j) {
 
 nlohmann::json LevelDescription(const std::string& name, int levelType, int lives = 3) {
     using nlohmann::json;
-    json level = {{"charToBePoseCount", 1},
-                  {"maxWrongAnswer", lives},
-                  {"levelType", levelType},
-                  {"focus", "Focus"},
-                  {"loseFocus", "Focus"},
-                  {"OnLoseEvent", json::array({{{"target", "."}, {"component", "Level"}, {"operation", "LoseGameInit"}}})}};
+    json level = {
+        {"charToBePoseCount", 1},
+        {"maxWrongAnswer", lives},
+        {"levelType", levelType},
+        {"focus", "Focus"},
+        {"loseFocus", "Focus"},
+        {"OnLoseEvent", json::array({{{"target", "."}, {"component", "Level"}, {"operation", "LoseGameInit"}}})}};
     return {{"version", 1},
             {"name", name},
-            {"root", {{"components", json::array({{{"type", "Level"}, {"fields", level}}})},
-                      {"children", json::array({{{"name", "Focus"}, {"position", {0, 1}}}})}}}};
+            {"root",
+             {{"components", json::array({{{"type", "Level"}, {"fields", level}}})},
+              {"children", json::array({{{"name", "Focus"}, {"position", {0, 1}}}})}}}};
 }
 
 } // namespace
@@ -37,8 +39,8 @@ std::filesystem::path MakeFlowContent() {
     std::filesystem::copy_file(std::filesystem::path(FIGURA_SOURCE_DIR) / "tests/game/flow/fixtures/FlowScene.json",
                                dir / "Scenes/Main.json");
     // short advertisements keep the scenarios quick; the player still watches each one to its end
-    Write(dir / "settings.json", {{"version", 1},
-                                  {"ads", {{"interstitialSeconds", 0.5}, {"rewardedSeconds", 1.0}, {"loadDelay", 0.1}}}});
+    Write(dir / "settings.json",
+          {{"version", 1}, {"ads", {{"interstitialSeconds", 0.5}, {"rewardedSeconds", 1.0}, {"loadDelay", 0.1}}}});
     for (int n = 1; n <= 70; ++n) {
         const std::string id = std::to_string(n);
         // level 9 allows five wrong drops, the others the usual three; 3, 27 and 38 end with their own scene

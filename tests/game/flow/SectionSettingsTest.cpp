@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class SectionSettingsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = fs::path(::testing::TempDir()) / fmt::format("figura_settings_{}_{}", ::getpid(), info->name());
@@ -72,16 +72,14 @@ TEST_F(SectionSettingsTest, KeyConstantsHaveTheirExactTexts) {
         {SectionSettings::CurrentLevelkey, "CurrentLevelKey"},
         {SectionSettings::TutorialKey, "TutorialKey"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.constant, c.text);
+    for (const Case& c : cases) EXPECT_EQ(c.constant, c.text);
     EXPECT_EQ(SectionSettings::TotalLevel, 70);
 }
 
 TEST_F(SectionSettingsTest, FreshInstallValues) {
     EXPECT_EQ(SectionSettings::BiggestPlayLevel(), 1);
     EXPECT_EQ(SectionSettings::CurrentLevel(), 1);
-    for (const BoolProperty& p : BOOL_PROPERTIES)
-        EXPECT_EQ(p.get(), p.freshValue) << p.key;
+    for (const BoolProperty& p : BOOL_PROPERTIES) EXPECT_EQ(p.get(), p.freshValue) << p.key;
     EXPECT_EQ(store->Count(), 0u) << "reading must not write";
 }
 
@@ -149,8 +147,7 @@ TEST_F(SectionSettingsTest, StoredLevelsOutsideTheRangeReadAsTheNearestLevel) {
 TEST_F(SectionSettingsTest, ProgressWrittenThroughSettersIsSavedWithinASecond) {
     SectionSettings::SetBiggestPlayLevel(6);
     SectionSettings::SetFirstOpen(false);
-    for (int frame = 0; frame < 60; ++frame)
-        store->Tick(1.0f / 60.0f);
+    for (int frame = 0; frame < 60; ++frame) store->Tick(1.0f / 60.0f);
     engine::PrefsStore other(folder); // what a restart after a kill would read
     EXPECT_EQ(other.GetInt("BiggestPlayLevelKey"), 6);
     EXPECT_EQ(other.GetInt("FirstOpenKey", 1), 0);

@@ -31,7 +31,7 @@ constexpr const char* QUIT_WARNING = "[Singleton] Instance 'figura::TestService'
                                      "quit. Won't create again - returning null.";
 
 class SingletonServicesTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         SingletonServices<TestService>::ResetStatics();
         TestService::servicesAwoken = 0;
@@ -63,8 +63,7 @@ TEST_F(SingletonServicesTest, FindsTheLiveServiceOrCreatesOneThroughTheScene) {
         EXPECT_EQ(s->awakeRuns, 1) << c.name << ": awake before first use";
         EXPECT_EQ(s->Owner().Name(), c.placed ? "Services" : "TestService") << c.name;
         EXPECT_EQ(scene.FindObjectsOfType<TestService>().size(), 1u) << c.name;
-        for (int i = 0; i < 10; ++i)
-            scene.Tick(DT);
+        for (int i = 0; i < 10; ++i) scene.Tick(DT);
         EXPECT_EQ(SingletonServices<TestService>::Instance(scene), s) << c.name << ": kept for the run";
         EXPECT_FALSE(SingletonServices<TestService>::IsApplicationQuitting());
         scene.Clear();

@@ -52,8 +52,7 @@ TEST(TaskUtil, DelayRunsAfterItsTimeOnALaterFrameEvenForZero) {
             host, [&] { ranAfter = frame; }, c.time);
         EXPECT_TRUE(handle);
         EXPECT_EQ(ranAfter, -1) << "never synchronously";
-        for (frame = 1; frame <= 80; ++frame)
-            scene.Tick(DT);
+        for (frame = 1; frame <= 80; ++frame) scene.Tick(DT);
         EXPECT_EQ(ranAfter, c.frames) << c.time;
     }
 }
@@ -74,14 +73,12 @@ TEST(TaskUtil, DelayOnADeactivatedOrDestroyedHostNeverRuns) {
         if (k == Kill::Deactivate) obj.SetActive(false);
         if (k == Kill::DeactivateParent) parent.SetActive(false);
         if (k == Kill::Destroy) scene.Destroy(obj);
-        for (int i = 0; i < 30; ++i)
-            scene.Tick(DT);
+        for (int i = 0; i < 30; ++i) scene.Tick(DT);
         if (k != Kill::Destroy) {
             obj.SetActive(true);
             parent.SetActive(true);
         }
-        for (int i = 0; i < 30; ++i)
-            scene.Tick(DT);
+        for (int i = 0; i < 30; ++i) scene.Tick(DT);
         EXPECT_FALSE(ran) << static_cast<int>(k);
     }
 }

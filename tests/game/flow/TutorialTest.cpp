@@ -1,8 +1,9 @@
+#include "game/flow/Tutorial.h"
+
 #include "app/EngineSetup.h"
 #include "engine/core/Scene.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/flow/Tutorial.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,9 @@
-#include "tests/game/puzzle/PuzzleTestScene.h"
-
 #include "engine/core/Log.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/flow/PrefKeys.h"
 #include "game/puzzle/BaseCharDataHolder.h"
+#include "tests/game/puzzle/PuzzleTestScene.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +20,8 @@ TEST(ShuffleExceptFirst, KeepsTheFirstAndMovesEveryOtherEntry) {
     struct Case {
         std::vector<std::string> list;
     };
-    const Case cases[] = {{{"a"}}, {{"a", "b"}}, {{"a", "b", "c"}}, {{"p0", "p1", "p2", "p3"}}, {{"0", "1", "2", "3", "4", "5"}}};
+    const Case cases[] = {
+        {{"a"}}, {{"a", "b"}}, {{"a", "b", "c"}}, {{"p0", "p1", "p2", "p3"}}, {{"0", "1", "2", "3", "4", "5"}}};
     Random rng(7);
     for (const Case& c : cases)
         for (int round = 0; round < 20; ++round) {
@@ -66,8 +66,7 @@ TEST(CharController, TapInChangeZoneCyclesShuffledPosesAndOutsideDoesNothing) {
     s.Frames(5);
     CharController& cc = s.Char();
     ASSERT_TRUE(cc.canChange);
-    EXPECT_EQ(cc.posAnimNameHolderList,
-              (std::vector<std::string>{"z-s1-05-1-p0", "z-s1-05-1-p2", "z-s1-05-1-p1"}));
+    EXPECT_EQ(cc.posAnimNameHolderList, (std::vector<std::string>{"z-s1-05-1-p0", "z-s1-05-1-p2", "z-s1-05-1-p1"}));
     std::vector<std::string> seen;
     for (int i = 0; i < 4; ++i) {
         s.Tap(NEAR_MARKER);

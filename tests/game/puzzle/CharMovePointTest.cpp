@@ -1,6 +1,7 @@
+#include "game/puzzle/CharMovePoint.h"
+
 #include "engine/assets/ComponentBindings.h"
 #include "engine/core/Log.h"
-#include "game/puzzle/CharMovePoint.h"
 #include "tests/game/puzzle/PuzzleTestScene.h"
 
 namespace figura::test {
@@ -87,9 +88,12 @@ TEST(CharMovePoint, IdlePosesOfTheChapterStarts) {
         int level;
         const char* name;
         const char* anim;
-    } cases[] = {{1, "Anyone", "z-s1-01-1-p1"},      {11, "BaseChar_Girl", "z-s2-11-g-p0"},
-                 {21, "Boy", "z-s3-21-1-p0"},         {51, "BaseChar_McFriend", "z-s6-51-sp-2-p0"},
-                 {61, "BaseChar", "z-s7-61-sp-1-p0"}, {21, "BaseChar", ""},
+    } cases[] = {{1, "Anyone", "z-s1-01-1-p1"},
+                 {11, "BaseChar_Girl", "z-s2-11-g-p0"},
+                 {21, "Boy", "z-s3-21-1-p0"},
+                 {51, "BaseChar_McFriend", "z-s6-51-sp-2-p0"},
+                 {61, "BaseChar", "z-s7-61-sp-1-p0"},
+                 {21, "BaseChar", ""},
                  {2, "Boy", ""}};
     for (const auto& c : cases) EXPECT_EQ(CharMovePoint::IdlePose(c.level, c.name), c.anim) << c.level << c.name;
 }

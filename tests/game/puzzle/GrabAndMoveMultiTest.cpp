@@ -1,8 +1,7 @@
-#include "tests/game/puzzle/PuzzleTestScene.h"
-
 #include "engine/core/Log.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "tests/game/puzzle/PuzzleTestScene.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +36,7 @@ struct TwoCharLevel : ::testing::Test {
 
 TEST_F(TwoCharLevel, PoseListsComeFromTheDataAssets) {
     Load(55);
-    EXPECT_EQ(boy().posAnimNameHolderList,
-              (std::vector<std::string>{"z-s6-55-1-p0", "z-s6-55-1-p1", "z-s6-55-1-p2"}));
+    EXPECT_EQ(boy().posAnimNameHolderList, (std::vector<std::string>{"z-s6-55-1-p0", "z-s6-55-1-p1", "z-s6-55-1-p2"}));
 }
 
 TEST_F(TwoCharLevel, NearestSensorCentreIsGrabbedAndSelected) {

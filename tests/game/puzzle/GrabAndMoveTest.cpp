@@ -1,5 +1,3 @@
-#include "tests/game/puzzle/PuzzleTestScene.h"
-
 #include "engine/core/Log.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/tween/TweenSystem.h"
@@ -7,6 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "tests/game/puzzle/PuzzleTestScene.h"
 
 #include <gtest/gtest.h>
 

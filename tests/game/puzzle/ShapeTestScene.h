@@ -7,9 +7,9 @@
 #include "engine/audio/AudioComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/physics/Collider2D.h"
 #include "engine/input/Input.h"
 #include "engine/particles/ParticleComponents.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderModule.h"
@@ -48,7 +48,8 @@ public:
         scene->AddSystem<engine::PhysicsWorld>();
         tweens = &scene->AddSystem<engine::TweenSystem>();
         scene->AddSystem<engine::SkeletonSystem>();
-        assets = &scene->AddSystem<engine::Assets>(std::string(FIGURA_SOURCE_DIR) + "/tests/game/puzzle/fixtures/shape");
+        assets =
+            &scene->AddSystem<engine::Assets>(std::string(FIGURA_SOURCE_DIR) + "/tests/game/puzzle/fixtures/shape");
         engine::RegisterRenderLoaders(*assets);
         engine::RegisterSkeletonLoaders(*assets);
         engine::RegisterPhysicsComponents(registry);

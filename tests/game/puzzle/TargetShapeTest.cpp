@@ -1,8 +1,7 @@
 #include "ShapeTestScene.h"
-
+#include "engine/physics/EdgeCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "engine/physics/EdgeCollider2D.h"
 #include "game/puzzle/ParentHolder.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +13,8 @@ using engine::Vec2;
 
 constexpr Vec2 SHAPE_HOME{0.0f, -4.0f};
 constexpr Vec2 SETTLE{0.0f, 0.0f};
-constexpr Vec2 CLOSE_DROP{0.0f, 0.4f};  // closeness 90
-constexpr Vec2 FAR_DROP{0.6f, -0.6f};   // closeness about 79, still over the silhouette
+constexpr Vec2 CLOSE_DROP{0.0f, 0.4f}; // closeness 90
+constexpr Vec2 FAR_DROP{0.6f, -0.6f};  // closeness about 79, still over the silhouette
 
 bool Near(Vec2 a, Vec2 b, float eps = 1e-3f) { return engine::Distance(a, b) <= eps; }
 
@@ -43,13 +42,20 @@ TEST(TargetShape, ClosenessIsHundredAtTheSettlePointAndZeroAtHome) {
     t.Equip("Boy", {20, 0}, {30, 0});
     CharController* cc = t.Char("Boy");
     TargetShape* shape = t.Shape();
-    struct Case { Vec2 at; float g; };
-    for (const Case& c : {Case{{28, 0}, 80}, Case{{27.9f, 0}, 79}, Case{{30, 0}, 100}, Case{{20, 0}, 0}, Case{{15, 0}, -50}})
+    struct Case {
+        Vec2 at;
+        float g;
+    };
+    for (const Case& c :
+         {Case{{28, 0}, 80}, Case{{27.9f, 0}, 79}, Case{{30, 0}, 100}, Case{{20, 0}, 0}, Case{{15, 0}, -50}})
         EXPECT_NEAR(shape->Closeness(*cc, c.at), c.g, 1e-3f) << c.at.x;
 }
 
 TEST(TargetShape, SingleCharacterThresholdDecidesBetweenPlacementAndRejection) {
-    struct Case { Vec2 at; bool placed; };
+    struct Case {
+        Vec2 at;
+        bool placed;
+    };
     for (const Case& c : {Case{{28, 0}, true}, Case{{27.9f, 0}, false}, Case{{15, 0}, false}}) {
         ShapeTestScene t;
         Level* level = t.Load(1);
@@ -176,7 +182,8 @@ TEST_F(SingleLevel, CollisionEffectIsCopiedAndDestroyed) {
     shape->SpawnCharCollisionEffect({0.5f, 0.5f}, 0.167f, 0.3f);
     auto copies = [&] {
         int n = 0;
-        for (engine::GameObject* c : t.Find("Shape")->Children()) n += c->Name() == "Effect(Clone)" && !c->IsDestroyed();
+        for (engine::GameObject* c : t.Find("Shape")->Children())
+            n += c->Name() == "Effect(Clone)" && !c->IsDestroyed();
         return n;
     };
     t.Seconds(0.1f);
@@ -205,8 +212,8 @@ Outcome PlayDrop(Vec2 at, float fps) {
     t.Drop("Boy", at);
     t.Seconds(1.2f, fps);
     CharController* cc = t.Char("Boy");
-    return {!cc->isActive, cc->Owner().transform.Position(), t.Shape()->currentClossnesObject, t.Shape()->isEnabled,
-            t.Grab()->isScriptFreeze, level->currentCharToBePoseCount};
+    return {!cc->isActive,        cc->Owner().transform.Position(), t.Shape()->currentClossnesObject,
+            t.Shape()->isEnabled, t.Grab()->isScriptFreeze,         level->currentCharToBePoseCount};
 }
 
 TEST(TargetShape, SameDropIsJudgedTheSameAt30And60And144Fps) {

@@ -1,10 +1,11 @@
 // The touch utility over the running game: pointer events in screen pixels, one frame at a time.
+#include "game/select/InputManager.h"
+
 #include "engine/core/Scene.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/flow/SectionSettings.h"
-#include "game/select/InputManager.h"
-#include "tests/support/GameFixture.h"
 #include "support/FrameTime.h"
+#include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,8 @@ struct Recorder {
     [[nodiscard]] std::vector<InputGesture> Swipes() const {
         std::vector<InputGesture> out;
         for (const auto& [f, g] : raised)
-            if (g != InputGesture::MouseDown && g != InputGesture::MouseEnter && g != InputGesture::MouseUp) out.push_back(g);
+            if (g != InputGesture::MouseDown && g != InputGesture::MouseEnter && g != InputGesture::MouseUp)
+                out.push_back(g);
         return out;
     }
     [[nodiscard]] int Count(InputGesture g) const {

@@ -1,5 +1,7 @@
 // The level list in the real scene: what each button shows for a prepared store, where the list opens, and
 // what a tap on a button starts or unlocks, driven with pointer taps and the local advertisement stage.
+#include "game/select/ListLevel.h"
+
 #include "engine/assets/Assets.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SilentBackend.h"
@@ -12,11 +14,10 @@
 #include "game/flow/GamePlay.h"
 #include "game/flow/Level.h"
 #include "game/flow/LosePopup.h"
-#include "game/flow/UIController.h"
 #include "game/flow/SectionSettings.h"
+#include "game/flow/UIController.h"
 #include "game/select/LevelCellView.h"
 #include "game/select/LevelRowCellView.h"
-#include "game/select/ListLevel.h"
 #include "sdk/LocalAdStage.h"
 #include "sdk/LocalAnalytics.h"
 #include "sdk/ServiceHub.h"
@@ -56,7 +57,11 @@ protected:
         // short advertisements keep the scenarios quick; each is still shown and decided
         const auto settings = saveDir / "settings.json";
         std::ofstream(settings) << nlohmann::json{
-            {"version", 1}, {"ads", {{"interstitialSeconds", 0.5}, {"rewardedSeconds", 1.0}, {"loadDelay", 0.1}}}}.dump();
+            {"version", 1},
+            {"ads",
+             {{"interstitialSeconds", 0.5},
+              {"rewardedSeconds", 1.0},
+              {"loadDelay", 0.1}}}}.dump();
         test::GameFixture::Options o;
         o.saveDir = saveDir;
         o.settingsFile = settings;
@@ -140,15 +145,23 @@ TEST_F(LevelList, EachButtonShowsItsStateFromTheStore) {
         {"below the frontier: won", {{"BiggestPlayLevelKey", 20}}, 19, LevelCellLook::Won},
         {"the frontier: next", {{"BiggestPlayLevelKey", 20}}, 20, LevelCellLook::Next},
         {"beyond the frontier: locked", {{"BiggestPlayLevelKey", 20}}, 21, LevelCellLook::Locked},
-        {"unlocked by an advertisement", {{"BiggestPlayLevelKey", 20}, {"Level_24_UnlockedByAds", 1}}, 24,
+        {"unlocked by an advertisement",
+         {{"BiggestPlayLevelKey", 20}, {"Level_24_UnlockedByAds", 1}},
+         24,
          LevelCellLook::AdUnlocked},
-        {"unlocked by an advertisement, then won", {{"BiggestPlayLevelKey", 20}, {"Level_24_UnlockedByAds", 1}, {"Level_24_WinStatus", 1}},
-         24, LevelCellLook::Won},
-        {"unlocked by an advertisement, then passed by the frontier", {{"BiggestPlayLevelKey", 35}, {"Level_30_UnlockedByAds", 1}},
-         30, LevelCellLook::Won},
+        {"unlocked by an advertisement, then won",
+         {{"BiggestPlayLevelKey", 20}, {"Level_24_UnlockedByAds", 1}, {"Level_24_WinStatus", 1}},
+         24,
+         LevelCellLook::Won},
+        {"unlocked by an advertisement, then passed by the frontier",
+         {{"BiggestPlayLevelKey", 35}, {"Level_30_UnlockedByAds", 1}},
+         30,
+         LevelCellLook::Won},
         {"every level won", {{"BiggestPlayLevelKey", 70}, {"WinAllKey", 1}}, 70, LevelCellLook::WonLast},
-        {"every level won and the last won as unlocked", {{"BiggestPlayLevelKey", 70}, {"WinAllKey", 1}, {"Level_70_WinStatus", 1}},
-         70, LevelCellLook::Won},
+        {"every level won and the last won as unlocked",
+         {{"BiggestPlayLevelKey", 70}, {"WinAllKey", 1}, {"Level_70_WinStatus", 1}},
+         70,
+         LevelCellLook::Won},
     };
     // one game: each case rewrites the keys the buttons read, and opening the list refills them
     Keys every;
@@ -179,7 +192,8 @@ TEST_F(LevelList, EachButtonShowsItsStateFromTheStore) {
 
         // the preview is the level's own picture, or no picture at all
         Image* pre = cell->levelPreImg.Get();
-        const bool hasIcon = game->Scene().GetSystem<Assets>()->Exists("Level_Icon/" + std::to_string(c.level), {".png"});
+        const bool hasIcon =
+            game->Scene().GetSystem<Assets>()->Exists("Level_Icon/" + std::to_string(c.level), {".png"});
         EXPECT_EQ(pre->sprite != nullptr, hasIcon);
         EXPECT_EQ(pre->Enabled(), hasIcon);
     }
@@ -226,7 +240,8 @@ TEST_F(LevelList, TappingAPlayableLevelStartsItWithoutAnAdvertisement) {
         int level;
         bool adUnlocked;
     };
-    const Case cases[] = {{"a won level", 5, false}, {"the frontier", 10, false}, {"an unlocked level beyond it", 14, true}};
+    const Case cases[] = {
+        {"a won level", 5, false}, {"the frontier", 10, false}, {"an unlocked level beyond it", 14, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Start({{"BiggestPlayLevelKey", 10}, {"CurrentLevelKey", 10}, {"Level_14_UnlockedByAds", 1}});

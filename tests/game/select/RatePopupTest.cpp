@@ -1,5 +1,7 @@
 // The rating question after won levels, played through the real scene: the autoplayer wins the level with
 // pointer events, then the test taps the popup's stars and buttons.
+#include "game/select/RatePopup.h"
+
 #include "app/Autoplay.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/ui/Image.h"
@@ -11,7 +13,6 @@
 #include "game/flow/WinPopup.h"
 #include "game/select/LevelCellView.h"
 #include "game/select/RateController.h"
-#include "game/select/RatePopup.h"
 #include "sdk/ServiceHub.h"
 #include "tests/support/GameFixture.h"
 

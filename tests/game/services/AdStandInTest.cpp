@@ -98,8 +98,7 @@ TEST_F(AdStandInTest, StandInNotificationsFollowTheStateMachine) {
     ASSERT_TRUE(ad.IsReady());
     ad.Show([&](sdk::AdOutcome o) { outcome = o; });
     EXPECT_TRUE(hub->AdStage().IsShowing());
-    for (int i = 0; i < 15; ++i)
-        hub->Tick(0.1f);
+    for (int i = 0; i < 15; ++i) hub->Tick(0.1f);
     EXPECT_EQ(outcome, sdk::AdOutcome::Watched);
     EXPECT_EQ(seen, (std::vector<std::string>{"display failed", "loaded", "displayed", "revenue INTER", "hidden"}));
 }

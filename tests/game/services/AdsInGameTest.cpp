@@ -19,7 +19,7 @@ namespace figura::test {
 namespace {
 
 class AdsInGame : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         saveDir = FreshFolder("ads-in-game");
         {

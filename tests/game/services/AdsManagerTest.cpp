@@ -1,8 +1,9 @@
 // The ad service over the local networks, scripted as a test needs them: pacing, retries, the backup
 // network, rewards, revenue, banners and the app-open ad. Requests go through the bridge as the game's do.
+#include "game/services/AdsManager.h"
+
 #include "ServicesFixture.h"
 #include "engine/core/Log.h"
-#include "game/services/AdsManager.h"
 #include "game/services/Bridge.h"
 #include "sdk/LocalAdStage.h"
 #include "sdk/LocalBannerAd.h"
@@ -21,7 +22,7 @@ namespace {
 using sdk::AdFormat;
 
 class AdsManagerTest : public ServicesFixture {
-  protected:
+protected:
     void Start(sdk::DeploymentSettings s = FastSettings()) {
         Boot(std::move(s));
         bridge = Bridge::Instance();
@@ -89,9 +90,10 @@ TEST_F(AdsManagerTest, RemoteNumbersOutsideTheirBoundsAreRefusedAndTheOldValueKe
         bool adDuration;
         bool banner;
     };
-    const Case cases[] = {{45.0f, true, true},  {0.0f, true, false},     {-1.0f, false, false}, {4.0f, true, false},
-                          {5.0f, true, true},   {3600.0f, true, true},   {3601.0f, true, false},
-                          {86401.0f, false, false}, {NAN, false, false}, {INFINITY, false, false}};
+    const Case cases[] = {{45.0f, true, true},     {0.0f, true, false},      {-1.0f, false, false},
+                          {4.0f, true, false},     {5.0f, true, true},       {3600.0f, true, true},
+                          {3601.0f, true, false},  {86401.0f, false, false}, {NAN, false, false},
+                          {INFINITY, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         const float duration = ads->adDuration;
@@ -262,8 +264,8 @@ TEST_F(AdsManagerTest, TheHeaderBidGoesWithTheFirstLoadOfEachUnitOnly) {
         Frames(10);
         EXPECT_EQ(hub->LocalHeaderBiddingService().RequestCount(), 3) << "banner, interstitial and rewarded";
         const char* key = bids ? "amazon_ad_response" : "amazon_ad_error";
-        for (sdk::IFullScreenAd* unit : {&hub->Max().Interstitial(ads->interstitialAdUnitId),
-                                         &hub->Max().Rewarded(ads->rewardedAdUnitId)}) {
+        for (sdk::IFullScreenAd* unit :
+             {&hub->Max().Interstitial(ads->interstitialAdUnitId), &hub->Max().Rewarded(ads->rewardedAdUnitId)}) {
             const auto& extras = dynamic_cast<sdk::LocalFullScreenAd&>(*unit).LocalExtras();
             EXPECT_EQ(extras.count(key), 1u);
         }
@@ -303,8 +305,7 @@ TEST_F(AdsManagerTest, TheMenuBannerRefreshesEveryRefreshTimeAndKeepsOneViewOnSc
             }
         }
         ASSERT_GE(swaps.size(), 3u);
-        for (size_t i = 1; i < swaps.size(); ++i)
-            EXPECT_NEAR(swaps[i] - swaps[i - 1], refresh + s.ads.loadDelay, 0.1);
+        for (size_t i = 1; i < swaps.size(); ++i) EXPECT_NEAR(swaps[i] - swaps[i - 1], refresh + s.ads.loadDelay, 0.1);
         // the MAX banner, the shown menu view and at most the one loading
         EXPECT_LE(mostViews, 3);
         EndRun();
@@ -341,7 +342,7 @@ TEST_F(AdsManagerTest, MenuBannerAsksForACollapsibleViewOnlyWhenSet) {
 }
 
 class AppOpenTest : public AdsManagerTest {
-  protected:
+protected:
     void Start() {
         sdk::DeploymentSettings s = FastSettings();
         s.ads.appOpenAfterBackgroundSeconds = 0.0f;

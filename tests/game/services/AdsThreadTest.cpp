@@ -16,7 +16,7 @@ namespace figura::test {
 namespace {
 
 class AdsThreadTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         AdsManager::ResetStatics();
         sdk::DeploymentSettings s = sdk::DeploymentSettings::Defaults();

@@ -7,8 +7,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UiComponents.h"
 
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -41,7 +41,8 @@ protected:
               {{"type": "BaseButton", "fields": {{"percentScale": {}, "isSound": false, "completedAnimCallback": [
                 {{"target": ".", "component": "Counter", "operation": "Run"}}]}}}},
               {{"type": "Button", "fields": {{"onClick": [
-                {{"target": "Button", "component": "BaseButton", "operation": "ButtonClick"}}]}}}}]}}]}}}})", percent));
+                {{"target": "Button", "component": "BaseButton", "operation": "ButtonClick"}}]}}}}]}}]}}}})",
+                                                                   percent));
         screen = Prefab::Build(scene, registry, nullptr, description, "Screen", nullptr, false);
         ASSERT_NE(screen, nullptr);
         scene.Tick(DT);

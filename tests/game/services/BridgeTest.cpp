@@ -88,8 +88,7 @@ TEST_F(BridgeTest, ImpressionEventKeepsItsSixParametersInOrderInTheLog) {
     const auto events = sdk::LocalAnalytics::ReadLog(hub->LocalAnalyticsService().LogPath());
     ASSERT_EQ(events.size(), 1u);
     std::vector<std::string> keys;
-    for (const auto& p : events[0].params)
-        keys.push_back(p.name);
+    for (const auto& p : events[0].params) keys.push_back(p.name);
     EXPECT_EQ(keys,
               (std::vector<std::string>{"ad_platform", "ad_source", "ad_unit_name", "ad_format", "value", "currency"}));
     EXPECT_EQ(std::get<double>(events[0].params[4].value), 0.25);

@@ -16,7 +16,7 @@ namespace {
 using test::GameFixture;
 
 class CrossAdsGameTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(server.Start());
         settingsDir = test::FreshFolder("cross-ads-settings");

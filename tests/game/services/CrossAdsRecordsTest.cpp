@@ -10,17 +10,15 @@ const std::string V = "https://cdn.figura.example/v.mp4";
 const std::string G = "https://store.figura.example/game";
 
 TEST(CrossAdsRecords, ReadsValidRecordsInOrderFirstIdWins) {
-    const auto list = CrossAdsRecords::Parse("3-" + V + "-" + G + "-Pose Party;5-" + V + "-" + G + "-;3-" + V + "-" +
-                                                 G + "-Again",
-                                             {});
+    const auto list = CrossAdsRecords::Parse(
+        "3-" + V + "-" + G + "-Pose Party;5-" + V + "-" + G + "-;3-" + V + "-" + G + "-Again", {});
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0], CrossAdsInfo(3, V, G, "Pose Party"));
     EXPECT_EQ(list[1], CrossAdsInfo(5, V, G, ""));
 }
 
 TEST(CrossAdsRecords, MixedListKeepsOnlyTheWellFormedRecord) {
-    const auto list =
-        CrossAdsRecords::Parse("3-" + V + "-" + G + "-N;x-V;5-a-b-c-d;3-" + V + "2-" + G + "2-N2", {});
+    const auto list = CrossAdsRecords::Parse("3-" + V + "-" + G + "-N;x-V;5-a-b-c-d;3-" + V + "2-" + G + "2-N2", {});
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].id, 3);
     EXPECT_EQ(list[0].gameName, "N");

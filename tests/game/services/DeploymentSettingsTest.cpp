@@ -50,7 +50,8 @@ TEST(DeploymentSettings, DeeplyNestedFileGivesOneLineAndTheDefaults) {
 TEST(DeploymentSettings, LogFileNamingTheGamesOwnFilesIsRefused) {
     for (const char* name : {"prefs.json", "prefs.json.tmp", "Prefs.json.corrupt.2", "figura.log"}) {
         LogCapture log;
-        const auto s = DeploymentSettings::Parse(fmt::format(R"({{"analytics": {{"logFile": "{}"}}}})", name), "d.json");
+        const auto s =
+            DeploymentSettings::Parse(fmt::format(R"({{"analytics": {{"logFile": "{}"}}}})", name), "d.json");
         EXPECT_EQ(s.analytics.logFile, DeploymentSettings::Defaults().analytics.logFile) << name;
         EXPECT_EQ(log.Count("analytics.logFile"), 1u) << name;
     }
@@ -91,8 +92,7 @@ TEST(DeploymentSettings, EachBadKeyGivesOneLineKeepsItsDefaultAndTheRestApplies)
     EXPECT_EQ(s.analytics.logFile, d.analytics.logFile);
     EXPECT_EQ(s.ads.decision, d.ads.decision);
     EXPECT_EQ(s.web.storePage, d.web.storePage);
-    for (const std::string& line : log.Lines())
-        EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 TEST(DeploymentSettings, RemoteConfigurationTimeoutAndBoundsMustMakeSense) {
@@ -135,8 +135,7 @@ TEST(DeploymentSettings, LoadReadsAFileAndKeysAreListedWithoutValues) {
     EXPECT_EQ(s.amazon.appId, "11111111-2222-3333-4444-555555555555");
     const auto keys = s.ConfiguredKeys();
     EXPECT_NE(std::find(keys.begin(), keys.end(), "amazon.appId"), keys.end());
-    for (const auto& k : keys)
-        EXPECT_EQ(k.find("1111"), std::string::npos);
+    for (const auto& k : keys) EXPECT_EQ(k.find("1111"), std::string::npos);
 }
 
 } // namespace

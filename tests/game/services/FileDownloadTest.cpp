@@ -1,4 +1,5 @@
 #include "engine/net/FileDownload.h"
+
 #include "tools/promo/PromoServer.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,12 @@ using engine::DownloadOptions;
 using engine::FileDownloader;
 
 class FileDownloadTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(server.Start());
         dir = std::filesystem::temp_directory_path() /
-              ("figura-download-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "-" + std::to_string(getpid()));
+              ("figura-download-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         options.allowLoopbackHttp = true;
@@ -56,12 +57,8 @@ TEST_F(FileDownloadTest, FailedAnswersLeaveNoFile) {
     };
     options.maxBytes = 1 << 20;
     const Case cases[] = {
-        {"/truncated/promo3.mp4", ""},
-        {"/big", "larger than the size cap"},
-        {"/endless", "cut off at the size cap"},
-        {"/badsig", "signature"},
-        {"/nothing", "status 404"},
-        {"/loop/0", "more than 3 redirects"},
+        {"/truncated/promo3.mp4", ""}, {"/big", "larger than the size cap"}, {"/endless", "cut off at the size cap"},
+        {"/badsig", "signature"},      {"/nothing", "status 404"},           {"/loop/0", "more than 3 redirects"},
     };
     for (const Case& c : cases) {
         const auto r = Get(c.path);

@@ -20,7 +20,7 @@ namespace figura::test {
 /// The development server tools/remoteconfig, started on 127.0.0.1 on a free port for one test and
 /// stopped with it. It serves the document in `File()`, read at every request.
 class RemoteConfigServer {
-  public:
+public:
     explicit RemoteConfigServer(const std::filesystem::path& folder, std::vector<std::string> extraArgs = {})
         : file(folder / "remote-values.json") {
         SetValues(R"({"adduration": "30", "ad_inhouse": "", "banner_refresh_time": "15"})");
@@ -28,8 +28,7 @@ class RemoteConfigServer {
                                       file.string()};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
+        for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
 
         int out[2];
@@ -84,7 +83,7 @@ class RemoteConfigServer {
             << R"({"version": 1, "values": )" << valuesObject << "}";
     }
 
-  private:
+private:
     std::filesystem::path file;
     pid_t pid = -1;
     std::string base = "http://127.0.0.1:1";

@@ -18,7 +18,7 @@ namespace figura::test {
 
 /// A scene with the local services and a save folder of its own; resets the bridge's statics.
 class ServicesFixture : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Bridge::ResetStaticsForTests();
         SingletonServices<ServicesManager>::ResetStatics();
@@ -60,8 +60,7 @@ class ServicesFixture : public ::testing::Test {
 
     /// Engine frames at 60 per second.
     void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            scene->Tick(1.0f / 60.0f);
+        for (int i = 0; i < n; ++i) scene->Tick(1.0f / 60.0f);
     }
     void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 

@@ -29,7 +29,7 @@ struct Applied {
 };
 
 class ServicesManagerTest : public ServicesFixture {
-  protected:
+protected:
     /// The events sent through the bridge's queue; the ad service sends its impressions straight to analytics.
     std::vector<std::string> BridgeEvents() const {
         std::vector<std::string> names;
@@ -103,10 +103,10 @@ TEST_F(ServicesManagerTest, ServedValuesReachTheAdAndCrossPromotionServicesAfter
     EXPECT_TRUE(manager->IsFirebaseInitialized());
     // the start-up steps in their order; the keys are read in the activation's completion
     size_t last = 0;
-    for (const char* line : {"Firebase Initialized", "RemoteConfig configured and ready!", "Fetching data...",
-                             "Fetch completed successfully!", "Remote data loaded and ready (last fetch time",
-                             "key: adduration - 0", "key: ad_inhouse - (", "key: banner_refresh_time - 30",
-                             "key: other_key - line\\nforged"}) {
+    for (const char* line :
+         {"Firebase Initialized", "RemoteConfig configured and ready!", "Fetching data...",
+          "Fetch completed successfully!", "Remote data loaded and ready (last fetch time", "key: adduration - 0",
+          "key: ad_inhouse - (", "key: banner_refresh_time - 30", "key: other_key - line\\nforged"}) {
         const size_t at = IndexOf(log, line);
         ASSERT_LT(at, log.Lines().size()) << line;
         EXPECT_GE(at, last) << line;
@@ -125,12 +125,19 @@ TEST_F(ServicesManagerTest, RemoteNumbersAreAppliedOnlyWhenWholeAndInsideTheirBo
         std::optional<int> bannerRefresh; // bounds 5..3600
     };
     const Case cases[] = {
-        {"45", 45, 45},      {"0", 0, std::nullopt}, {"5000", 5000, std::nullopt},
-        {"-1", std::nullopt, std::nullopt},          {"x", std::nullopt, std::nullopt},
-        {"99999999999", std::nullopt, std::nullopt}, {" 45", std::nullopt, std::nullopt},
-        {"+45", std::nullopt, std::nullopt},         {"4.5", std::nullopt, std::nullopt},
-        {"", std::nullopt, std::nullopt},            {"86401", std::nullopt, std::nullopt},
-        {"3600", 3600, 3600},                        {"4", 4, std::nullopt},
+        {"45", 45, 45},
+        {"0", 0, std::nullopt},
+        {"5000", 5000, std::nullopt},
+        {"-1", std::nullopt, std::nullopt},
+        {"x", std::nullopt, std::nullopt},
+        {"99999999999", std::nullopt, std::nullopt},
+        {" 45", std::nullopt, std::nullopt},
+        {"+45", std::nullopt, std::nullopt},
+        {"4.5", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"86401", std::nullopt, std::nullopt},
+        {"3600", 3600, 3600},
+        {"4", 4, std::nullopt},
     };
     for (const Case& c : cases) {
         // the promotion list comes last, so a refused number before it must not stop the loop
@@ -139,8 +146,7 @@ TEST_F(ServicesManagerTest, RemoteNumbersAreAppliedOnlyWhenWholeAndInsideTheirBo
         LogCapture log;
         BootManager(Settings(server.Url()));
         ASSERT_TRUE(FramesUntil([&] { return !applied.crossAds.empty(); })) << c.value;
-        EXPECT_EQ(applied.adDuration, c.adDuration ? std::vector<int>{*c.adDuration} : std::vector<int>{})
-            << c.value;
+        EXPECT_EQ(applied.adDuration, c.adDuration ? std::vector<int>{*c.adDuration} : std::vector<int>{}) << c.value;
         EXPECT_EQ(applied.bannerRefreshTime, c.bannerRefresh ? std::vector<int>{*c.bannerRefresh} : std::vector<int>{})
             << c.value;
         const size_t refused = (c.adDuration ? 0u : 1u) + (c.bannerRefresh ? 0u : 1u);
@@ -263,9 +269,9 @@ TEST_F(ServicesManagerTest, DeliveredMessageIsLoggedWithoutItsRawTexts) {
     LogCapture log;
     hub->LocalMessagingService().Deliver("sender-1", m);
     Frames(2);
-    for (const char* line : {"Received a new message", "title: Hello\\nforged line", "body: (17 characters)",
-                             "android channel_id: news", "from: sender-1", "link: https://figura.example/news",
-                             "data:"})
+    for (const char* line :
+         {"Received a new message", "title: Hello\\nforged line", "body: (17 characters)", "android channel_id: news",
+          "from: sender-1", "link: https://figura.example/news", "data:"})
         EXPECT_TRUE(log.Contains(line)) << line;
     EXPECT_TRUE(log.Contains(" offer: " + std::string(40, 'v') + "..."));
     for (const std::string& line : log.Lines()) {
@@ -281,12 +287,10 @@ TEST_F(ServicesManagerTest, TokensFromAnotherThreadReachAttributionOnTheMainThre
     // the worker posts while the main thread drains frame after frame
     std::atomic<bool> finished{false};
     std::thread worker([&] {
-        for (int i = 0; i < 2000; ++i)
-            manager->OnTokenReceived("worker", "token-" + std::to_string(i));
+        for (int i = 0; i < 2000; ++i) manager->OnTokenReceived("worker", "token-" + std::to_string(i));
         finished = true;
     });
-    while (!finished)
-        Frames(1);
+    while (!finished) Frames(1);
     worker.join();
     Frames(1);
     EXPECT_EQ(hub->LocalAttributionService().PushTokenForTests(), "token-1999");

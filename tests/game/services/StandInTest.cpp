@@ -47,8 +47,7 @@ TEST_F(StandInTest, AdjustEventsGoThroughTheMainThreadQueueAndLogNoToken) {
     EXPECT_EQ(hub->LocalAttributionService().TrackedEventCount(), 0);
     Frames(1);
     EXPECT_EQ(hub->LocalAttributionService().TrackedEventCount(), 1);
-    for (const std::string& line : log.Lines())
-        EXPECT_EQ(line.find("abc123token"), std::string::npos) << line;
+    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("abc123token"), std::string::npos) << line;
 }
 
 TEST_F(StandInTest, RemoteConfigFetchReturnsTheSettingsValuesAfterDefaultsInOrder) {
@@ -129,7 +128,7 @@ namespace figura::test {
 namespace {
 
 class RemoteServerTest : public ServicesFixture {
-  protected:
+protected:
     // The fetch runs on a worker thread: tick until its completion ran (bounded).
     sdk::TaskResult FetchNow() {
         std::optional<sdk::TaskResult> result;

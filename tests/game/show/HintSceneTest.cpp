@@ -40,7 +40,8 @@ protected:
     HintManager& Hints() { return *Lv()->hintManagerScript.Get(); }
     Hint* HintOf(std::string_view character) {
         for (const auto& ref : Hints().hints)
-            if (Hint* h = ref.Get(); h && h->relatedTargert.Get() && h->relatedTargert.Get()->Name() == character) return h;
+            if (Hint* h = ref.Get(); h && h->relatedTargert.Get() && h->relatedTargert.Get()->Name() == character)
+                return h;
         return nullptr;
     }
     CharController& Char(std::string_view name) {

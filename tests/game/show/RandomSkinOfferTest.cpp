@@ -71,7 +71,7 @@ TEST_F(RandomSkinOffer, Level8PopsInPartByPartTheButtonLastAndLevel9HidesIt) {
     game->Seconds(1.0f);
     EXPECT_EQ(Part("Label"), 1.0f);
     EXPECT_EQ(Part("BtnGet"), 0.0f); // two seconds more for the button
-    game->Seconds(1.1f); // 2.4 s: the button has begun and takes no taps yet
+    game->Seconds(1.1f);             // 2.4 s: the button has begun and takes no taps yet
     EXPECT_GT(Part("BtnGet"), 0.0f);
     EXPECT_LT(Part("BtnGet"), 1.0f);
     EXPECT_FALSE(Obj(BUTTON)->GetComponent<Button>()->IsInteractable());

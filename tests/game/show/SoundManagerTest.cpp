@@ -1,4 +1,6 @@
 // The sound manager on the silent backend: what plays, when, and at which music volume.
+#include "game/show/SoundManager.h"
+
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SilentBackend.h"
@@ -8,9 +10,8 @@
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/show/LevelSound.h"
-#include "game/show/SoundManager.h"
-#include "tests/support/GameFixture.h"
 #include "support/FrameTime.h"
+#include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -194,7 +195,8 @@ TEST_F(SoundManagerTest, LevelWinPlaysTheJingleUnderADipAndTheLevelsLaugh) {
     EXPECT_EQ(W().CountPlayed("jingle-win"), 1);
     EXPECT_EQ(W().CountPlayed("laugh11"), 1);
     const auto& log = W().Silent().PlayedLog();
-    const auto jingle = std::find_if(log.begin(), log.end(), [](const PlayRecord& r) { return r.clip == "Sounds/jingle-win"; });
+    const auto jingle =
+        std::find_if(log.begin(), log.end(), [](const PlayRecord& r) { return r.clip == "Sounds/jingle-win"; });
     ASSERT_NE(jingle, log.end());
     EXPECT_TRUE(jingle->oneShot);
     EXPECT_EQ(jingle->source, "Sound");
@@ -221,7 +223,13 @@ TEST_F(SoundManagerTest, WinLaughFollowsTheLevelAndItsSpecialRules) {
     const Case cases[] = {
         {"level 1", 1, LevelType::Level, 1, 1, {"Sounds/laugh0"}, nullptr},
         {"level 70 after the last win", 70, LevelType::Level, 70, 70, {"Sounds/laugh69"}, nullptr},
-        {"ads variant of 52 plays two", 52, LevelType::AdsLevel, 52, 52, {"Sounds/ads-laugh", "Sounds/laugh51"}, nullptr},
+        {"ads variant of 52 plays two",
+         52,
+         LevelType::AdsLevel,
+         52,
+         52,
+         {"Sounds/ads-laugh", "Sounds/laugh51"},
+         nullptr},
         {"ads variant at frontier 45", 30, LevelType::AdsLevel, 45, 45, {"Sounds/laugh45"}, nullptr},
         {"beyond the list", 71, LevelType::Level, 70, 70, {}, "Current level is not mapped to any index."},
     };
@@ -255,9 +263,9 @@ TEST_F(SoundManagerTest, ChapterStartClipPlaysOnlyOnAChaptersFirstLevelAndNotTwi
         const char* expected; // null: nothing
     };
     const Case cases[] = {
-        {1, LevelType::Level, "Sounds/start0"},   {11, LevelType::Level, "Sounds/start1"},
-        {12, LevelType::Level, nullptr},          {11, LevelType::AdsLevel, nullptr},
-        {61, LevelType::Level, "Sounds/start6"},  {71, LevelType::Level, nullptr},
+        {1, LevelType::Level, "Sounds/start0"},  {11, LevelType::Level, "Sounds/start1"},
+        {12, LevelType::Level, nullptr},         {11, LevelType::AdsLevel, nullptr},
+        {61, LevelType::Level, "Sounds/start6"}, {71, LevelType::Level, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

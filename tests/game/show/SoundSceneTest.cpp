@@ -71,9 +71,9 @@ TEST_F(SoundScene, EveryClipAndPlaylistOfTheManagerIsABakedSound) {
     EXPECT_EQ(sm.levelLaughSongsHolderList.size(), 70u) << "one laugh per level";
     EXPECT_EQ(sm.levelStartholderList.size(), 7u);
     EXPECT_EQ(sm.levelLoseholderList.size(), 7u);
-    for (const AudioClipPtr& c : {sm.mainButton, sm.hintButton, sm.playButton, sm.choiceLevel, sm.settingOpenButton,
-                                  sm.settingCloseButton, sm.itemShopBuyButton, sm.getFreeSkinButton, sm.changePose,
-                                  sm.correctPosDrop, sm.specialSpotClickSound})
+    for (const AudioClipPtr& c :
+         {sm.mainButton, sm.hintButton, sm.playButton, sm.choiceLevel, sm.settingOpenButton, sm.settingCloseButton,
+          sm.itemShopBuyButton, sm.getFreeSkinButton, sm.changePose, sm.correctPosDrop, sm.specialSpotClickSound})
         ASSERT_NE(c, nullptr);
     EXPECT_NE(sm.nextPageLevelAudioSource.Get()->clip, nullptr);
     EXPECT_TRUE(Music().loop);

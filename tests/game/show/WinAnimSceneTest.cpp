@@ -1,6 +1,7 @@
 // The characters' win and lose animations on the baked levels: the switch of each placed character to its
 // "-win" form a level-dependent moment after the win, the random endings of the boy-and-girl levels, the
 // lose screen that comes even when a level's lose handling never ends, and endings configured short.
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -8,7 +9,6 @@
 #include "game/flow/Level.h"
 #include "game/flow/SectionSettings.h"
 #include "game/puzzle/CharController.h"
-#include "engine/core/Log.h"
 #include "game/show/PlaySingleWinPosAnim.h"
 #include "game/show/RandomLoseAnim.h"
 #include "game/show/RandomWinAnim.h"
@@ -31,7 +31,8 @@ protected:
     /// The current animation of the level's character `name`.
     std::string Playing(std::string_view name) {
         for (const ObjectRef& ref : Lv()->charList)
-            if (ref.Get()->Name() == name) return std::string(ref.Get()->GetComponent<SkeletonAnimation>()->CurrentAnimationName());
+            if (ref.Get()->Name() == name)
+                return std::string(ref.Get()->GetComponent<SkeletonAnimation>()->CurrentAnimationName());
         return "";
     }
     void Lose() {
@@ -56,11 +57,10 @@ TEST(PlaySingleWinPosAnim, TheDelayTableGivesQuickLevelsTheirShortWait) {
         const char* object;
         float delay;
     };
-    const Case cases[] = {{1, "Level_1(Clone)", 0.05f},      {11, "Level_11(Clone)", 0.05f},
-                          {12, "Level_12(Clone)", 1.25f},    {20, "Level_20(Clone)", 1.25f},
-                          {21, "Level_21(Clone)", 0.05f},    {64, "Level_64(Clone)", 0.05f},
-                          {56, "Level_56(Clone)", 1.25f},    {56, "Level_56_Ads(Clone)", 0.05f},
-                          {51, "Level_51_Ads(Clone)", 0.05f}};
+    const Case cases[] = {
+        {1, "Level_1(Clone)", 0.05f},   {11, "Level_11(Clone)", 0.05f},     {12, "Level_12(Clone)", 1.25f},
+        {20, "Level_20(Clone)", 1.25f}, {21, "Level_21(Clone)", 0.05f},     {64, "Level_64(Clone)", 0.05f},
+        {56, "Level_56(Clone)", 1.25f}, {56, "Level_56_Ads(Clone)", 0.05f}, {51, "Level_51_Ads(Clone)", 0.05f}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(PlaySingleWinPosAnim::WinSwitchDelay(c.level, c.object), c.delay) << c.object;
 }
@@ -106,7 +106,8 @@ TEST_F(WinAnimScene, ABoyAndGirlLevelCelebratesWithOneRandomPairOfWinAnimations)
     const auto& girls = random->winAnimationsGirl;
     const auto at = std::find(girls.begin(), girls.end(), Playing("BaseChar_Girl"));
     ASSERT_NE(at, girls.end()) << Playing("BaseChar_Girl");
-    EXPECT_EQ(Playing("BaseChar"), random->winAnimationsBoy[static_cast<size_t>(at - girls.begin())]) << "the same pick";
+    EXPECT_EQ(Playing("BaseChar"), random->winAnimationsBoy[static_cast<size_t>(at - girls.begin())])
+        << "the same pick";
 }
 
 TEST_F(WinAnimScene, ABoyAndGirlLevelLosesWithOneRandomPairAndItsEndOpensTheLoseScreen) {
@@ -152,7 +153,12 @@ TEST_F(WinAnimScene, EndingsConfiguredShortLogOneLineAndPlayWhatTheyCan) {
         const char* line;
     };
     const Case cases[] = {
-        {"no girl animations", [&] { win->winAnimationsGirl.clear(); win->PlayRandomWinAnimation(); }, "no win animations"},
+        {"no girl animations",
+         [&] {
+             win->winAnimationsGirl.clear();
+             win->PlayRandomWinAnimation();
+         },
+         "no win animations"},
         {"a boy one short",
          [&] {
              win->winAnimationsGirl = {"z-s2-11-g-win1", "z-s2-11-g-win2"};

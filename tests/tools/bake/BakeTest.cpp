@@ -8,19 +8,19 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "game/flow/CameraSizeSetter.h"
+#include "game/flow/GameController.h"
 #include "game/flow/GamePlay.h"
 #include "game/flow/LosePopup.h"
+#include "game/flow/SectionSettings.h"
+#include "game/flow/UIController.h"
 #include "game/flow/WinPopup.h"
 #include "game/select/ListLevel.h"
 #include "game/services/BaseButton.h"
-#include "game/flow/GameController.h"
-#include "game/flow/SectionSettings.h"
-#include "game/flow/UIController.h"
 #include "tests/support/Baker.h"
 #include "tests/support/GameFixture.h"
 
-#include <gtest/gtest.h>
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -95,7 +95,8 @@ TEST_F(BakedScene, LoadsWithoutWarningsAndBindsEveryCall) {
         for (const BoundCall& call : list.calls) {
             GameObject* target = call.target.Get();
             ASSERT_NE(target, nullptr) << owner.Path() << ": " << call.targetPath;
-            EXPECT_NE(call.type->find(*target), nullptr) << owner.Path() << " -> " << call.targetPath << " " << call.op->name;
+            EXPECT_NE(call.type->find(*target), nullptr)
+                << owner.Path() << " -> " << call.targetPath << " " << call.op->name;
             ++bound;
         }
     };
@@ -182,7 +183,9 @@ TEST_F(BakedScene, MenuButtonsDriveTheScreens) {
 std::vector<int16_t> ReadPcm(const fs::path& file, int& rate) {
     std::ifstream in(file, std::ios::binary);
     std::vector<char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto u16 = [&](size_t at) { return static_cast<uint16_t>(static_cast<uint8_t>(d[at]) | static_cast<uint8_t>(d[at + 1]) << 8); };
+    auto u16 = [&](size_t at) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(d[at]) | static_cast<uint8_t>(d[at + 1]) << 8);
+    };
     auto u32 = [&](size_t at) { return static_cast<uint32_t>(u16(at)) | static_cast<uint32_t>(u16(at + 2)) << 16; };
     if (d.size() < 44 || std::string(d.data(), 4) != "RIFF" || std::string(d.data() + 8, 4) != "WAVE") return {};
     if (u16(20) != 1 || u16(22) != 1 || u16(34) != 16 || std::string(d.data() + 36, 4) != "data") return {};
@@ -238,7 +241,8 @@ TEST(Baker, DesktopIconComesAtEveryUsualSize) {
         EXPECT_EQ(icon->Width(), size);
         EXPECT_EQ(icon->Height(), size);
         const auto px = icon->Pixels();
-        const size_t centre = (static_cast<size_t>(size / 2) * static_cast<size_t>(size) + static_cast<size_t>(size / 2)) * 4;
+        const size_t centre =
+            (static_cast<size_t>(size / 2) * static_cast<size_t>(size) + static_cast<size_t>(size / 2)) * 4;
         EXPECT_EQ(px[centre + 3], 255);
     }
 }
@@ -256,13 +260,16 @@ TEST(Baker, BadSourceGivesOneLineNamingFileAndField) {
          [](nlohmann::json& j) { j["root"]["children"][7]["children"][0]["children"][0]["image"] = "no_such_sprite"; },
          "root.children[7].children[0].children[0].image"},
         {"call target missing", "scene/Main.json",
-         [](nlohmann::json& j) { j["root"]["children"][7]["children"][0]["children"][5]["onClick"][0]["target"] = "Nowhere"; },
+         [](nlohmann::json& j) {
+             j["root"]["children"][7]["children"][0]["children"][5]["onClick"][0]["target"] = "Nowhere";
+         },
          "root.children[7].children[0].children[5].onClick[0].target"},
-        {"unknown glyph", "ui/UiArt.json", [](nlohmann::json& j) { j["sprites"][10]["glyph"] = "teapot"; }, "sprites[10].glyph"},
+        {"unknown glyph", "ui/UiArt.json", [](nlohmann::json& j) { j["sprites"][10]["glyph"] = "teapot"; },
+         "sprites[10].glyph"},
         {"bad colour", "ui/UiArt.json", [](nlohmann::json& j) { j["palette"]["coral"] = "#12"; }, "palette.coral"},
         {"no version", "scene/Main.json", [](nlohmann::json& j) { j.erase("version"); }, "version"},
-        {"unknown instrument", "sounds/Sounds.json", [](nlohmann::json& j) { j["clips"][0]["tones"][0]["inst"] = "kazoo"; },
-         "clips[0].tones[0].inst"},
+        {"unknown instrument", "sounds/Sounds.json",
+         [](nlohmann::json& j) { j["clips"][0]["tones"][0]["inst"] = "kazoo"; }, "clips[0].tones[0].inst"},
         {"bad chord", "sounds/Sounds.json",
          [](nlohmann::json& j) {
              for (auto& c : j["clips"])
@@ -270,7 +277,9 @@ TEST(Baker, BadSourceGivesOneLineNamingFileAndField) {
          },
          "song.chords[1]"},
         {"sound not baked", "scene/Main.json",
-         [](nlohmann::json& j) { j["root"]["children"][4]["components"][0]["fields"]["mainButton"] = "Sounds/Ui/nope"; },
+         [](nlohmann::json& j) {
+             j["root"]["children"][4]["components"][0]["fields"]["mainButton"] = "Sounds/Ui/nope";
+         },
          "root.children[4].components[0].fields.mainButton"},
         {"icon size", "ui/AppIcon.json", [](nlohmann::json& j) { j["sizes"][1] = 7; }, "sizes"},
     };

@@ -1,11 +1,11 @@
 #include "tools/bake/CharacterBake.h"
-#include "tools/bake/Steps.h"
 
 #include "engine/core/Log.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonJson.h"
 #include "tests/support/Baker.h"
 #include "tests/support/GameFixture.h"
+#include "tools/bake/Steps.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -45,8 +45,7 @@ double SignedArea(const Polygon& p) {
 bool Inside(const Polygon& p, double x, double y) {
     bool in = false;
     for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
-        if ((p[i][1] > y) != (p[j][1] > y) &&
-            x < (p[j][0] - p[i][0]) * (y - p[i][1]) / (p[j][1] - p[i][1]) + p[i][0])
+        if ((p[i][1] > y) != (p[j][1] > y) && x < (p[j][0] - p[i][0]) * (y - p[i][1]) / (p[j][1] - p[i][1]) + p[i][0])
             in = !in;
     return in;
 }
@@ -152,7 +151,8 @@ TEST(CharacterBake, EveryCharacterAndTheHandBakeIntoSkeletonsTheEngineLoads) {
             for (size_t i = 0; i < sk.Slots().size(); ++i) {
                 const int att = sk.Slots()[i].attachment;
                 ASSERT_GE(att, 0) << data->slots[i].name;
-                const std::string& region = data->regionNames[static_cast<size_t>(data->attachments[static_cast<size_t>(att)].region)];
+                const std::string& region =
+                    data->regionNames[static_cast<size_t>(data->attachments[static_cast<size_t>(att)].region)];
                 repainted += region.rfind(skin.name + "/", 0) == 0;
             }
             EXPECT_GT(repainted, 0u) << skin.name;
@@ -296,7 +296,8 @@ TEST(CharacterBake, EveryLibraryPoseHasItsOwnSilhouette) {
         SCOPED_TRACE(name);
         const Rig rig = LoadRig(ctx, name);
         std::vector<std::pair<std::string, std::vector<bool>>> shapes;
-        for (const auto& [poseName, pose] : rig.poses) shapes.emplace_back(poseName, Raster(PoseSilhouette(rig, pose, 0.05)));
+        for (const auto& [poseName, pose] : rig.poses)
+            shapes.emplace_back(poseName, Raster(PoseSilhouette(rig, pose, 0.05)));
         for (size_t i = 0; i < shapes.size(); ++i)
             for (size_t j = i + 1; j < shapes.size(); ++j) {
                 size_t differ = 0, any = 0;

@@ -105,18 +105,26 @@ TEST(SceneryBake, BadSourceGivesOneLineNamingFileAndField) {
         const char* field;
     };
     const Case cases[] = {
-        {"bad colour", [](nlohmann::json& j) { j["chapters"][0]["palette"]["skyTop"] = "#12"; }, "chapters[0].palette.skyTop"},
+        {"bad colour", [](nlohmann::json& j) { j["chapters"][0]["palette"]["skyTop"] = "#12"; },
+         "chapters[0].palette.skyTop"},
         {"unknown colour name", [](nlohmann::json& j) { j["chapters"][1]["backdrop"][0]["color"] = "plaid"; },
          "chapters[1].backdrop[0].color"},
         {"unknown element", [](nlohmann::json& j) { j["chapters"][2]["backdrop"][1]["kind"] = "volcano"; },
          "chapters[2].backdrop[1].kind"},
         {"unknown field", [](nlohmann::json& j) { j["chapters"][3]["backdrop"][0]["colour"] = "#ffffff"; },
          "chapters[3].backdrop[0].colour"},
-        {"unknown prop in a backdrop", [](nlohmann::json& j) { j["chapters"][4]["backdrop"].push_back({{"kind", "prop"}, {"name", "yacht"}, {"pos", {0, 0}}}); },
+        {"unknown prop in a backdrop",
+         [](nlohmann::json& j) {
+             j["chapters"][4]["backdrop"].push_back({{"kind", "prop"}, {"name", "yacht"}, {"pos", {0, 0}}});
+         },
          "chapters[4].backdrop[7].name"},
         {"spacing that never ends a pattern", [](nlohmann::json& j) { j["chapters"][1]["backdrop"][0]["spacing"] = 0; },
          "chapters[1].backdrop[0].spacing"},
-        {"bad prop size", [](nlohmann::json& j) { j["props"]["tree"]["size"] = {0, 3}; }, "props.tree.size"},
+        {"bad prop size",
+         [](nlohmann::json& j) {
+             j["props"]["tree"]["size"] = {0, 3};
+         },
+         "props.tree.size"},
         {"unknown drawing", [](nlohmann::json& j) { j["props"]["car-red"]["art"] = "tractor"; }, "props.car-red.art"},
         {"missing chapter", [](nlohmann::json& j) { j["chapters"].erase(6); }, "chapters"},
     };
