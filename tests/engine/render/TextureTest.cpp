@@ -89,9 +89,13 @@ TEST(Texture, ChunkSizesAreCheckedAgainstTheFileBeforeDecoding) {
     ASSERT_TRUE(WritePng(dir / "whole.png", px, {16, 16}));
     const std::vector<char> whole = ReadAll(dir / "whole.png");
     // after the signature and header, a text chunk claiming 0x7fffffff bytes
-    const std::string huge = std::string(whole.begin(), whole.begin() + 33) + "\x7f\xff\xff\xfftEXtabcd" +
-                             std::string(whole.begin() + 33, whole.end());
-    std::ofstream(dir / "huge.png", std::ios::binary).write(huge.data(), static_cast<std::streamsize>(huge.size()));
+    static constexpr char HUGE_CHUNK[] = {'\x7f', '\xff', '\xff', '\xff', 't', 'E', 'X', 't', 'a', 'b', 'c', 'd'};
+    {
+        std::ofstream huge(dir / "huge.png", std::ios::binary);
+        huge.write(whole.data(), 33);
+        huge.write(HUGE_CHUNK, sizeof HUGE_CHUNK);
+        huge.write(whole.data() + 33, static_cast<std::streamsize>(whole.size() - 33));
+    }
     std::vector<char> wide = whole;
     wide[16] = 0x7f; // IHDR width, top byte
     std::ofstream(dir / "wide.png", std::ios::binary).write(wide.data(), static_cast<std::streamsize>(wide.size()));
