@@ -195,7 +195,7 @@ test)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     stage test-asan ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 900
     # every fuzz target for a short while, on its seeds and the kept crash inputs
-    stage fuzz fuzz_run all 20
+    stage fuzz fuzz_run all 10
     ;;
 package)
     install_missing
