@@ -14,7 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Display.h"
 #include "engine/render/RenderDevice.h"
-#include "game/flow/SingletonServices.h"
+#include "game/model/SingletonServices.h"
 #include "game/services/Bridge.h"
 #include "sdk/DeploymentSettings.h"
 #include "sdk/ServiceHub.h"

@@ -7,7 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiLayout.h"
 #include "game/flow/GameController.h"
-#include "game/flow/TaskUtil.h"
+#include "game/model/TaskUtil.h"
 
 #include <memory>
 

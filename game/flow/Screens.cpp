@@ -1,7 +1,7 @@
 #include "game/flow/Screens.h"
 
 #include "game/flow/GameController.h"
-#include "game/flow/SectionSettings.h"
+#include "game/model/SectionSettings.h"
 #include "game/services/Bridge.h"
 
 namespace figura::Screens {

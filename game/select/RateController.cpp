@@ -4,8 +4,8 @@
 #include "engine/core/InstanceSlot.h"
 #include "engine/core/Log.h"
 #include "game/flow/GameController.h"
-#include "game/flow/PrefsX.h"
-#include "game/flow/TaskUtil.h"
+#include "game/model/PrefsX.h"
+#include "game/model/TaskUtil.h"
 #include "game/select/RatePopup.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Image.h"
-#include "game/flow/PrefsX.h"
-#include "game/flow/TaskUtil.h"
 #include "game/flow/UIController.h"
+#include "game/model/PrefsX.h"
+#include "game/model/TaskUtil.h"
 #include "game/select/RateController.h"
 #include "game/services/Bridge.h"
 

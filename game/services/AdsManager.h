@@ -3,7 +3,7 @@
 #include "engine/core/AppState.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Routine.h"
-#include "game/flow/SingletonServices.h"
+#include "game/model/SingletonServices.h"
 #include "sdk/AdTypes.h"
 #include "sdk/DeploymentSettings.h"
 

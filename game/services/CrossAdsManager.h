@@ -4,7 +4,7 @@
 #include "engine/core/Routine.h"
 #include "engine/net/FileDownload.h"
 #include "engine/video/VideoPlayer.h"
-#include "game/flow/SingletonServices.h"
+#include "game/model/SingletonServices.h"
 #include "game/services/CrossAdsInfo.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/MainThreadQueue.h"
-#include "game/flow/SingletonServices.h"
+#include "game/model/SingletonServices.h"
 #include "game/services/RemoteConfigTargets.h"
 #include "sdk/ServiceTypes.h"
 

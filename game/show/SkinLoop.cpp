@@ -5,8 +5,8 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
-#include "game/flow/PrefKeys.h"
-#include "game/flow/PrefsX.h"
+#include "game/model/PrefKeys.h"
+#include "game/model/PrefsX.h"
 
 namespace figura {
 

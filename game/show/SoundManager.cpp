@@ -12,8 +12,8 @@
 #include "engine/core/Scene.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
-#include "game/flow/TaskUtil.h"
 #include "game/model/SectionSettings.h"
+#include "game/model/TaskUtil.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
-#include "game/flow/SectionSettings.h"
+#include "game/model/SectionSettings.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/TextFiles.h"
 

@@ -8,7 +8,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/ui/RectTransform.h"
 #include "game/flow/GameController.h"
-#include "game/flow/SectionSettings.h"
+#include "game/model/SectionSettings.h"
 #include "tests/support/GameFixture.h"
 
 #include <SDL.h>

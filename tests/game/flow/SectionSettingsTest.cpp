@@ -1,9 +1,9 @@
-#include "game/flow/SectionSettings.h"
+#include "game/model/SectionSettings.h"
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
-#include "game/flow/PrefKeys.h"
-#include "game/flow/PrefsX.h"
+#include "game/model/PrefKeys.h"
+#include "game/model/PrefsX.h"
 
 #include <gtest/gtest.h>
 

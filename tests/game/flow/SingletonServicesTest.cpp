@@ -1,4 +1,4 @@
-#include "game/flow/SingletonServices.h"
+#include "game/model/SingletonServices.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"

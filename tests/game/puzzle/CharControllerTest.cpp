@@ -1,7 +1,7 @@
 #include "engine/core/Log.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "game/flow/PrefKeys.h"
+#include "game/model/PrefKeys.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "tests/game/puzzle/PuzzleTestScene.h"
 

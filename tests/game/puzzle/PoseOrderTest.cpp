@@ -3,7 +3,7 @@
 #include "engine/prefs/PrefsStore.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
-#include "game/flow/SectionSettings.h"
+#include "game/model/SectionSettings.h"
 #include "game/puzzle/CharController.h"
 #include "tests/support/GameFixture.h"
 

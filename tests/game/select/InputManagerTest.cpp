@@ -3,7 +3,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/prefs/PrefsStore.h"
-#include "game/flow/SectionSettings.h"
+#include "game/model/SectionSettings.h"
 #include "support/FrameTime.h"
 #include "tests/support/GameFixture.h"
 

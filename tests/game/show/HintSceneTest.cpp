@@ -6,7 +6,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
-#include "game/flow/SectionSettings.h"
+#include "game/model/SectionSettings.h"
 #include "game/puzzle/CharController.h"
 #include "game/services/Bridge.h"
 #include "game/show/Hint.h"

@@ -8,7 +8,7 @@
 #include "engine/prefs/PrefsStore.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
-#include "game/flow/SectionSettings.h"
+#include "game/model/SectionSettings.h"
 #include "game/show/SoundManager.h"
 #include "tests/support/GameFixture.h"
 

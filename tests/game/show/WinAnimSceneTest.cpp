@@ -7,7 +7,7 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
-#include "game/flow/SectionSettings.h"
+#include "game/model/SectionSettings.h"
 #include "game/puzzle/CharController.h"
 #include "game/show/PlaySingleWinPosAnim.h"
 #include "game/show/RandomLoseAnim.h"

@@ -1,4 +1,4 @@
-#include "game/flow/TaskUtil.h"
+#include "game/model/TaskUtil.h"
 
 #include "engine/core/Component.h"
 
