@@ -1,0 +1,34 @@
+#include "game/show/LevelEndAnim_24.h"
+
+#include "engine/assets/ComponentBindings.h"
+#include "engine/tween/TweenSystem.h"
+#include "game/show/EndingTweens.h"
+
+namespace figura {
+
+using namespace engine;
+
+void LevelEndAnim_24::Start() { EndingTweens(GetScene()); }
+
+void LevelEndAnim_24::PlaySpecialEndAnim() {
+    const ComponentRef<LevelEndAnim_24> self(this);
+    FadeOutTogether(EndingTweens(GetScene()), spriteRenderers, skeletonAnimations, fadeDuration, SKELETON_SECONDS,
+                    Owner().Ref())
+        .OnComplete([self] {
+            LevelEndAnim_24* me = self.Get();
+            if (!me) return;
+            if (GameObject* o = me->objectsToActivate.Get()) o->SetActive(true);
+            me->ExtraCall.Invoke();
+        });
+}
+
+void LevelEndAnim_24::RegisterBindings(ComponentBindings<LevelEndAnim_24>& b) {
+    b.Field<&LevelEndAnim_24::skeletonAnimations>("skeletonAnimations")
+        .Field<&LevelEndAnim_24::spriteRenderers>("spriteRenderers")
+        .Field<&LevelEndAnim_24::objectsToActivate>("objectsToActivate")
+        .Field<&LevelEndAnim_24::ExtraCall>("ExtraCall")
+        .Field<&LevelEndAnim_24::fadeDuration>("fadeDuration")
+        .Operation<&LevelEndAnim_24::PlaySpecialEndAnim>("PlaySpecialEndAnim");
+}
+
+} // namespace figura
