@@ -104,7 +104,10 @@ Json PieceNode(BakeContext& ctx, const SourceReader& r, const LevelSource& lv, c
     if (v.contains("prop")) {
         const std::string prop = r.String(v, "prop", field);
         const std::string sprite = SceneryPropsAtlas(CurrentScenery()) + "#" + prop;
-        if (!ctx.sprites.contains(sprite) && !ctx.Has(SceneryPropsAtlas(CurrentScenery()) + ".json"))
+        // checked against the props this bake drew (a bake of the levels alone keeps the earlier sheet)
+        const std::string sheet = SceneryPropsAtlas(CurrentScenery()) + "#";
+        const auto drawn = ctx.sprites.lower_bound(sheet);
+        if (drawn != ctx.sprites.end() && drawn->first.starts_with(sheet) && !ctx.sprites.contains(sprite))
             r.Fail(FieldPath(field, "prop"), fmt::format("the scenery has no prop \"{}\"", prop));
         comps.push_back({{"type", "SpriteRenderer"},
                          {"fields", {{"sprite", sprite}, {"flipX", v.value("flip", false)}, {"sortingOrder", order}}}});

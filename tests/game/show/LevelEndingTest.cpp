@@ -4,6 +4,7 @@
 #include "engine/assets/ComponentBindings.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SilentBackend.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -116,6 +117,7 @@ TEST_F(LevelEnding, EachEndingLevelShowsItsEndingObjectBeforeTheWinScreen) {
         ASSERT_NE(ending, nullptr);
         EXPECT_FALSE(ending->ActiveInHierarchy()) << "hidden while the level is played";
         Settle();
+        LogCapture log;
         Win();
         ASSERT_GE(Until([&] { return ending->ActiveInHierarchy(); }, 3.0), 0) << "the ending never came";
         EXPECT_FALSE(WinScreen());
@@ -123,6 +125,7 @@ TEST_F(LevelEnding, EachEndingLevelShowsItsEndingObjectBeforeTheWinScreen) {
         EXPECT_FALSE(WinScreen()) << "the scene is seen before the win screen covers it";
         test::KeepPicture(game->App(), "ending-" + std::to_string(c.level) + ".png");
         EXPECT_GE(Until([&] { return WinScreen(); }, 7.0), 0) << "the win screen follows";
+        EXPECT_EQ(log.Count("Animation not found"), 0u) << "every figure has what its ending plays";
     }
 }
 
