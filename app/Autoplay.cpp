@@ -72,7 +72,8 @@ constexpr double ENDING_SECONDS = 6.0;
 std::vector<ObjectRef> EndingObjects(const GameObject& root) {
     std::vector<ObjectRef> out;
     auto named = [&](const auto* e) {
-        if (GameObject* o = e ? FindNamed(e->objectsToActivate, e->objectNameCriteria) : nullptr) out.push_back(o->Ref());
+        if (GameObject* o = e ? FindNamed(e->objectsToActivate, e->objectNameCriteria) : nullptr)
+            out.push_back(o->Ref());
     };
     named(root.GetComponent<LevelEndAnim>());
     named(root.GetComponent<LevelEndAnim_8>());

@@ -21,8 +21,7 @@ class TweenSystem;
 engine::TweenSystem& EndingTweens(engine::Scene& scene);
 
 /// The sprite's alpha to `alpha` over `seconds`, its colour kept.
-engine::TweenHandle FadeSprite(engine::TweenSystem& tweens, engine::SpriteRenderer& sprite, float alpha,
-                               float seconds);
+engine::TweenHandle FadeSprite(engine::TweenSystem& tweens, engine::SpriteRenderer& sprite, float alpha, float seconds);
 
 /// The skeleton's tint from `from` to `to` over `seconds`; the tween lives as long as the skeleton's object.
 engine::TweenHandle TweenTint(engine::TweenSystem& tweens, engine::SkeletonAnimation& skeleton, engine::Color from,

@@ -60,7 +60,8 @@ void LevelEndAnim::PlayAnimationSequence(SkeletonAnimation& skeletonAnimation) {
     // the faded characters come back as their ending animation starts
     TweenSystem& tweens = EndingTweens(GetScene());
     for (const auto& ref : skeletonAnimations)
-        if (SkeletonAnimation* k = ref.Get()) TweenTint(tweens, *k, {1, 1, 1, 1}, {1, 1, 1, 1}, 0.0f).SetDelay(ANIM_DELAY);
+        if (SkeletonAnimation* k = ref.Get())
+            TweenTint(tweens, *k, {1, 1, 1, 1}, {1, 1, 1, 1}, 0.0f).SetDelay(ANIM_DELAY);
 }
 
 void LevelEndAnim::OnFirstAnimationComplete(SkeletonAnimation& skeletonAnimation) {

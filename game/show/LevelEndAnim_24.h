@@ -14,7 +14,8 @@ class SpriteRenderer;
 } // namespace engine
 
 /// The closing scene of level 24: the playfield pictures and the characters fade out together, then the ending
-/// object comes on and `ExtraCall` is raised. The skeletons always take 1 s, whatever `fadeDuration` is. Main thread only.
+/// object comes on and `ExtraCall` is raised. The skeletons always take 1 s, whatever `fadeDuration` is. Main thread
+/// only.
 class LevelEndAnim_24 final : public engine::Component {
 public:
     static constexpr float SKELETON_SECONDS = 1.0f;

@@ -17,7 +17,6 @@ class SpriteRenderer;
 /// object comes on and `ExtraCall` is raised. The skeletons take `fadeDuration` as the pictures do. Main thread only.
 class LevelEndAnim_64 final : public engine::Component {
 public:
-
     std::vector<engine::ComponentRef<engine::SkeletonAnimation>> skeletonAnimations;
     std::vector<engine::ComponentRef<engine::SpriteRenderer>> spriteRenderers;
     engine::ObjectRef objectsToActivate; ///< inactive until the ending

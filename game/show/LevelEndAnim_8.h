@@ -21,9 +21,9 @@ class SpriteRenderer;
 /// Main thread only.
 class LevelEndAnim_8 final : public engine::Component {
 public:
-    static constexpr float ANIM_DELAY = 0.2f;        ///< seconds before the ending animation starts
-    static constexpr float PICTURES_SECONDS = 0.1f;  ///< the playfield pictures' fade
-    static constexpr float LEAVE_BEFORE_END = 0.7f;  ///< seconds before "ending_0" ends
+    static constexpr float ANIM_DELAY = 0.2f;       ///< seconds before the ending animation starts
+    static constexpr float PICTURES_SECONDS = 0.1f; ///< the playfield pictures' fade
+    static constexpr float LEAVE_BEFORE_END = 0.7f; ///< seconds before "ending_0" ends
     static constexpr float LEAVE_SECONDS = 2.0f;
     static constexpr engine::Vec2 LEAVE_BY{4.0f, 4.0f};
 

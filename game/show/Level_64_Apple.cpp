@@ -29,8 +29,7 @@ void Level_64_Apple::FadeInObject() {
     GameObject* o = objectToFadeIn.Get();
     SpriteRenderer* s = o ? o->GetComponent<SpriteRenderer>() : nullptr;
     if (!s) {
-        Log::Warn("Level_64_Apple on \"{}\": objectToFadeIn has no sprite renderer; it drops unseen",
-                  Owner().Name());
+        Log::Warn("Level_64_Apple on \"{}\": objectToFadeIn has no sprite renderer; it drops unseen", Owner().Name());
         MoveObject();
         return;
     }

@@ -31,8 +31,8 @@ constexpr int PROP_ORDER = 80;
 
 struct EndingKind {
     const char* component;
-    bool namedObject;  ///< the ending object is picked from a list by name
-    bool figure;       ///< has a second figure, and its field
+    bool namedObject; ///< the ending object is picked from a list by name
+    bool figure;      ///< has a second figure, and its field
     const char* figureField;
     bool characterAnims; ///< first / second animation of the characters
     bool objectAnims;    ///< first / second animation of the ending object's skeleton
@@ -131,9 +131,10 @@ Json PieceNode(BakeContext& ctx, const SourceReader& r, const LevelSource& lv, c
         if (!idle.empty() && std::find(names.begin(), names.end(), idle) == names.end())
             r.Fail(FieldPath(field, "idle"), fmt::format("\"{}\" is not one of its animations", idle));
         const std::string skeleton = BakeSkeleton(ctx, rig, fmt::format("L{:02d}_{}", lv.level, name), requests);
-        comps.push_back({{"type", "SkeletonAnimation"},
-                         {"fields",
-                          {{"skeletonData", skeleton}, {"initialAnimation", idle}, {"loop", true}, {"sortingOrder", order}}}});
+        comps.push_back(
+            {{"type", "SkeletonAnimation"},
+             {"fields",
+              {{"skeletonData", skeleton}, {"initialAnimation", idle}, {"loop", true}, {"sortingOrder", order}}}});
     }
     // a figure of the main character wears the player's shop skin
     if (v.value("skin", false)) {
@@ -189,8 +190,8 @@ void AddLevelEnding(BakeContext& ctx, const LevelSource& lv, Json& root) {
     if (!e.is_object()) r.Fail(at, "expected an object");
 
     const std::string component = r.String(e, "component", at);
-    const auto kind = std::find_if(std::begin(KINDS), std::end(KINDS),
-                                   [&](const EndingKind& k) { return component == k.component; });
+    const auto kind =
+        std::find_if(std::begin(KINDS), std::end(KINDS), [&](const EndingKind& k) { return component == k.component; });
     if (kind == std::end(KINDS))
         r.Fail(FieldPath(at, "component"), fmt::format("\"{}\" is not an ending component", component));
     const std::string on = r.String(e, "on", at, "OnWinEvent");

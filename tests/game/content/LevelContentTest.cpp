@@ -122,7 +122,8 @@ std::vector<std::string> MissingAnimations(GameObject& root, int levelId) {
         // a figure inactive until the level's ending has not loaded its data yet
         std::shared_ptr<const SkeletonData> notYet;
         if (!data && !s.Owner().ActiveInHierarchy())
-            if (auto* assets = root.GetScene().GetSystem<Assets>()) data = (notYet = assets->Load<SkeletonData>(s.skeletonData)).get();
+            if (auto* assets = root.GetScene().GetSystem<Assets>())
+                data = (notYet = assets->Load<SkeletonData>(s.skeletonData)).get();
         if (!data || !data->HasAnimation(anim)) missing.push_back(s.Owner().Name() + ": " + anim);
     };
     std::vector<GameObject*> stack{&root};

@@ -35,9 +35,7 @@ class EndingCounter final : public Component {
 public:
     int count = 0;
     void Count() { ++count; }
-    static void RegisterBindings(ComponentBindings<EndingCounter>& b) {
-        b.Operation<&EndingCounter::Count>("Count");
-    }
+    static void RegisterBindings(ComponentBindings<EndingCounter>& b) { b.Operation<&EndingCounter::Count>("Count"); }
 };
 
 class LevelEnding : public test::ShowScene {
@@ -254,8 +252,7 @@ TEST_F(LevelEnding, Level8sCharacterLeaves0_7sBeforeTheSecondFiguresEndingEndsAn
     ASSERT_GE(Until([&] { return Playing("Kid") == "ending_0"; }, 2.0), 0);
     const double firstEnded = Now();
     EXPECT_EQ(Playing("Boy"), ending->firstRequestedAnimName) << "his own ending played to its end first";
-    EXPECT_TRUE(Played(SoundManager::instance->levelStartholderList.front()->Name()))
-        << "the chapter's start clip";
+    EXPECT_TRUE(Played(SoundManager::instance->levelStartholderList.front()->Name())) << "the chapter's start clip";
     EXPECT_TRUE(Child("EndingBalloons")->ActiveInHierarchy());
     const float ending0 = Skeleton("Kid")->State()->Current(0)->Duration();
     const Vec2 kidAt = kid->transform.Position();
