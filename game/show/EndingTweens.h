@@ -37,6 +37,20 @@ engine::TweenHandle FadeOutTogether(engine::TweenSystem& tweens,
                                     const std::vector<engine::ComponentRef<engine::SkeletonAnimation>>& skeletons,
                                     float spriteSeconds, float skeletonSeconds, engine::ObjectRef link);
 
+/// The plain fade-out ending: FadeOutTogether (the pictures over the ending's `fadeDuration`, the skeletons over
+/// `skeletonSeconds`), then its `objectsToActivate` on and its `ExtraCall` raised, if the ending is still there.
+template <class T> void FadeOutThenShowEnding(T& ending, float skeletonSeconds) {
+    const engine::ComponentRef<T> self(&ending);
+    FadeOutTogether(EndingTweens(ending.GetScene()), ending.spriteRenderers, ending.skeletonAnimations,
+                    ending.fadeDuration, skeletonSeconds, ending.Owner().Ref())
+        .OnComplete([self] {
+            T* me = self.Get();
+            if (!me) return;
+            if (engine::GameObject* o = me->objectsToActivate.Get()) o->SetActive(true);
+            me->ExtraCall.Invoke();
+        });
+}
+
 /// The first live candidate whose name is `name`; null when none is.
 engine::GameObject* FindNamed(const std::vector<engine::ObjectRef>& candidates, std::string_view name);
 

@@ -1,7 +1,6 @@
 #include "game/show/LevelEndAnim_24.h"
 
 #include "engine/assets/ComponentBindings.h"
-#include "engine/tween/TweenSystem.h"
 #include "game/show/EndingTweens.h"
 
 namespace figura {
@@ -10,17 +9,7 @@ using namespace engine;
 
 void LevelEndAnim_24::Start() { EndingTweens(GetScene()); }
 
-void LevelEndAnim_24::PlaySpecialEndAnim() {
-    const ComponentRef<LevelEndAnim_24> self(this);
-    FadeOutTogether(EndingTweens(GetScene()), spriteRenderers, skeletonAnimations, fadeDuration, SKELETON_SECONDS,
-                    Owner().Ref())
-        .OnComplete([self] {
-            LevelEndAnim_24* me = self.Get();
-            if (!me) return;
-            if (GameObject* o = me->objectsToActivate.Get()) o->SetActive(true);
-            me->ExtraCall.Invoke();
-        });
-}
+void LevelEndAnim_24::PlaySpecialEndAnim() { FadeOutThenShowEnding(*this, SKELETON_SECONDS); }
 
 void LevelEndAnim_24::RegisterBindings(ComponentBindings<LevelEndAnim_24>& b) {
     b.Field<&LevelEndAnim_24::skeletonAnimations>("skeletonAnimations")

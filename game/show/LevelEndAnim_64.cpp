@@ -1,7 +1,6 @@
 #include "game/show/LevelEndAnim_64.h"
 
 #include "engine/assets/ComponentBindings.h"
-#include "engine/tween/TweenSystem.h"
 #include "game/show/EndingTweens.h"
 
 namespace figura {
@@ -10,17 +9,7 @@ using namespace engine;
 
 void LevelEndAnim_64::Start() { EndingTweens(GetScene()); }
 
-void LevelEndAnim_64::PlaySpecialEndAnim() {
-    const ComponentRef<LevelEndAnim_64> self(this);
-    FadeOutTogether(EndingTweens(GetScene()), spriteRenderers, skeletonAnimations, fadeDuration, fadeDuration,
-                    Owner().Ref())
-        .OnComplete([self] {
-            LevelEndAnim_64* me = self.Get();
-            if (!me) return;
-            if (GameObject* o = me->objectsToActivate.Get()) o->SetActive(true);
-            me->ExtraCall.Invoke();
-        });
-}
+void LevelEndAnim_64::PlaySpecialEndAnim() { FadeOutThenShowEnding(*this, fadeDuration); }
 
 void LevelEndAnim_64::RegisterBindings(ComponentBindings<LevelEndAnim_64>& b) {
     b.Field<&LevelEndAnim_64::skeletonAnimations>("skeletonAnimations")

@@ -1,10 +1,9 @@
 // A bad ending section stops the bake with one line naming the level file and the field.
+#include "tests/support/Baker.h"
 #include "tests/support/GameFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,8 +20,8 @@ std::string ReadText(const std::filesystem::path& p) {
 } // namespace
 
 TEST(LevelEndingSource, ABadEndingStopsTheBakeWithOneLineNamingTheField) {
-    const auto baker = std::filesystem::path(FIGURA_BINARY_DIR) / "tools/figura_bake";
-    if (!std::filesystem::exists(baker)) GTEST_SKIP() << "build the figura_bake target first";
+    if (!std::filesystem::exists(std::filesystem::path(FIGURA_BINARY_DIR) / "tools/figura_bake"))
+        GTEST_SKIP() << "build the figura_bake target first";
     struct Case {
         const char* what;
         const char* ending; ///< the section added to level 1
@@ -49,24 +48,21 @@ TEST(LevelEndingSource, ABadEndingStopsTheBakeWithOneLineNamingTheField) {
         SCOPED_TRACE(c.what);
         const auto dir = figura::test::FreshFolder("level-endings");
         const auto content = dir / "content";
-        std::filesystem::copy(std::filesystem::path(FIGURA_SOURCE_DIR) / "content", content,
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(figura::test::CONTENT, content, std::filesystem::copy_options::recursive);
         const auto level = content / "levels/Level_1.json";
         std::string text = ReadText(level);
         text.insert(text.rfind('}'), std::string(", \"ending\": ") + c.ending + "\n");
         std::ofstream(level, std::ios::trunc) << text;
         const auto out = dir / "out";
+        // the level step only checks that the levels' clips were baked
         std::filesystem::create_directories(out / "Sounds/Level");
         std::ofstream(out / "Sounds/Level/win.wav") << "";
         std::ofstream(out / "Sounds/Level/lose.wav") << "";
-        const auto err = dir / "stderr.txt";
-        const std::string cmd = "\"" + baker.string() + "\" --content \"" + content.string() + "\" --out \"" +
-                                out.string() + "\" --only levels 2> \"" + err.string() + "\"";
-        EXPECT_NE(std::system(cmd.c_str()), 0);
-        const std::string lines = ReadText(err);
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
-        EXPECT_NE(lines.find("levels/Level_1.json"), std::string::npos) << lines;
-        EXPECT_NE(lines.find(c.field), std::string::npos) << lines;
+        const figura::test::BakeResult r = figura::test::RunBaker(content, out, "--only levels");
+        EXPECT_NE(r.exitCode, 0);
+        ASSERT_EQ(r.errorLines.size(), 1u);
+        EXPECT_NE(r.errorLines[0].find("levels/Level_1.json"), std::string::npos) << r.errorLines[0];
+        EXPECT_NE(r.errorLines[0].find(c.field), std::string::npos) << r.errorLines[0];
         std::filesystem::remove_all(dir);
     }
 }
