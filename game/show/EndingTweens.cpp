@@ -37,6 +37,19 @@ TweenHandle FadeOutSkeleton(TweenSystem& tweens, SkeletonAnimation& skeleton, fl
     return TweenTint(tweens, skeleton, from, to, seconds);
 }
 
+TweenHandle MoveInLevel(TweenSystem& tweens, GameObject& obj, Vec2 to, float seconds) {
+    const GameObject* parent = obj.Parent();
+    if (!parent) return tweens.Move(obj.Ref(), to, seconds);
+    return tweens.LocalMove(obj.Ref(), parent->transform.WorldToLocal().Apply(to), seconds);
+}
+
+TweenHandle MoveYInLevel(TweenSystem& tweens, GameObject& obj, float y, float seconds) {
+    const GameObject* parent = obj.Parent();
+    if (!parent) return tweens.MoveY(obj.Ref(), y, seconds);
+    const Vec2 local = parent->transform.WorldToLocal().Apply({obj.transform.Position().x, y});
+    return tweens.LocalMoveY(obj.Ref(), local.y, seconds);
+}
+
 TweenHandle FadeOutTogether(TweenSystem& tweens, const std::vector<ComponentRef<SpriteRenderer>>& sprites,
                             const std::vector<ComponentRef<SkeletonAnimation>>& skeletons, float spriteSeconds,
                             float skeletonSeconds, ObjectRef link) {

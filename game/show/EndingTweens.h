@@ -30,6 +30,12 @@ engine::TweenHandle TweenTint(engine::TweenSystem& tweens, engine::SkeletonAnima
 /// The tint's alpha from 1 to 0 over `seconds`, red, green and blue kept.
 engine::TweenHandle FadeOutSkeleton(engine::TweenSystem& tweens, engine::SkeletonAnimation& skeleton, float seconds);
 
+/// The object to the world point `to` over `seconds`, aimed in its parent's space: the same path while the level
+/// stands still, and one that goes along with the level when the win board takes it.
+engine::TweenHandle MoveInLevel(engine::TweenSystem& tweens, engine::GameObject& obj, engine::Vec2 to, float seconds);
+/// The same for the world height alone.
+engine::TweenHandle MoveYInLevel(engine::TweenSystem& tweens, engine::GameObject& obj, float y, float seconds);
+
 /// One sequence in which every sprite fades to alpha 0 over `spriteSeconds` and every skeleton's tint alpha
 /// goes from 1 to 0 over `skeletonSeconds`, all together; it completes with its longest member. Linked to `link`.
 engine::TweenHandle FadeOutTogether(engine::TweenSystem& tweens,

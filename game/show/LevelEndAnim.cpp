@@ -67,8 +67,7 @@ void LevelEndAnim::PlayAnimationSequence(SkeletonAnimation& skeletonAnimation) {
 void LevelEndAnim::OnFirstAnimationComplete(SkeletonAnimation& skeletonAnimation) {
     skeletonAnimation.SetAnimation(0, secondRequestedAnimName, true);
     GameObject& who = skeletonAnimation.Owner();
-    EndingTweens(GetScene())
-        .Move(who.Ref(), who.transform.Position() + WALK_BY, WALK_SECONDS)
+    MoveInLevel(EndingTweens(GetScene()), who, who.transform.Position() + WALK_BY, WALK_SECONDS)
         .SetEase(Ease::Linear)
         .OnStart([] {
             if (SoundManager* sm = SoundManager::instance) sm->PlayListWinLaughSounds();

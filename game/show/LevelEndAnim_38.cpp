@@ -49,12 +49,13 @@ Routine LevelEndAnim_38::DelayedAnimationAndMovement(float delay) {
     const ObjectRef figure = k->Owner().Ref();
     const Vec2 end = k->Owner().transform.Position() + Vec2{0.0f, CLIMB};
     TweenSystem& tweens = EndingTweens(GetScene());
-    const TweenHandle climb = tweens.Move(figure, end, CLIMB_SECONDS).SetEase(Ease::Linear);
+    const TweenHandle climb = MoveInLevel(tweens, k->Owner(), end, CLIMB_SECONDS).SetEase(Ease::Linear);
     co_await WaitUntil([climb] { return !climb.IsActive(); });
-    if (!figure.Get()) co_return;
+    GameObject* f = figure.Get();
+    if (!f) co_return;
     tweens.Sequence(figure)
-        .Append(tweens.MoveY(figure, end.y + HOVER, HOVER_SECONDS).SetEase(Ease::InOutSine))
-        .Append(tweens.MoveY(figure, end.y, HOVER_SECONDS).SetEase(Ease::InOutSine))
+        .Append(MoveYInLevel(tweens, *f, end.y + HOVER, HOVER_SECONDS).SetEase(Ease::InOutSine))
+        .Append(MoveYInLevel(tweens, *f, end.y, HOVER_SECONDS).SetEase(Ease::InOutSine))
         .AppendInterval(HOVER_REST)
         .SetLoops(-1, LoopType::Yoyo);
 }

@@ -80,7 +80,8 @@ Routine LevelEndAnim_8::StartNextAnimations(ComponentRef<SkeletonAnimation> skel
     ExtraCall.Invoke();
     if ((k = skeleton.Get()) == nullptr) co_return;
     GameObject& who = k->Owner();
-    EndingTweens(GetScene()).Move(who.Ref(), who.transform.Position() + LEAVE_BY, LEAVE_SECONDS).SetEase(Ease::Linear);
+    MoveInLevel(EndingTweens(GetScene()), who, who.transform.Position() + LEAVE_BY, LEAVE_SECONDS)
+        .SetEase(Ease::Linear);
 }
 
 void LevelEndAnim_8::RegisterBindings(ComponentBindings<LevelEndAnim_8>& b) {

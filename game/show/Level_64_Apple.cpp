@@ -17,8 +17,7 @@ void Level_64_Apple::Start() {
 
 void Level_64_Apple::MoveObject() {
     const ComponentRef<Level_64_Apple> self(this);
-    EndingTweens(GetScene())
-        .Move(Owner().Ref(), Owner().transform.Position() + DROP_BY, DROP_SECONDS)
+    MoveInLevel(EndingTweens(GetScene()), Owner(), Owner().transform.Position() + DROP_BY, DROP_SECONDS)
         .SetEase(Ease::Linear)
         .OnComplete([self] {
             if (Level_64_Apple* me = self.Get(); me && !me->onMoveComplete.Empty()) me->onMoveComplete.Invoke();

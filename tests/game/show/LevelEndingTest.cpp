@@ -123,6 +123,8 @@ TEST_F(LevelEnding, EachEndingLevelShowsItsEndingObjectBeforeTheWinScreen) {
         EXPECT_FALSE(WinScreen()) << "the scene is seen before the win screen covers it";
         test::KeepPicture(game->App(), "ending-" + std::to_string(c.level) + ".png");
         EXPECT_GE(Until([&] { return WinScreen(); }, 7.0), 0) << "the win screen follows";
+        game->Seconds(1.0f);
+        test::KeepPicture(game->App(), "ending-" + std::to_string(c.level) + "-board.png");
         EXPECT_EQ(log.Count("Animation not found"), 0u) << "every figure has what its ending plays";
     }
 }
