@@ -33,6 +33,13 @@
 #include "game/select/RateController.h"
 #include "game/select/RatePopup.h"
 #include "game/services/CrossAdsEvent.h"
+#include "game/show/EndingTweens.h"
+#include "game/show/LevelEndAnim.h"
+#include "game/show/LevelEndAnim_24.h"
+#include "game/show/LevelEndAnim_38.h"
+#include "game/show/LevelEndAnim_40.h"
+#include "game/show/LevelEndAnim_64.h"
+#include "game/show/LevelEndAnim_8.h"
 
 #include <fmt/format.h>
 
@@ -58,6 +65,27 @@ constexpr int HOLD_FRAMES = 3;
 constexpr int REST_FRAMES = 3;
 constexpr float REST_EPSILON = 1e-4f;
 constexpr double READY_SECONDS = 15.0;
+/// From the win to the ending object of a level's closing scene (the slowest comes on about 1 s after the win).
+constexpr double ENDING_SECONDS = 6.0;
+
+/// The objects the level's closing scenes switch on; none for a level without one.
+std::vector<ObjectRef> EndingObjects(const GameObject& root) {
+    std::vector<ObjectRef> out;
+    auto named = [&](const auto* e) {
+        if (GameObject* o = e ? FindNamed(e->objectsToActivate, e->objectNameCriteria) : nullptr)
+            out.push_back(o->Ref());
+    };
+    named(root.GetComponent<LevelEndAnim>());
+    named(root.GetComponent<LevelEndAnim_8>());
+    auto single = [&](const auto* e) {
+        if (e && e->objectsToActivate.Get()) out.push_back(e->objectsToActivate);
+    };
+    single(root.GetComponent<LevelEndAnim_24>());
+    single(root.GetComponent<LevelEndAnim_38>());
+    single(root.GetComponent<LevelEndAnim_40>());
+    single(root.GetComponent<LevelEndAnim_64>());
+    return out;
+}
 constexpr double JUDGE_SECONDS = 3.0;
 constexpr double WRONG_DROP_SECONDS = 2.0;
 constexpr double WIN_SCREEN_SECONDS = 12.0;
@@ -530,6 +558,15 @@ Autoplay::LevelResult Autoplay::PlayLevel(int level, Variant variant) {
                          lv->charToBePoseCount, unposable.empty() ? "; no other character to place" : unposable));
         return finish();
     }
+    // a player watches the level's closing scene before the win screen comes
+    for (const ObjectRef& ending : lv ? EndingObjects(lv->Owner()) : std::vector<ObjectRef>{})
+        if (!WaitUntil(
+                [&] {
+                    const GameObject* o = ending.Get();
+                    return !o || o->ActiveInHierarchy();
+                },
+                ENDING_SECONDS, "the level's ending"))
+            return finish();
     WaitUntil(
         [&] {
             const UIController* ui = UIController::instance;

@@ -6,7 +6,14 @@
 #include "game/show/Hint.h"
 #include "game/show/HintManager.h"
 #include "game/show/ImgActivator.h"
+#include "game/show/LevelEndAnim.h"
+#include "game/show/LevelEndAnim_24.h"
+#include "game/show/LevelEndAnim_38.h"
+#include "game/show/LevelEndAnim_40.h"
+#include "game/show/LevelEndAnim_64.h"
+#include "game/show/LevelEndAnim_8.h"
 #include "game/show/LevelSound.h"
+#include "game/show/Level_64_Apple.h"
 #include "game/show/PlaySingleLoseAnim.h"
 #include "game/show/PlaySingleWinPosAnim.h"
 #include "game/show/RandomLoseAnim.h"
@@ -44,6 +51,13 @@ void RegisterShowComponents(engine::ComponentRegistry& registry) {
     registry.Register<SkinShopManager>("SkinShopManager");
     registry.Register<SkinLoop>("SkinLoop");
     registry.Register<RandomSkinButton>("RandomSkinButton");
+    registry.Register<LevelEndAnim>("LevelEndAnim");
+    registry.Register<LevelEndAnim_8>("LevelEndAnim_8");
+    registry.Register<LevelEndAnim_24>("LevelEndAnim_24");
+    registry.Register<LevelEndAnim_38>("LevelEndAnim_38");
+    registry.Register<LevelEndAnim_40>("LevelEndAnim_40");
+    registry.Register<LevelEndAnim_64>("LevelEndAnim_64");
+    registry.Register<Level_64_Apple>("Level_64_Apple");
 }
 
 } // namespace figura

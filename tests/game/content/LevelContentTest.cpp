@@ -1,6 +1,7 @@
 // The baked levels in the real game: every level and variant loads without a warning, binds its lose
 // handling, and a sample of levels is won the way a player wins them (taps in the change zone until the
 // winning pose, a drag onto the silhouette, release).
+#include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/EventList.h"
 #include "engine/core/Scene.h"
@@ -118,6 +119,11 @@ std::vector<std::string> MissingAnimations(GameObject& root, int levelId) {
     std::vector<std::string> missing;
     auto need = [&](const SkeletonAnimation& s, const std::string& anim) {
         const SkeletonData* data = s.Data();
+        // a figure inactive until the level's ending has not loaded its data yet
+        std::shared_ptr<const SkeletonData> notYet;
+        if (!data && !s.Owner().ActiveInHierarchy())
+            if (auto* assets = root.GetScene().GetSystem<Assets>())
+                data = (notYet = assets->Load<SkeletonData>(s.skeletonData)).get();
         if (!data || !data->HasAnimation(anim)) missing.push_back(s.Owner().Name() + ": " + anim);
     };
     std::vector<GameObject*> stack{&root};
