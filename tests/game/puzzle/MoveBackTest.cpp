@@ -26,13 +26,8 @@ void ExpectNothingHeld(const PuzzleTestScene& s) {
     EXPECT_FALSE(s.Drag().moveBackTween.IsNull()) << "the move-back reference is never left empty";
 }
 
-struct OneChar : ::testing::Test {
-    PuzzleTestScene s;
-    Level* level = nullptr;
-    void SetUp() override {
-        level = &s.LoadLevel("Levels/OneChar", 5);
-        s.Frames(5);
-    }
+struct OneChar : PuzzleLevelTest {
+    void SetUp() override { Start("Levels/OneChar", 5); }
     CharController& cc() { return s.Char(); }
     /// Two taps in the change zone at home: the third pose, the winning one.
     void TapToTheWinningPose() {
@@ -115,13 +110,8 @@ TEST_F(OneChar, RegrabOfARightPoseOnItsWayHomeLeavesTheSilhouetteJudging) {
 // two-character fixture: boy home (-1, -3), girl home (0.3, -3), silhouette centred at (1.2, 2.5)
 constexpr Vec2 BOY_AT_HOME{-1.0f, -3.0f};
 
-struct TwoChars : ::testing::Test {
-    PuzzleTestScene s;
-    Level* level = nullptr;
-    void SetUp() override {
-        level = &s.LoadLevel("Levels/TwoChars", 55);
-        s.Frames(5);
-    }
+struct TwoChars : PuzzleLevelTest {
+    void SetUp() override { Start("Levels/TwoChars", 55); }
     /// The girl alone on the silhouette in a wrong pose (she stays), then the boy beside her: a rejection of
     /// the boy and both sent home. Returns at the boy's release.
     void OverlapOnTheSilhouette() {

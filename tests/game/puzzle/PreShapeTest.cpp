@@ -22,13 +22,8 @@ constexpr Vec2 PIECE_AT{-1.5f, 3.0f};
 constexpr Vec2 STOPPED_PIECE_AT{-1.5f, 0.8f};
 constexpr Vec2 PIECE_TARGET{1.2f, 2.5f};
 
-struct PieceLevel : ::testing::Test {
-    PuzzleTestScene s;
-    Level* level = nullptr;
-    void SetUp() override {
-        level = &s.LoadLevel("Levels/Pieces", 5);
-        s.Frames(5);
-    }
+struct PieceLevel : PuzzleLevelTest {
+    void SetUp() override { Start("Levels/Pieces", 5); }
     GameObject& Piece(std::string_view name = "Piece") { return s.Find(name); }
     PreShapeManager& Manager(std::string_view name = "Piece") { return *Piece(name).GetComponent<PreShapeManager>(); }
 };

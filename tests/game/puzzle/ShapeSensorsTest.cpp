@@ -23,13 +23,8 @@ constexpr Vec2 SENSOR_GIRL_HOME{2.5f, -3.0f};
 constexpr Vec2 SHAPE_CENTRE{1.2f, 2.5f};
 constexpr Vec2 LEFT_OF_SHAPE{-0.8f, 2.5f};
 
-struct SensorLevel : ::testing::Test {
-    PuzzleTestScene s;
-    Level* level = nullptr;
-    void SetUp() override {
-        level = &s.LoadLevel("Levels/Sensors", 5);
-        s.Frames(5);
-    }
+struct SensorLevel : PuzzleLevelTest {
+    void SetUp() override { Start("Levels/Sensors", 5); }
     CharController& boy() { return s.Char("BaseChar"); }
     CharController& girl() { return s.Char("BaseChar_Girl"); }
     GameObject& At(std::string_view path) {
