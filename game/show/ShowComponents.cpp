@@ -21,6 +21,12 @@
 #include "game/show/SoundManager.h"
 #include "game/show/SpecialAnimRetarget.h"
 #include "game/show/StorySkip.h"
+#include "game/show/IntroCanvas.h"
+#include "game/show/IntroSkipButton.h"
+#include "game/show/LogoScript.h"
+#include "game/show/MoveIntroChar.h"
+#include "game/show/MoveRight.h"
+#include "game/show/PlayTargetAnim.h"
 
 namespace figura {
 
@@ -39,6 +45,12 @@ void RegisterShowComponents(engine::ComponentRegistry& registry) {
     registry.Register<CustomAnimCheck>("CustomAnimCheck");
     registry.Register<RandomSkinPopUpScreen>("RandomSkinPopUpScreen");
     registry.Register<StorySkip>("StorySkip");
+    registry.Register<IntroSkipButton>("IntroSkipButton");
+    registry.Register<IntroCanvas>("IntroCanvas");
+    registry.Register<MoveIntroChar>("MoveIntroChar");
+    registry.Register<MoveRight>("MoveRight");
+    registry.Register<PlayTargetAnim>("PlayTargetAnim");
+    registry.Register<LogoScript>("LogoScript");
     registry.Register<ShopContainer>("ShopContainer");
     registry.Register<ShopSlot>("ShopSlot");
     registry.Register<SkinShopManager>("SkinShopManager");
