@@ -6,9 +6,15 @@
 #include "game/show/Hint.h"
 #include "game/show/HintManager.h"
 #include "game/show/ImgActivator.h"
+#include "game/show/IntroCanvas.h"
+#include "game/show/IntroSkipButton.h"
 #include "game/show/LevelSound.h"
+#include "game/show/LogoScript.h"
+#include "game/show/MoveIntroChar.h"
+#include "game/show/MoveRight.h"
 #include "game/show/PlaySingleLoseAnim.h"
 #include "game/show/PlaySingleWinPosAnim.h"
+#include "game/show/PlayTargetAnim.h"
 #include "game/show/RandomLoseAnim.h"
 #include "game/show/RandomSkinButton.h"
 #include "game/show/RandomSkinPopUpScreen.h"
@@ -21,12 +27,6 @@
 #include "game/show/SoundManager.h"
 #include "game/show/SpecialAnimRetarget.h"
 #include "game/show/StorySkip.h"
-#include "game/show/IntroCanvas.h"
-#include "game/show/IntroSkipButton.h"
-#include "game/show/LogoScript.h"
-#include "game/show/MoveIntroChar.h"
-#include "game/show/MoveRight.h"
-#include "game/show/PlayTargetAnim.h"
 
 namespace figura {
 

@@ -41,9 +41,7 @@ void StorySkip::ActivateStorySkipEvent() {
     tweens->Fade(*fade, 1.0f, ShortFadeDuration).SetEase(Ease::Linear).OnComplete(behindTheFade);
 }
 
-bool StorySkip::CheckIfLevelVisited(int32_t levelId) {
-    return PrefsX::HasKey(PrefKeys::LevelVisited(levelId));
-}
+bool StorySkip::CheckIfLevelVisited(int32_t levelId) { return PrefsX::HasKey(PrefKeys::LevelVisited(levelId)); }
 
 void StorySkip::RegisterBindings(ComponentBindings<StorySkip>& b) {
     b.Field<&StorySkip::OnWithoutIntro>("OnWithoutIntro")

@@ -42,21 +42,20 @@ Json& IntroFields(Json& comp) {
 
 Json IntroSkipButtonNode(Json onClick) {
     Json label{{"name", "Label"},
-               {"components",
-                Json::array({IntroComp("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}}),
-                             IntroComp("Text", {{"text", "SKIP"},
-                                           {"fontSize", 30},
-                                           {"font", "Fonts/DejaVuSans-Bold"},
-                                           {"color", "#ffffff"},
-                                           {"outline", true},
-                                           {"outlineColor", "#7a4a12"},
-                                           {"outlineWidth", 2.5},
-                                           {"raycastTarget", false}})})}};
+               {"components", Json::array({IntroComp("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}}),
+                                           IntroComp("Text", {{"text", "SKIP INTRO"},
+                                                              {"fontSize", 24},
+                                                              {"font", "Fonts/DejaVuSans-Bold"},
+                                                              {"color", "#ffffff"},
+                                                              {"outline", true},
+                                                              {"outlineColor", "#7a4a12"},
+                                                              {"outlineWidth", 2.5},
+                                                              {"raycastTarget", false}})})}};
     return Json{{"name", "BtnSkipIntro"},
                 {"components", Json::array({IntroComp("RectTransform", {{"anchorMin", {1, 0}},
-                                                                   {"anchorMax", {1, 0}},
-                                                                   {"anchoredPosition", {-115, 300}},
-                                                                   {"sizeDelta", {190, 76}}}),
+                                                                        {"anchorMax", {1, 0}},
+                                                                        {"anchoredPosition", {-115, 300}},
+                                                                        {"sizeDelta", {190, 76}}}),
                                             IntroComp("Image", {{"sprite", "Atlases/UI#btn_pill_sun"}, {"type", 1}}),
                                             IntroComp("Button", {{"onClick", std::move(onClick)}})})},
                 {"children", Json::array({std::move(label)})}};
@@ -85,7 +84,8 @@ void AddLevelIntro(const BakeContext& ctx, const LevelSource& lv, const std::str
     if (intro.contains("start")) {
         if (!intro["start"].is_object()) r.Fail("intro.start", "expected {character: pose}");
         for (const auto& [name, pose] : intro["start"].items())
-            if (std::none_of(lv.chars.begin(), lv.chars.end(), [&](const LevelCharSource& c) { return c.name == name; }))
+            if (std::none_of(lv.chars.begin(), lv.chars.end(),
+                             [&](const LevelCharSource& c) { return c.name == name; }))
                 r.Fail(FieldPath("intro.start", name), fmt::format("the level has no character \"{}\"", name));
     }
     Json& children = levelRoot["children"];
@@ -126,9 +126,9 @@ void AddLevelIntro(const BakeContext& ctx, const LevelSource& lv, const std::str
         Json freeze = IntroCall(".", "GrabAndMove", "SetFreezeState");
         freeze["arg"] = true;
         (*node)["components"].push_back(IntroComp("CharMovePoint", {{"targetTransform", home},
-                                                               {"moveSpeed", speed},
-                                                               {"OnStartMoveToTarget", Json::array({freeze})},
-                                                               {"OnTargetReach", std::move(arrive)}}));
+                                                                    {"moveSpeed", speed},
+                                                                    {"OnStartMoveToTarget", Json::array({freeze})},
+                                                                    {"OnTargetReach", std::move(arrive)}}));
         (*node)["position"] = Json::array({c.home[0] + dx, c.home[1]});
         children.push_back(Json{{"name", home}, {"position", Json::array({c.home[0], c.home[1]})}});
         skips.push_back(IntroCall(c.name, "CharMovePoint", "SkipIntro"));
@@ -136,7 +136,9 @@ void AddLevelIntro(const BakeContext& ctx, const LevelSource& lv, const std::str
 
     // level 1 skips behind its short fade; the others jump straight home
     Json canvasComps = Json::array({
-        IntroComp("Canvas", {{"referenceResolution", {540, 960}}, {"matchWidthOrHeight", 0.5}, {"sortOrder", INTRO_CANVAS_ORDER}}),
+        IntroComp(
+            "Canvas",
+            {{"referenceResolution", {540, 960}}, {"matchWidthOrHeight", 0.5}, {"sortOrder", INTRO_CANVAS_ORDER}}),
         IntroComp("IntroCanvas", {{"skipBtn", SKIP_BUTTON}}),
         IntroComp("IntroSkipButton", {{"skipIntroButton", SKIP_BUTTON}}),
     });

@@ -33,19 +33,24 @@ Json TitleSkeleton(std::array<int, 2> size) {
     Json begin{{"duration", 0.9},
                {"bones",
                 {{"title",
-                  {{"scale", Json::array({LogoKey2(0, 0.15, 0.15), LogoKey2(0.45, 1.12, 1.12), LogoKey2(0.65, 0.96, 0.96),
-                                          LogoKey2(0.9, 1, 1)})},
+                  {{"scale", Json::array({LogoKey2(0, 0.15, 0.15), LogoKey2(0.45, 1.12, 1.12),
+                                          LogoKey2(0.65, 0.96, 0.96), LogoKey2(0.9, 1, 1)})},
                    {"rotate", Json::array({LogoKey(0, -12), LogoKey(0.45, 4), LogoKey(0.9, 0)})},
                    {"translate", Json::array({LogoKey2(0, 0, 120), LogoKey2(0.45, 0, -8), LogoKey2(0.9, 0, 0)})}}}}},
-               {"slots", {{"title", {{"color", Json::array({Json{{"time", 0}, {"color", "#ffffff00"}},
-                                                             Json{{"time", 0.3}, {"color", "#ffffffff"}}})}}}}}};
-    Json loop{{"duration", 2.4},
-              {"bones",
-               {{"title",
-                 {{"scale", Json::array({LogoSmooth(LogoKey2(0, 1, 1)), LogoSmooth(LogoKey2(1.2, 1.04, 1.04)), LogoKey2(2.4, 1, 1)})},
-                  {"rotate", Json::array({LogoSmooth(LogoKey(0, 0)), LogoSmooth(LogoKey(0.6, 1.5)), LogoSmooth(LogoKey(1.8, -1.5)),
-                                          LogoKey(2.4, 0)})},
-                  {"translate", Json::array({LogoSmooth(LogoKey2(0, 0, 0)), LogoSmooth(LogoKey2(1.2, 0, 6)), LogoKey2(2.4, 0, 0)})}}}}}};
+               {"slots",
+                {{"title",
+                  {{"color", Json::array({Json{{"time", 0}, {"color", "#ffffff00"}},
+                                          Json{{"time", 0.3}, {"color", "#ffffffff"}}})}}}}}};
+    Json loop{
+        {"duration", 2.4},
+        {"bones",
+         {{"title",
+           {{"scale",
+             Json::array({LogoSmooth(LogoKey2(0, 1, 1)), LogoSmooth(LogoKey2(1.2, 1.04, 1.04)), LogoKey2(2.4, 1, 1)})},
+            {"rotate", Json::array({LogoSmooth(LogoKey(0, 0)), LogoSmooth(LogoKey(0.6, 1.5)),
+                                    LogoSmooth(LogoKey(1.8, -1.5)), LogoKey(2.4, 0)})},
+            {"translate",
+             Json::array({LogoSmooth(LogoKey2(0, 0, 0)), LogoSmooth(LogoKey2(1.2, 0, 6)), LogoKey2(2.4, 0, 0)})}}}}}};
     return Json{{"version", 1},
                 {"atlas", LOGO_ATLAS},
                 {"defaultMix", 0.0},
@@ -59,7 +64,8 @@ struct LogoSparkle {
     const char* name;
     double x, y, size, phase;
 };
-constexpr LogoSparkle SPARKLES[] = {{"s1", -225, 40, 0.5, 0.0}, {"s2", 232, 48, 0.42, 0.5}, {"s3", 150, -62, 0.34, 1.0}};
+constexpr LogoSparkle SPARKLES[] = {
+    {"s1", -225, 40, 0.5, 0.0}, {"s2", 232, 48, 0.42, 0.5}, {"s3", 150, -62, 0.34, 1.0}};
 
 Json SparkleSkeleton(std::array<int, 2> star) {
     Json bones = Json::array({Json{{"name", "root"}}});
@@ -75,9 +81,10 @@ Json SparkleSkeleton(std::array<int, 2> star) {
                                                 LogoKey2(t0 + 0.45, 1, 1)})},
                          {"rotate", Json::array({LogoKey(0, -90), LogoKey(t0, -90), LogoKey(t0 + 0.45, 0)})}};
         const double a = s.phase * 1.0;
-        loop[s.name] = {{"scale", Json::array({LogoSmooth(LogoKey2(0, 1, 1)), LogoSmooth(LogoKey2(0.5 + a, 0.7, 0.7)),
-                                               LogoSmooth(LogoKey2(1.0 + a, 1.1, 1.1)), LogoKey2(3.0, 1, 1)})},
-                        {"rotate", Json::array({LogoSmooth(LogoKey(0, 0)), LogoSmooth(LogoKey(1.5, 18)), LogoKey(3.0, 0)})}};
+        loop[s.name] = {
+            {"scale", Json::array({LogoSmooth(LogoKey2(0, 1, 1)), LogoSmooth(LogoKey2(0.5 + a, 0.7, 0.7)),
+                                   LogoSmooth(LogoKey2(1.0 + a, 1.1, 1.1)), LogoKey2(3.0, 1, 1)})},
+            {"rotate", Json::array({LogoSmooth(LogoKey(0, 0)), LogoSmooth(LogoKey(1.5, 18)), LogoKey(3.0, 0)})}};
     }
     return Json{{"version", 1},
                 {"atlas", LOGO_ATLAS},

@@ -67,7 +67,8 @@ TEST_P(LevelSource, StopsTheBakeWithOneLineNamingFileAndField) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelSource,
     testing::Values(
-        BadSource{"UnknownPose", "\"arms-up\"], \"win\"", "\"arms-up\", \"moonwalk\"], \"win\"", "characters[0].poses[3]"},
+        BadSource{"UnknownPose", "\"arms-up\"], \"win\"", "\"arms-up\", \"moonwalk\"], \"win\"",
+                  "characters[0].poses[3]"},
         BadSource{"StartingPoseWins", "\"win\": [\"arms-up\"]", "\"win\": [\"wave\"]", "characters[0].win[0]"},
         BadSource{"SettleOnTheMat", "\"settle\": [", "\"settle\": [1.5, -2.0], \"x\": [", "characters[0].settle"},
         BadSource{"NotInTheCast", "\"name\": \"Boy\"", "\"name\": \"BaseChar_Girl\"", "characters[0].name"},

@@ -1,6 +1,7 @@
 // The story intros on the baked levels: the first level of each chapter walks its characters home with the
 // input frozen, level 1's skip on a replay, the variant of 31 without its intro, the intro canvas on narrow
 // screens, and the animated logo of the main menu.
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/PrefsStore.h"
@@ -19,6 +20,9 @@
 #include "game/puzzle/CharMovePoint.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/show/LogoScript.h"
+#include "game/show/MoveIntroChar.h"
+#include "game/show/MoveRight.h"
+#include "game/show/PlayTargetAnim.h"
 #include "tests/support/GameFixture.h"
 
 #include <fmt/format.h>
@@ -72,9 +76,13 @@ protected:
     Level* Lv() { return GameController::instance ? GameController::instance->CurrentLevel() : nullptr; }
     GrabAndMove& Drag() { return *Lv()->grabAndMoveScript.Get(); }
     GameObject* Find(std::string_view path) { return Lv()->Owner().FindPath(path); }
-    static Vec2 Home(const GameObject& c) { return c.GetComponent<CharController>()->dataHolderScriptableObj->fixedPosOfThisChar; }
+    static Vec2 Home(const GameObject& c) {
+        return c.GetComponent<CharController>()->dataHolderScriptableObj->fixedPosOfThisChar;
+    }
     /// Taps the character's grab point, where a player presses to change its pose.
-    void TapCharacter(const GameObject& c) { game->Tap(game->ToScreen(c.FindDescendant("Sensor")->transform.Position())); }
+    void TapCharacter(const GameObject& c) {
+        game->Tap(game->ToScreen(c.FindDescendant("Sensor")->transform.Position()));
+    }
 
     std::filesystem::path saveDir;
     std::unique_ptr<test::GameFixture> game;
@@ -99,9 +107,9 @@ TEST_F(IntroScene, AChaptersFirstLevelWalksItsCharactersHomeThenBecomesPlayable)
         EXPECT_EQ(chars[0]->GetComponent<CharController>()->currentAnimIndex, poseBefore);
         for (size_t i = 0; i < chars.size(); ++i)
             EXPECT_LT(Distance(chars[i]->transform.Position(), Home(*chars[i])), away[i] - 1.0f) << "walking";
-        for (int i = 0; i < 120 && Distance(chars[0]->transform.Position(), Home(*chars[0])) > away[0] / 2; ++i)
+        for (int i = 0; i < 120 && Distance(chars[0]->transform.Position(), Home(*chars[0])) > away[0] * 0.3f; ++i)
             game->Frames(1);
-        test::KeepPicture(game->App(), fmt::format("intro-level-{:02d}.png", n)); // half-way home
+        test::KeepPicture(game->App(), fmt::format("intro-level-{:02d}.png", n)); // most of the way home
 
         ASSERT_TRUE(game->WaitUntilPlayable(6.0f));
         for (GameObject* c : chars) {
@@ -129,6 +137,8 @@ TEST_F(IntroScene, LevelOnesSkipButtonShowsOnlyOnASecondLaunchAndSkipsToThePlaya
     GameObject& boy = *Lv()->charList.front().Get();
     ASSERT_GT(Distance(boy.transform.Position(), Home(boy)), 3.0f);
 
+    game->Seconds(0.5f);
+    test::KeepPicture(game->App(), "intro-level-01-replay-skip.png");
     game->TapObject(button->Path());
     game->Seconds(0.25f); // the short fade has covered the screen and the jump is done
     EXPECT_NEAR(Distance(boy.transform.Position(), Home(boy)), 0.0f, 1e-3f);
@@ -196,6 +206,57 @@ TEST_F(IntroScene, TheMenuLogoPlaysBeginThenLoopsAndSoDoesItsSparkle) {
     game->Scene().Awaken(bare);
     game->Frames(1);
     EXPECT_TRUE(log.Contains("the logo's skeleton components are not assigned"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IntroScene, StoryMovesAndAnimationsRunFromTheirConfiguredEvents) {
+    Boot(5);
+    Scene& s = game->Scene();
+    GameObject& goal = s.CreateObject("Goal");
+    goal.transform.SetPosition({3.0f, 0.0f});
+    GameObject& spot = s.CreateObject("Spot");
+    spot.transform.SetPosition({-2.0f, 1.0f});
+    GameObject& jumper = s.CreateObject("Jumper");
+    jumper.AddComponent<MoveIntroChar>().target = spot.Ref();
+    GameObject& walker = s.CreateObject("Walker");
+    auto& move = walker.AddComponent<MoveRight>();
+    move.target = goal.Ref();
+    move.duration = 0.5f;
+    const ComponentTypeInfo* type = game->App().Registry().Find("MoveIntroChar");
+    ASSERT_NE(type, nullptr);
+    move.OnCompleteEvent.Add(jumper, *type, *type->Operation("MoveCharOnTarget"));
+    s.Awaken(jumper);
+    s.Awaken(walker);
+    game->Seconds(0.25f);
+    EXPECT_NEAR(walker.transform.Position().x, 1.5f, 0.1f) << "linear, over its duration";
+    EXPECT_NEAR(jumper.transform.Position().x, 0.0f, 1e-3f);
+    game->Seconds(0.35f);
+    EXPECT_NEAR(walker.transform.Position().x, 3.0f, 1e-3f);
+    EXPECT_NEAR(jumper.transform.Position().x, -2.0f, 1e-3f) << "the completion jumped it onto its target";
+    EXPECT_NEAR(jumper.transform.Position().y, 1.0f, 1e-3f);
+
+    // a level character plays a named animation; no name and no skeleton are told in the log
+    game->TapObject("Main/Canvas/MainMenu/BtnPlay");
+    ASSERT_TRUE(game->WaitUntilPlayable());
+    GameObject& boy = *Lv()->charList.front().Get();
+    auto& play = boy.AddComponent<PlayTargetAnim>();
+    game->Frames(1);
+    const std::string other =
+        Lv()->charList.front().Get()->GetComponent<CharController>()->posAnimNameHolderList.back();
+    play.PlayAnimation(other);
+    EXPECT_EQ(boy.GetComponent<SkeletonAnimation>()->CurrentAnimationName(), other);
+    LogCapture log;
+    play.PlayAnimation("");
+    EXPECT_TRUE(log.Contains("Animation name is not specified."));
+    GameObject& bare = s.CreateObject("Bare");
+    auto& lonely = bare.AddComponent<PlayTargetAnim>();
+    s.Awaken(bare);
+    game->Frames(1);
+    lonely.PlayAnimation(other);
+    EXPECT_TRUE(log.Contains("SkeletonAnimation component is not assigned or found"));
 }
 
 } // namespace
