@@ -147,6 +147,8 @@ void AddLevelIntro(const BakeContext& ctx, const LevelSource& lv, const std::str
         canvasComps.push_back(IntroComp("StorySkip", {{"OnWithoutIntro", skips}}));
         onClick = Json::array({IntroCall(".", "Level", "SkipIntro")});
     }
+    // gone at the first tap: a second one during level 1's fade would skip twice
+    onClick.push_back(IntroCall(INTRO_CANVAS, "IntroSkipButton", "HideSkipButton"));
     children.push_back(Json{{"name", INTRO_CANVAS},
                             {"components", std::move(canvasComps)},
                             {"children", Json::array({IntroSkipButtonNode(std::move(onClick))})}});

@@ -150,6 +150,19 @@ TEST_F(IntroScene, LevelOnesSkipButtonShowsOnlyOnASecondLaunchAndSkipsToThePlaya
     EXPECT_FALSE(UIController::instance->fadeScreen.Get()->Owner().ActiveSelf()) << "the fade went back out";
 }
 
+TEST_F(IntroScene, ReplayingAnotherChaptersFirstLevelSkipsStraightHome) {
+    Open(21, true);
+    game->Seconds(0.5f); // the screen fade of the Play button is over
+    GameObject* button = Find("IntroCanvas/BtnSkipIntro");
+    ASSERT_TRUE(button->ActiveSelf());
+    GameObject& boy = *Lv()->charList.front().Get();
+    game->TapObject(button->Path());
+    EXPECT_NEAR(Distance(boy.transform.Position(), Home(boy)), 0.0f, 1e-3f);
+    EXPECT_FALSE(Drag().isScriptFreeze);
+    EXPECT_FALSE(button->ActiveSelf());
+    EXPECT_EQ(boy.GetComponent<SkeletonAnimation>()->CurrentAnimationName(), "z-s3-21-1-p0");
+}
+
 TEST_F(IntroScene, TheVariantOfThirtyOneWithoutIntroStartsPlayableAtOnce) {
     Open(31);
     GameController::instance->LoadLevelSkipIntro(31);
