@@ -25,6 +25,7 @@
 #include "game/puzzle/AreaSubCheck.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/CharController.h"
+#include "game/puzzle/CharMovePoint.h"
 #include "game/puzzle/EdgeColliderManagerShape.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/ParentHolder.h"
@@ -224,7 +225,18 @@ bool Autoplay::Open(int level, Variant variant) {
     if (!lv) return Fail(fmt::format("{} did not load", ResourceName(level, variant)));
     if (!lv->grabAndMoveScript) return Fail("the level has no drag input (grabAndMoveScript)");
     if (!lv->targetShapeHolderScript) return Fail("the level has no silhouette (targetShapeHolderScript)");
-    return true;
+    return WaitIntro();
+}
+
+bool Autoplay::WaitIntro() {
+    return WaitUntil(
+        [&] {
+            const Level* lv = CurrentLevel();
+            if (!lv) return true; // told by the caller
+            const GrabAndMove* drag = lv->grabAndMoveScript.Get();
+            return (!drag || !drag->isScriptFreeze) && !CharMovePoint::AnyMoving(lv->Owner());
+        },
+        READY_SECONDS, "the story intro to end");
 }
 
 bool Autoplay::WaitReady(CharController& cc) {

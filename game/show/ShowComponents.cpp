@@ -6,6 +6,8 @@
 #include "game/show/Hint.h"
 #include "game/show/HintManager.h"
 #include "game/show/ImgActivator.h"
+#include "game/show/IntroCanvas.h"
+#include "game/show/IntroSkipButton.h"
 #include "game/show/LevelEndAnim.h"
 #include "game/show/LevelEndAnim_24.h"
 #include "game/show/LevelEndAnim_38.h"
@@ -14,8 +16,12 @@
 #include "game/show/LevelEndAnim_8.h"
 #include "game/show/LevelSound.h"
 #include "game/show/Level_64_Apple.h"
+#include "game/show/LogoScript.h"
+#include "game/show/MoveIntroChar.h"
+#include "game/show/MoveRight.h"
 #include "game/show/PlaySingleLoseAnim.h"
 #include "game/show/PlaySingleWinPosAnim.h"
+#include "game/show/PlayTargetAnim.h"
 #include "game/show/RandomLoseAnim.h"
 #include "game/show/RandomSkinButton.h"
 #include "game/show/RandomSkinPopUpScreen.h"
@@ -46,6 +52,12 @@ void RegisterShowComponents(engine::ComponentRegistry& registry) {
     registry.Register<CustomAnimCheck>("CustomAnimCheck");
     registry.Register<RandomSkinPopUpScreen>("RandomSkinPopUpScreen");
     registry.Register<StorySkip>("StorySkip");
+    registry.Register<IntroSkipButton>("IntroSkipButton");
+    registry.Register<IntroCanvas>("IntroCanvas");
+    registry.Register<MoveIntroChar>("MoveIntroChar");
+    registry.Register<MoveRight>("MoveRight");
+    registry.Register<PlayTargetAnim>("PlayTargetAnim");
+    registry.Register<LogoScript>("LogoScript");
     registry.Register<ShopContainer>("ShopContainer");
     registry.Register<ShopSlot>("ShopSlot");
     registry.Register<SkinShopManager>("SkinShopManager");

@@ -10,6 +10,7 @@
 #include "tools/bake/CharacterBake.h"
 #include "tools/bake/LevelArt.h"
 #include "tools/bake/LevelEnding.h"
+#include "tools/bake/LevelIntro.h"
 #include "tools/bake/LevelSource.h"
 #include "tools/bake/Paint.h"
 #include "tools/bake/Scenery.h"
@@ -664,6 +665,7 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
     }
     root["children"] = std::move(children);
     AddLevelEnding(ctx, lv, root);
+    AddLevelIntro(ctx, lv, var.dataTag, root);
     return Json{{"version", 1}, {"root", std::move(root)}};
 }
 

@@ -218,6 +218,7 @@ TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit)
         game.Frames(3);
         Level* level = gc.CurrentLevel();
         ASSERT_NE(level, nullptr);
+        ASSERT_TRUE(game.WaitUntilPlayable()) << "a story intro ends with the characters home";
         const std::string name = "Level_" + std::to_string(l.level) + (l.objectName ? l.objectName : "") + "(Clone)";
         EXPECT_EQ(gc.currentLevelObject.Get()->Name(), name);
         EXPECT_EQ(ProblemsSince(log, before), std::vector<std::string>{});
@@ -297,6 +298,7 @@ TEST_P(LevelWin, TapsToTheWinningPoseAndDragsOntoTheSilhouette) {
     game.Seconds(0.5f);
     Level* level = gc.CurrentLevel();
     ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(game.WaitUntilPlayable());
     ASSERT_EQ(gc.currentLevelID, n);
     PlaceEveryCharacter(game, *level);
     for (int i = 0; i < 60 * 10 && !WinPopupShown(); ++i) game.Frames(1);
