@@ -17,6 +17,7 @@
 #include "game/flow/GameController.h"
 #include "game/flow/GamePlay.h"
 #include "game/flow/Level.h"
+#include "game/flow/Screens.h"
 #include "game/flow/LosePopup.h"
 #include "game/flow/Tutorial.h"
 #include "game/flow/UIController.h"
@@ -31,6 +32,7 @@
 namespace figura {
 
 void RegisterFlowComponents(engine::ComponentRegistry& registry) {
+    Screens::InstallFlowModel();
     registry.Register<GameController>("GameController");
     registry.Register<CameraSizeSetter>("CameraSizeSetter");
     registry.Register<ScaleScreen>("ScaleScreen");

@@ -81,6 +81,7 @@ auto AfterOutcome(GameController& owner, Level& level, ComponentRef<Popup> UICon
 void GameController::Awake() {
     if (auto* input = GetScene().GetSystem<Input>()) input->multiTouchEnabled = false;
     if (!ClaimInstance(instance, *this)) Log::Warn("a second GameController was created; the first one stays");
+    Screens::InstallFlowModel();
     if (unlockAllLevel) {
         SectionSettings::SetBiggestPlayLevel(SectionSettings::TotalLevel);
         SectionSettings::SetCurrentLevel(SectionSettings::TotalLevel);

@@ -2,6 +2,8 @@
 
 #include "game/services/AdMoments.h"
 
+#include <functional>
+
 namespace figura {
 
 class GameController;
@@ -14,6 +16,19 @@ void BackToFrontierInMemory(GameController& gc);
 
 /// Asks for the interstitial of an advertisement moment when its threshold allows it at `currentLevel`.
 void AdvertisementMoment(AdMoment moment, int currentLevel);
+
+/// From the level list into level `id`: the choice sound, the interstitial, the level, the HUD and its music.
+void StartLevelFromList(int id);
+
+/// The level list opened: the game is in the menus and the HUD closes.
+void ListOpened();
+
+/// Fades from the list back to the main menu; `faded` says under the fade whether to go on, `shown` runs once
+/// the menu and its music are on. False (nothing happens) without a UI controller.
+bool ListBackToMain(std::function<bool()> faded, std::function<void()> shown);
+
+/// Lets the parts below the flow read the controllers and raise their intents through the model.
+void InstallFlowModel();
 
 } // namespace Screens
 

@@ -12,6 +12,7 @@
 #include "game/flow/GameController.h"
 #include "game/flow/GamePlay.h"
 #include "game/flow/LosePopup.h"
+#include "game/flow/Screens.h"
 #include "game/flow/WinPopup.h"
 #include "game/model/SectionSettings.h"
 #include "game/model/TaskUtil.h"
@@ -37,6 +38,7 @@ void PlayClip(AudioClipPtr SoundManager::*clip) {
 
 void UIController::Awake() {
     ClaimInstance(instance, *this);
+    Screens::InstallFlowModel();
     GetScene().clock.SetTargetFrameRate(60.0f);
 }
 

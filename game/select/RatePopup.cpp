@@ -4,7 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Image.h"
-#include "game/flow/UIController.h"
+#include "game/model/LevelModel.h"
 #include "game/model/PrefsX.h"
 #include "game/model/TaskUtil.h"
 #include "game/select/RateController.h"
@@ -39,13 +39,13 @@ void RatePopup::OnOpen() {
             box->transform.SetLocalScale({1.0f, 1.0f});
         }
     }
-    if (UIController* ui = UIController::instance) ui->FadeInPanel();
+    if (FlowModel* flow = FlowModel::Get()) flow->FadeInPanel();
 }
 
 void RatePopup::OnClose() {
     if (!allowClickClose) return;
     allowClickClose = false;
-    if (UIController* ui = UIController::instance) ui->FadeOutPanel();
+    if (FlowModel* flow = FlowModel::Get()) flow->FadeOutPanel();
     if (GameObject* box = container.Get()) {
         if (auto* tweens = GetScene().GetSystem<TweenSystem>()) tweens->KillTweensOf(box->Ref());
         box->transform.SetLocalScale({0.0f, 0.0f});

@@ -10,8 +10,7 @@
 #include "engine/core/InstanceSlot.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "game/flow/GameController.h"
-#include "game/flow/Level.h"
+#include "game/model/LevelModel.h"
 #include "game/model/SectionSettings.h"
 #include "game/model/TaskUtil.h"
 
@@ -28,9 +27,14 @@ constexpr float DIP_SECONDS = 1.0f;
 constexpr float DIP_HOLD_SECONDS = 3.0f;
 constexpr float LOSE_CLIP_GUARD_SECONDS = 5.0f;
 
-bool IsAdsLevel(const GameController& gc) {
-    const Level* level = gc.CurrentLevel();
-    return level && level->levelType == LevelType::AdsLevel;
+bool HasController() {
+    const FlowModel* flow = FlowModel::Get();
+    return flow && flow->Controller();
+}
+
+bool IsAdsLevel() {
+    const LevelModel* level = LevelModel::Running();
+    return level && level->Type() == LevelType::AdsLevel;
 }
 
 } // namespace
@@ -162,9 +166,8 @@ void SoundManager::PlayNextPageLevel() {
 }
 
 void SoundManager::PlayLevelStartSounds() {
-    GameController* gc = GameController::instance;
-    if (!gc || IsAdsLevel(*gc) || levelStartAudioSource) return;
-    const int id = gc->currentLevelID;
+    if (!HasController() || IsAdsLevel() || levelStartAudioSource) return;
+    const int id = LevelModel::Number();
     int entry = -1;
     if (id == 1) entry = 0;
     else if (id > 1 && (id - 1) % 10 == 0) entry = (id - 1) / 10;
@@ -183,9 +186,8 @@ void SoundManager::StopLevelStartSounds() {
 
 void SoundManager::PlayLoseLevelSound() {
     if (isPlaying) return;
-    GameController* gc = GameController::instance;
-    if (!gc) return;
-    const int index = (gc->currentLevelID - 1) / 10;
+    if (!HasController()) return;
+    const int index = (LevelModel::Number() - 1) / 10;
     if (index < 0 || index >= static_cast<int>(levelLoseholderList.size())) return;
     // the guard is set only when a clip really starts, or a short list would silence every later loss
     isPlaying = true;
@@ -201,9 +203,8 @@ Routine SoundManager::IEClearIsPlaying() {
 }
 
 void SoundManager::PlayListWinLaughSounds() {
-    GameController* gc = GameController::instance;
-    if (!gc) return;
-    const int id = gc->currentLevelID;
+    if (!HasController()) return;
+    const int id = LevelModel::Number();
     const int count = static_cast<int>(levelLaughSongsHolderList.size());
     if (id < 1 || id > count) {
         Log::Info("Current level is not mapped to any index.");
@@ -216,7 +217,7 @@ void SoundManager::PlayListWinLaughSounds() {
     }
     if (SectionSettings::CurrentLevel() == SectionSettings::TotalLevel && id == SectionSettings::TotalLevel)
         index = count - 1;
-    const bool adsLevel = IsAdsLevel(*gc);
+    const bool adsLevel = IsAdsLevel();
     if (id == 52 && adsLevel) {
         if (!levelAdsLaughSounds.empty() && levelAdsLaughSounds[0]) {
             PlayAudioClip(levelAdsLaughSounds[0]);
