@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/net/UrlOpener.h"
 #include "engine/ui/Image.h"
+#include "game/model/SingletonServices.h"
 #include "game/services/AdsManager.h"
 #include "game/services/AnalyticsEvents.h"
 #include "game/services/CrossAdsManager.h"
@@ -17,26 +18,9 @@ namespace figura {
 
 namespace Log = engine::Log;
 
-namespace {
+void Bridge::SetHomeScene(engine::Scene* scene) { SingletonServicesScene::Set(scene); }
 
-// Lives and dies with the home scene, so Instance never reaches a destroyed scene.
-class HomeSceneGuard final : public engine::SceneSystem {
-public:
-    explicit HomeSceneGuard(engine::Scene& s) : scene(&s) {}
-    ~HomeSceneGuard() override {
-        if (Bridge::IsHomeScene(scene)) Bridge::SetHomeScene(nullptr);
-    }
-
-private:
-    engine::Scene* scene;
-};
-
-} // namespace
-
-void Bridge::SetHomeScene(engine::Scene* scene) {
-    homeScene = scene;
-    if (scene && !scene->GetSystem<HomeSceneGuard>()) scene->AddSystem<HomeSceneGuard>(*scene);
-}
+bool Bridge::IsHomeScene(const engine::Scene* scene) { return SingletonServicesScene::Is(scene); }
 
 Bridge* Bridge::Instance() {
     if (applicationIsQuitting) {
@@ -47,6 +31,7 @@ Bridge* Bridge::Instance() {
     if (instance == nullptr) {
         std::lock_guard lock(lockObject);
         if (instance == nullptr) {
+            engine::Scene* homeScene = SingletonServicesScene::Get();
             if (homeScene == nullptr) {
                 Log::Error("[Singleton] no scene to create 'Bridge' in; returning null.");
                 return nullptr;
@@ -67,7 +52,7 @@ void Bridge::ResetStaticsForTests() {
     FIGURA_ASSERT(instance == nullptr, "a bridge is still registered");
     instance = nullptr;
     applicationIsQuitting = false;
-    homeScene = nullptr;
+    SingletonServicesScene::Set(nullptr);
 }
 
 void Bridge::Awake() {
