@@ -12,11 +12,11 @@
 #include "game/model/LevelRecord.h"
 #include "game/model/PrefKeys.h"
 #include "game/model/PrefsX.h"
+#include "game/model/SoundCue.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/ItemHolding.h"
 #include "game/puzzle/TargetShape.h"
-#include "game/show/SoundManager.h"
 
 #include <algorithm>
 #include <array>
@@ -98,7 +98,7 @@ void CharController::OnTriggerExit2D(Collider2D& other) {
 
 void CharController::PlayNextAnimation() {
     if (!canChange || posAnimNameHolderList.empty()) return;
-    if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->changePose);
+    SoundCues::Play(SoundCue::ChangePose);
     const int n = static_cast<int>(posAnimNameHolderList.size());
     currentAnimIndex = ((currentAnimIndex + 1) % n + n) % n;
     currentAnimName = posAnimNameHolderList[static_cast<size_t>(currentAnimIndex)];
@@ -143,9 +143,7 @@ void CharController::PlayCurrentAnimWrongVariant() {
         SetPropsOrder(WRONG_REACTION_PROP_ORDER);
     }
     OutlineStatus(false);
-    if (SoundManager* sm = SoundManager::instance)
-        sm->PlayRandomAudioClip(Owner().Name() == GIRL_OBJECT ? sm->wrongPosGirlDropHolderList
-                                                              : sm->wrongPosDropHolderList);
+    SoundCues::Play(Owner().Name() == GIRL_OBJECT ? SoundCue::WrongDropGirl : SoundCue::WrongDrop);
 
     bool reactionPlays = false;
     if (skel && animBeforeHit != NO_REACTION_POSE) {

@@ -12,8 +12,8 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "game/model/LevelModel.h"
+#include "game/model/SoundCue.h"
 #include "game/puzzle/ItemHolding.h"
-#include "game/show/SoundManager.h"
 
 namespace figura {
 
@@ -52,7 +52,7 @@ void PreShapeManager::ShapeToBeReady() {
     GameObject* target = targetObject.Get();
     if (hasRun || !target) return;
     hasRun = true;
-    if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->specialSpotClickSound);
+    SoundCues::Play(SoundCue::SpecialSpotClick);
     if (rotationTween.IsActive()) rotationTween.Kill();
     OnObjectClick.Invoke();
     MoveAndScaleToTarget(target->transform.Position(), target->transform.LocalScale());

@@ -12,13 +12,13 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/tween/TweenSystem.h"
+#include "game/model/SoundCue.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/CharController.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/ItemHolding.h"
 #include "game/puzzle/ParentHolder.h"
 #include "game/puzzle/TargetShape.h"
-#include "game/show/SoundManager.h"
 
 #include <exception>
 #include <memory>
@@ -176,7 +176,7 @@ void TargetShape::ApplyPoseFeedback(ParentHolder& parentHolder, CharController& 
     };
 
     if (!multi) {
-        if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->correctPosDrop);
+        SoundCues::Play(SoundCue::CorrectDrop);
         CorrectPoseDropedVisaulFeedBack();
         cc.DisableHoldingEffect();
         prepare();
@@ -213,7 +213,7 @@ void TargetShape::ApplyPoseFeedback(ParentHolder& parentHolder, CharController& 
             s->isEnabled = true;
     });
     SettleSorting(cc, SORT_MULTI_SKELETON, SORT_MULTI_PROPS);
-    if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->correctPosDrop);
+    SoundCues::Play(SoundCue::CorrectDrop);
     if (lv) {
         lv->Placed();
         if (lv->PlacedCount() == lv->NeededCount()) CorrectPoseDropedVisaulFeedBack();

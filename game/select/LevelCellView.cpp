@@ -15,7 +15,6 @@
 #include "game/model/SectionSettings.h"
 #include "game/select/ListLevel.h"
 #include "game/services/Bridge.h"
-#include "game/show/SoundManager.h"
 
 namespace figura {
 

@@ -12,10 +12,10 @@
 #include "engine/ui/RecyclingScroller.h"
 #include "game/model/LevelModel.h"
 #include "game/model/SectionSettings.h"
+#include "game/model/SoundCue.h"
 #include "game/select/CrossAdsCellView.h"
 #include "game/select/LevelCellView.h"
 #include "game/select/LevelData.h"
-#include "game/show/SoundManager.h"
 
 #include <fmt/format.h>
 
@@ -165,7 +165,7 @@ void ListLevel::OnClickBackToMainMenu() {
 }
 
 void ListLevel::OnBeginDrag() {
-    if (SoundManager* sm = SoundManager::instance) sm->PlayNextPageLevel();
+    SoundCues::Play(SoundCue::NextPage);
 }
 
 int ListLevel::GetNumberOfCells(RecyclingScroller&) { return static_cast<int>(_data.size()); }

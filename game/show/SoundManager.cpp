@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "game/model/LevelModel.h"
+#include "game/model/SoundCue.h"
 #include "game/model/SectionSettings.h"
 #include "game/model/TaskUtil.h"
 
@@ -37,9 +38,25 @@ bool IsAdsLevel() {
     return level && level->Type() == LevelType::AdsLevel;
 }
 
+// the cue reads the live manager: none, none plays
+void PlayCue(SoundCue cue) {
+    SoundManager* sm = SoundManager::instance;
+    if (!sm) return;
+    switch (cue) {
+    case SoundCue::ChangePose: sm->PlayAudioClip(sm->changePose); break;
+    case SoundCue::WrongDrop: sm->PlayRandomAudioClip(sm->wrongPosDropHolderList); break;
+    case SoundCue::WrongDropGirl: sm->PlayRandomAudioClip(sm->wrongPosGirlDropHolderList); break;
+    case SoundCue::CorrectDrop: sm->PlayAudioClip(sm->correctPosDrop); break;
+    case SoundCue::SpecialSpotClick: sm->PlayAudioClip(sm->specialSpotClickSound); break;
+    case SoundCue::MainButton: sm->PlayAudioClip(sm->mainButton); break;
+    case SoundCue::NextPage: sm->PlayNextPageLevel(); break;
+    }
+}
+
 } // namespace
 
 void SoundManager::Awake() {
+    SoundCues::Install(&PlayCue);
     if (!ClaimInstance(instance, *this)) {
         GetScene().Destroy(Owner());
         return;
