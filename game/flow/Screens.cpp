@@ -25,6 +25,30 @@ void AdvertisementMoment(AdMoment moment, int currentLevel) {
     WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
 }
 
+void FadeThen(const Callback<>& then) {
+    if (UIController* ui = UIController::instance) ui->StartFadeScreen(then);
+    else then();
+}
+
+void OpenHud() {
+    if (UIController* ui = UIController::instance)
+        if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
+}
+
+void CloseHud() {
+    if (UIController* ui = UIController::instance)
+        if (GamePlay* hud = ui->gamePlay.Get()) hud->OnClose();
+}
+
+void OpenList(bool scrollToFirst, bool firstOpen) {
+    if (ListLevel* list = UIController::LevelList()) list->OnOpen(scrollToFirst, firstOpen);
+}
+
+void ListAtTop() {
+    OpenList(true, false);
+    SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
+}
+
 void StartLevelFromList(int id) {
     if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->choiceLevel);
     WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
@@ -35,15 +59,13 @@ void StartLevelFromList(int id) {
     UIController* ui = UIController::instance;
     if (ui)
         if (ListLevel* list = ui->listLevel.Get()) list->OnClose();
-    if (ui)
-        if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
+    OpenHud();
     if (SoundManager* sm = SoundManager::instance) sm->PlayBackgroundSound(sm->listMusicGamePlay);
 }
 
 void ListOpened() {
     if (GameController* gc = GameController::instance) gc->currentState = State::UI;
-    if (UIController* ui = UIController::instance)
-        if (GamePlay* hud = ui->gamePlay.Get()) hud->OnClose();
+    CloseHud();
 }
 
 bool ListBackToMain(std::function<bool()> faded, std::function<void()> shown) {

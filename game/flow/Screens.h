@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/flow/Callback.h"
 #include "game/services/AdMoments.h"
 
 #include <functional>
@@ -16,6 +17,19 @@ void BackToFrontierInMemory(GameController& gc);
 
 /// Asks for the interstitial of an advertisement moment when its threshold allows it at `currentLevel`.
 void AdvertisementMoment(AdMoment moment, int currentLevel);
+
+/// Runs `then` under the screen fade, or at once when there is no UI controller.
+void FadeThen(const Callback<>& then);
+
+/// Opens or closes the HUD, when there is one.
+void OpenHud();
+void CloseHud();
+
+/// Opens the level list, when there is one.
+void OpenList(bool scrollToFirst, bool firstOpen);
+
+/// The level list from its top, with the level-select music (after the last level).
+void ListAtTop();
 
 /// From the level list into level `id`: the choice sound, the interstitial, the level, the HUD and its music.
 void StartLevelFromList(int id);

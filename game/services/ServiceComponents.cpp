@@ -8,6 +8,7 @@
 #include "game/services/CrossAdsPanel.h"
 #include "game/services/InternetConnectionChecker.h"
 #include "game/services/ServicesManager.h"
+#include "sdk/IBannerAd.h"
 
 namespace figura {
 
