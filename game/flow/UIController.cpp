@@ -2,7 +2,6 @@
 
 #include "engine/assets/ComponentBindings.h"
 #include "engine/core/InstanceSlot.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/RenderFieldCodecs.h"
 #include "engine/tween/TweenAnimation.h"

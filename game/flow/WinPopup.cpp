@@ -13,7 +13,6 @@
 #include "game/flow/PopupBoard.h"
 #include "game/flow/Screens.h"
 #include "game/model/LevelRecord.h"
-#include "game/model/PrefKeys.h"
 #include "game/model/PrefsX.h"
 #include "game/model/SectionSettings.h"
 #include "game/model/TaskUtil.h"

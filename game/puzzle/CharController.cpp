@@ -10,7 +10,6 @@
 #include "engine/tween/TweenSystem.h"
 #include "game/model/LevelModel.h"
 #include "game/model/LevelRecord.h"
-#include "game/model/PrefKeys.h"
 #include "game/model/PrefsX.h"
 #include "game/model/SoundCue.h"
 #include "game/puzzle/BaseCharDataHolder.h"

@@ -10,7 +10,6 @@ class Camera;
 template <class T> class ComponentBindings;
 } // namespace engine
 
-
 /// Glides its object to a configured position; on level 51 the main camera takes this object's camera size.
 class MoveObjectSmoothly final : public engine::Component {
 public:

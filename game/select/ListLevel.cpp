@@ -164,9 +164,7 @@ void ListLevel::OnClickBackToMainMenu() {
     }
 }
 
-void ListLevel::OnBeginDrag() {
-    SoundCues::Play(SoundCue::NextPage);
-}
+void ListLevel::OnBeginDrag() { SoundCues::Play(SoundCue::NextPage); }
 
 int ListLevel::GetNumberOfCells(RecyclingScroller&) { return static_cast<int>(_data.size()); }
 

@@ -11,8 +11,7 @@ using namespace engine;
 
 void BaseButton::ButtonClick() {
     if (isAnimRun) return;
-    if (isSound)
-        SoundCues::Play(SoundCue::MainButton);
+    if (isSound) SoundCues::Play(SoundCue::MainButton);
     auto* tweens = GetScene().GetSystem<TweenSystem>();
     isAnimRun = true;
     restScale = GetTransform().LocalScale();

@@ -11,8 +11,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "game/model/LevelModel.h"
-#include "game/model/SoundCue.h"
 #include "game/model/SectionSettings.h"
+#include "game/model/SoundCue.h"
 #include "game/model/TaskUtil.h"
 
 #include <algorithm>

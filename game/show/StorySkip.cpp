@@ -1,7 +1,6 @@
 #include "game/show/StorySkip.h"
 
 #include "engine/assets/ComponentBindings.h"
-#include "engine/core/InstanceSlot.h"
 #include "engine/core/Log.h"
 
 namespace figura {
