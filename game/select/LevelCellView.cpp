@@ -13,8 +13,8 @@
 #include "game/model/PrefKeys.h"
 #include "game/model/PrefsX.h"
 #include "game/model/SectionSettings.h"
+#include "game/model/ServiceRequests.h"
 #include "game/select/ListLevel.h"
-#include "game/services/Bridge.h"
 
 namespace figura {
 
@@ -106,13 +106,13 @@ void LevelCellView::OnLevelButtonClick() {
     }
     const int32_t levelID = ID;
     ComponentRef<LevelCellView> self(this);
-    WithBridge([&](Bridge& bridge) {
-        bridge.ShowRewardedAd([self, levelID] {
-            GrantUnlock(levelID, self.Get());
-            Log::Info("555");
-        });
-        bridge.SendEventToFirebase("Unlock_Level_By_Ad");
-    });
+    if (ServiceRequests* services = ServiceRequests::Get())
+        services->ShowRewardedAd(
+            [self, levelID] {
+                GrantUnlock(levelID, self.Get());
+                Log::Info("555");
+            },
+            "Unlock_Level_By_Ad");
 }
 
 void LevelCellView::PlayLevel() { StartLevel(ID); }

@@ -6,9 +6,9 @@
 #include "engine/ui/Image.h"
 #include "game/model/LevelModel.h"
 #include "game/model/PrefsX.h"
+#include "game/model/ServiceRequests.h"
 #include "game/model/TaskUtil.h"
 #include "game/select/RateController.h"
-#include "game/services/Bridge.h"
 
 namespace figura {
 
@@ -55,7 +55,7 @@ void RatePopup::OnClose() {
 
 void RatePopup::OnRateButtonClick() {
     PrefsX::SetBool(RateController::HasRateKey, true);
-    WithBridge([](Bridge& b) { b.OpenRate(); });
+    if (ServiceRequests* services = ServiceRequests::Get()) services->OpenRate();
     OnClose();
 }
 

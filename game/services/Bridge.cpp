@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/net/UrlOpener.h"
 #include "engine/ui/Image.h"
+#include "game/model/ServiceRequests.h"
 #include "game/model/SingletonServices.h"
 #include "game/services/AdsManager.h"
 #include "game/services/AnalyticsEvents.h"
@@ -18,7 +19,33 @@ namespace figura {
 
 namespace Log = engine::Log;
 
-void Bridge::SetHomeScene(engine::Scene* scene) { SingletonServicesScene::Set(scene); }
+namespace {
+
+// The requests of the parts below the services; each finds the bridge as it is asked.
+class LiveRequests final : public ServiceRequests {
+public:
+    void ShowRewardedAd(std::function<void()> granted, const std::string& eventAfter) override {
+        WithBridge([&](Bridge& bridge) {
+            bridge.ShowRewardedAd(std::move(granted));
+            if (!eventAfter.empty()) bridge.SendEventToFirebase(eventAfter);
+        });
+    }
+    void OpenRate() override {
+        WithBridge([](Bridge& b) { b.OpenRate(); });
+    }
+};
+
+} // namespace
+
+void Bridge::InstallRequests() {
+    static LiveRequests requests;
+    ServiceRequests::Install(&requests);
+}
+
+void Bridge::SetHomeScene(engine::Scene* scene) {
+    InstallRequests();
+    SingletonServicesScene::Set(scene);
+}
 
 bool Bridge::IsHomeScene(const engine::Scene* scene) { return SingletonServicesScene::Is(scene); }
 
@@ -56,6 +83,7 @@ void Bridge::ResetStaticsForTests() {
 }
 
 void Bridge::Awake() {
+    InstallRequests();
     if (!engine::ClaimInstance(instance, *this)) {
         GetScene().Destroy(Owner());
         return;

@@ -44,6 +44,9 @@ public:
     /// The scene Instance looks in and creates the bridge in: the game's home scene, shared with the other
     /// services (SingletonServicesScene). May be null. It is forgotten by itself when that scene is destroyed.
     static void SetHomeScene(engine::Scene* scene);
+    /// Lets the parts below the services ask for advertisements and the rate page through the model (done
+    /// when the services register, when a home scene is set and when a bridge wakes; once is enough).
+    static void InstallRequests();
     [[nodiscard]] static bool IsHomeScene(const engine::Scene* scene);
     /// Test fixtures: forget the home scene and the quitting flag (the scene must be gone).
     static void ResetStaticsForTests();

@@ -13,6 +13,7 @@
 namespace figura {
 
 void RegisterServiceComponents(engine::ComponentRegistry& registry) {
+    Bridge::InstallRequests();
     registry.Register<Bridge>("Bridge");
     registry.Register<CrossAdsManager>("CrossAdsManager");
     registry.Register<CrossAdsPanel>("CrossAdsPanel");
