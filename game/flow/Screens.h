@@ -41,7 +41,8 @@ void ListOpened();
 /// the menu and its music are on. False (nothing happens) without a UI controller.
 bool ListBackToMain(std::function<bool()> faded, std::function<void()> shown);
 
-/// Lets the parts below the flow read the controllers and raise their intents through the model.
+/// Lets the parts below the flow read the controllers and raise their intents through the model (called when
+/// the flow registers and when its controllers wake; once is enough).
 void InstallFlowModel();
 
 } // namespace Screens

@@ -64,8 +64,8 @@ private:
 };
 
 /// What the flow offers the parts below it: the game controller's plain values and the screen changes they
-/// ask for. The flow installs its one implementation when its components are registered; every call reads
-/// the live controllers, so without them the values are empty and the intents do nothing.
+/// ask for. The flow installs its one implementation when it registers and when its controllers wake; every
+/// call reads the live controllers, so without them the values are empty and the intents do nothing.
 class FlowModel {
 public:
     /// The game controller, null when there is none.
