@@ -15,7 +15,6 @@
 #include "engine/render/Display.h"
 #include "engine/render/RenderDevice.h"
 #include "game/model/SingletonServices.h"
-#include "game/services/Bridge.h"
 #include "sdk/DeploymentSettings.h"
 #include "sdk/ServiceHub.h"
 
@@ -33,7 +32,6 @@ GameApp::~GameApp() {
     // components go before the store they write to and the display they draw on
     scene.reset();
     SingletonServicesScene::Set(nullptr);
-    Bridge::SetHomeScene(nullptr);
     prefs.reset();
     display.reset();
     Log::SetFile({});
@@ -80,7 +78,6 @@ bool GameApp::Boot() {
     scene = std::make_unique<Scene>();
     scene->random.Seed(options.seed);
     SingletonServicesScene::Set(scene.get());
-    Bridge::SetHomeScene(scene.get());
     RegisterEngine(registry);
     RegisterGame(registry);
     AddSystems();

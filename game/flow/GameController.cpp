@@ -20,7 +20,6 @@
 #include "game/model/PrefsX.h"
 #include "game/model/SectionSettings.h"
 #include "game/model/TaskUtil.h"
-#include "game/select/ListLevel.h"
 #include "game/services/Bridge.h"
 #include "game/show/HintManager.h"
 #include "game/show/SoundManager.h"
@@ -66,10 +65,9 @@ auto AfterOutcome(GameController& owner, Level& level, ComponentRef<Popup> UICon
                 GameController* g = self.Get();
                 // the popup belongs to the level it was scheduled for, not to one loaded since
                 if (!g || g->currentLevel != forLevel || !g->CurrentLevel()) return;
-                if (UIController* ui = UIController::instance) {
-                    if (GamePlay* hud = ui->gamePlay.Get()) hud->OnClose();
+                Screens::CloseHud();
+                if (UIController* ui = UIController::instance)
                     if (Popup* p = (ui->*popup).Get()) p->OnOpen();
-                }
             },
             popupDelay);
         Screens::AdvertisementMoment(moment, gc->currentLevelID);
@@ -81,6 +79,7 @@ auto AfterOutcome(GameController& owner, Level& level, ComponentRef<Popup> UICon
 void GameController::Awake() {
     if (auto* input = GetScene().GetSystem<Input>()) input->multiTouchEnabled = false;
     if (!ClaimInstance(instance, *this)) Log::Warn("a second GameController was created; the first one stays");
+    Screens::InstallFlowModel();
     if (unlockAllLevel) {
         SectionSettings::SetBiggestPlayLevel(SectionSettings::TotalLevel);
         SectionSettings::SetCurrentLevel(SectionSettings::TotalLevel);
@@ -123,9 +122,8 @@ void GameController::LoadResource(const std::string& path, int id) {
         Log::Error("level resource \"{}\" could not be loaded; opening the level list", path);
         currentLevel = {};
         currentState = State::UI;
-        if (UIController* ui = UIController::instance)
-            if (GamePlay* hud = ui->gamePlay.Get()) hud->OnClose();
-        if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
+        Screens::CloseHud();
+        Screens::OpenList(true, false);
         return;
     }
     currentLevelObject = obj->Ref();
@@ -203,10 +201,7 @@ void GameController::OnSkipLevelButtonClick() {
     });
 }
 
-void GameController::OpenLevelListAtTop() {
-    if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
-    SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
-}
+void GameController::OpenLevelListAtTop() { Screens::ListAtTop(); }
 
 void GameController::SkipNewLevel() {
     const int total = SectionSettings::TotalLevel;
@@ -240,8 +235,7 @@ void GameController::SkipNewLevel() {
             gc->isAdUnlockedLevel = false;
         };
     }
-    if (UIController* ui = UIController::instance) ui->StartFadeScreen(continuation);
-    else continuation();
+    Screens::FadeThen(continuation);
 }
 
 void GameController::WatchHintVideo() {

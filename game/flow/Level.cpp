@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Canvas.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "game/flow/GameController.h"
 #include "game/flow/GamePlay.h"
+#include "game/flow/Screens.h"
 #include "game/flow/UIController.h"
 #include "game/model/LevelRecord.h"
 #include "game/model/PrefKeys.h"
@@ -22,6 +24,7 @@
 #include "game/puzzle/CharController.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/TargetShape.h"
+#include "game/show/Hint.h"
 #include "game/show/HintManager.h"
 #include "game/show/LevelSound.h"
 #include "game/show/RandomSkinPopUpScreen.h"
@@ -50,7 +53,10 @@ int Level::LevelId() const {
     return gc ? gc->currentLevelID : 0;
 }
 
-void Level::Awake() { controller = GameController::instance; }
+void Level::Awake() {
+    controller = GameController::instance;
+    Screens::InstallFlowModel();
+}
 
 void Level::Start() {
     levelSound = Owner().GetComponentInChildren<LevelSound>(true);
@@ -212,6 +218,30 @@ void Level::HideHint() {
     if (hints->HintCount() > 1 && hints->HasUnusedHint())
         if (UIController* ui = UIController::instance)
             if (GameObject* hintButton = ui->hintObj.Get()) hintButton->SetActive(true);
+}
+
+GrabAndMove* Level::Drag() const { return grabAndMoveScript.Get(); }
+
+TargetShape* Level::Shape() const { return targetShapeHolderScript.Get(); }
+
+void Level::Rejected() {
+    currentWrongAnswer += 1;
+    EvaluateLoseCondition();
+}
+
+void Level::HideShownHint() {
+    if (const HintManager* hints = hintManagerScript.Get(); hints && hints->IsCurrentHintActive()) HideHint();
+}
+
+void Level::HideHintOf(const ObjectRef& character) {
+    const HintManager* hints = hintManagerScript.Get();
+    if (!hints || !hints->IsCurrentHintActive()) return;
+    const std::vector<ComponentRef<Hint>> list = hints->hints;
+    for (const ComponentRef<Hint>& ref : list) {
+        const Hint* h = ref.Get();
+        const SpriteRenderer* picture = h ? h->spriteRenderer.Get() : nullptr;
+        if (picture && picture->Enabled() && h->relatedTargert == character) HideHint();
+    }
 }
 
 void Level::SecondayCamActive() { isMovingCamera = true; }

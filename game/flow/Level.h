@@ -6,7 +6,7 @@
 #include "engine/core/Routine.h"
 #include "engine/tween/TweenHandle.h"
 #include "game/flow/Callback.h"
-#include "game/flow/LevelType.h"
+#include "game/model/LevelModel.h"
 
 #include <set>
 #include <string>
@@ -32,7 +32,7 @@ class TargetShape;
 /// The root component of every level resource: its configuration, its counters and the level's life from
 /// instantiation to win or loss. Start-up, the tutorial hand of levels 1 to 3, lives, hints and camera
 /// flags live in Level.cpp; winning and losing in LevelOutcome.cpp.
-class Level final : public engine::Component {
+class Level final : public engine::Component, public LevelModel {
 public:
     LevelType levelType = LevelType::Level;
     engine::ComponentRef<GameController> controller;
@@ -120,6 +120,21 @@ public:
     [[nodiscard]] static std::string PreLoseAnimation(int levelId, std::string_view objectName);
 
     static void RegisterBindings(engine::ComponentBindings<Level>& b);
+
+    // what the parts below the flow read and raise (LevelModel)
+    [[nodiscard]] LevelType Type() const override { return levelType; }
+    [[nodiscard]] int PlacedCount() const override { return currentCharToBePoseCount; }
+    [[nodiscard]] int NeededCount() const override { return charToBePoseCount; }
+    [[nodiscard]] bool IsWon() const override { return isWin; }
+    [[nodiscard]] bool IsWinSequenceRunning() const override { return static_cast<bool>(winGameSequenceRoutine); }
+    [[nodiscard]] const std::vector<engine::ObjectRef>& Characters() const override { return charList; }
+    [[nodiscard]] GrabAndMove* Drag() const override;
+    [[nodiscard]] TargetShape* Shape() const override;
+    [[nodiscard]] engine::Component& LevelComponent() override { return *this; }
+    void Placed() override { ++currentCharToBePoseCount; }
+    void Rejected() override;
+    void HideShownHint() override;
+    void HideHintOf(const engine::ObjectRef& character) override;
 
 private:
     engine::Routine AdsLevelEnding();

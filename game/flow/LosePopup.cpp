@@ -7,14 +7,11 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "game/flow/GameController.h"
-#include "game/flow/GamePlay.h"
 #include "game/flow/Level.h"
 #include "game/flow/PopupBoard.h"
 #include "game/flow/Screens.h"
-#include "game/flow/UIController.h"
 #include "game/model/SectionSettings.h"
 #include "game/puzzle/GrabAndMove.h"
-#include "game/select/ListLevel.h"
 #include "game/services/Bridge.h"
 #include "game/services/CrossAdsEvent.h"
 #include "game/show/SoundManager.h"
@@ -24,15 +21,6 @@
 namespace figura {
 
 using namespace engine;
-
-namespace {
-
-void StartFade(const Callback<>& continuation) {
-    if (UIController* ui = UIController::instance) ui->StartFadeScreen(continuation);
-    else continuation();
-}
-
-} // namespace
 
 bool LosePopup::Claim() {
     if (flowTaken) return false;
@@ -88,7 +76,7 @@ void LosePopup::OnClickReplayLevel() {
     const bool adUnlocked = gc->isAdUnlockedLevel;
     if (adUnlocked) Log::Info("isAdUnlockedLevel =true");
     ComponentRef<LosePopup> self(this);
-    StartFade([self, adUnlocked] {
+    Screens::FadeThen([self, adUnlocked] {
         GameController* g = GameController::instance;
         if (!g) return;
         const Level* finished = g->CurrentLevel();
@@ -100,8 +88,7 @@ void LosePopup::OnClickReplayLevel() {
         }
         g->ReloadLevel();
         Screens::AdvertisementMoment(AdMoment::PopupNextOrReplay, g->currentLevelID);
-        if (UIController* ui = UIController::instance)
-            if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
+        Screens::OpenHud();
         if (LosePopup* p = self.Get()) p->OnClose();
     });
 }
@@ -113,10 +100,10 @@ void LosePopup::OnClickSelectLevel() {
     const bool adUnlocked = gc->isAdUnlockedLevel;
     if (adUnlocked) Log::Info("isAdUnlockedLevel =true");
     ComponentRef<LosePopup> self(this);
-    StartFade([self, adUnlocked] {
+    Screens::FadeThen([self, adUnlocked] {
         GameController* g = GameController::instance;
         if (adUnlocked && g) Screens::BackToFrontierInMemory(*g);
-        if (ListLevel* list = UIController::LevelList()) list->OnOpen(false, false);
+        Screens::OpenList(false, false);
         if (LosePopup* p = self.Get()) p->OnClose();
         if (g) g->DestroyLevel();
     });
@@ -131,7 +118,7 @@ void LosePopup::OnClickSkipLevel() {
     if (gc->isAdUnlockedLevel) {
         Claim();
         Screens::BackToFrontierInMemory(*gc);
-        StartFade([self] {
+        Screens::FadeThen([self] {
             if (LosePopup* p = self.Get()) p->OnClose();
             GameController* g = GameController::instance;
             if (!g) return;
@@ -139,8 +126,7 @@ void LosePopup::OnClickSkipLevel() {
             SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
             g->isAdUnlockedLevel = false;
             // the level is played like any other: with its HUD and banner
-            if (UIController* ui = UIController::instance)
-                if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
+            Screens::OpenHud();
         });
         return;
     }
@@ -164,7 +150,7 @@ void LosePopup::OnClickSkipLevel() {
                 SectionSettings::SetBiggestPlayLevel(std::clamp(frontier + 1, 0, SectionSettings::TotalLevel));
             g->currentLevelID = std::clamp(g->currentLevelID + 1, 0, SectionSettings::TotalLevel);
             SectionSettings::SetCurrentLevel(beyond ? SectionSettings::BiggestPlayLevel() : g->currentLevelID);
-            StartFade([self] {
+            Screens::FadeThen([self] {
                 if (LosePopup* lp = self.Get()) {
                     lp->OnClose();
                     lp->SkipLevel();
@@ -180,13 +166,12 @@ void LosePopup::SkipLevel() {
     if (gc->currentLevelID != SectionSettings::TotalLevel || gc->playBeforeLastLevel) {
         gc->LoadLevel(gc->currentLevelID);
         SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
-        if (UIController* ui = UIController::instance)
-            if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
+        Screens::OpenHud();
     } else {
         gc->currentLevelID = 1;
         gc->DestroyLevel();
         SectionSettings::SetCurrentLevel(1);
-        if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
+        Screens::OpenList(true, false);
     }
 }
 

@@ -1,8 +1,15 @@
 #include "game/flow/Screens.h"
 
+#include "engine/core/GameObject.h"
 #include "game/flow/GameController.h"
+#include "game/flow/GamePlay.h"
+#include "game/flow/Level.h"
+#include "game/flow/UIController.h"
+#include "game/model/LevelModel.h"
 #include "game/model/SectionSettings.h"
+#include "game/select/ListLevel.h"
 #include "game/services/Bridge.h"
+#include "game/show/SoundManager.h"
 
 namespace figura::Screens {
 
@@ -16,6 +23,115 @@ void AdvertisementMoment(AdMoment moment, int currentLevel) {
     if (AdMoments::KindOf(moment) != AdKind::Interstitial || !AdMoments::InterstitialWanted(moment, currentLevel))
         return;
     WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
+}
+
+void FadeThen(const Callback<>& then) {
+    if (UIController* ui = UIController::instance) ui->StartFadeScreen(then);
+    else then();
+}
+
+void OpenHud() {
+    if (UIController* ui = UIController::instance)
+        if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
+}
+
+void CloseHud() {
+    if (UIController* ui = UIController::instance)
+        if (GamePlay* hud = ui->gamePlay.Get()) hud->OnClose();
+}
+
+void OpenList(bool scrollToFirst, bool firstOpen) {
+    if (ListLevel* list = UIController::LevelList()) list->OnOpen(scrollToFirst, firstOpen);
+}
+
+void ListAtTop() {
+    OpenList(true, false);
+    SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
+}
+
+void StartLevelFromList(int id) {
+    if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->choiceLevel);
+    WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
+    if (GameController* gc = GameController::instance) {
+        gc->currentState = State::Play;
+        gc->LoadLevel(id);
+    }
+    UIController* ui = UIController::instance;
+    if (ui)
+        if (ListLevel* list = ui->listLevel.Get()) list->OnClose();
+    OpenHud();
+    if (SoundManager* sm = SoundManager::instance) sm->PlayBackgroundSound(sm->listMusicGamePlay);
+}
+
+void ListOpened() {
+    if (GameController* gc = GameController::instance) gc->currentState = State::UI;
+    CloseHud();
+}
+
+bool ListBackToMain(std::function<bool()> faded, std::function<void()> shown) {
+    UIController* ui = UIController::instance;
+    if (!ui) return false;
+    ui->StartFadeScreen([faded = std::move(faded), shown = std::move(shown)] {
+        if (!faded()) return;
+        if (UIController* u = UIController::instance) u->BackToMain();
+        if (SoundManager* sm = SoundManager::instance) sm->PlayBackgroundSound(sm->listMusicMainMenu);
+        shown();
+    });
+    return true;
+}
+
+namespace {
+
+/// The flow's side of the model: every call reads the live controllers.
+class LiveFlow final : public FlowModel {
+public:
+    [[nodiscard]] GameController* Controller() const override { return GameController::instance; }
+    [[nodiscard]] engine::Component* ControllerComponent() const override { return GameController::instance; }
+    [[nodiscard]] int LevelNumber() const override {
+        const GameController* gc = GameController::instance;
+        return gc ? gc->currentLevelID : 0;
+    }
+    [[nodiscard]] int WonLevelNumber() const override {
+        const GameController* gc = GameController::instance;
+        return gc ? gc->wonLevelID : 0;
+    }
+    [[nodiscard]] LevelModel* RunningLevel() const override {
+        const GameController* gc = GameController::instance;
+        return gc ? gc->CurrentLevel() : nullptr;
+    }
+    [[nodiscard]] engine::GameObject* RunningLevelObject() const override {
+        const GameController* gc = GameController::instance;
+        return gc ? gc->currentLevelObject.Get() : nullptr;
+    }
+    void MarkAdUnlockedLevel(bool unlocked) override {
+        if (GameController* gc = GameController::instance) gc->isAdUnlockedLevel = unlocked;
+    }
+    void StartLevelFromList(int id) override { Screens::StartLevelFromList(id); }
+    void ListOpened() override { Screens::ListOpened(); }
+    bool ListBackToMain(std::function<bool()> faded, std::function<void()> shown) override {
+        return Screens::ListBackToMain(std::move(faded), std::move(shown));
+    }
+    void FadeInPanel() override {
+        if (UIController* ui = UIController::instance) ui->FadeInPanel();
+    }
+    void FadeOutPanel() override {
+        if (UIController* ui = UIController::instance) ui->FadeOutPanel();
+    }
+    [[nodiscard]] engine::Component* ScreenController() const override { return UIController::instance; }
+    [[nodiscard]] engine::Image* ScreenFadeImage() const override {
+        const UIController* ui = UIController::instance;
+        return ui ? ui->fadeScreen.Get() : nullptr;
+    }
+    void EndScreenFade() override {
+        if (UIController* ui = UIController::instance) ui->EndFadeScreen();
+    }
+};
+
+} // namespace
+
+void InstallFlowModel() {
+    static LiveFlow flow;
+    FlowModel::Install(&flow);
 }
 
 } // namespace figura::Screens

@@ -2,7 +2,6 @@
 
 #include "engine/assets/ComponentBindings.h"
 #include "engine/core/InstanceSlot.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/RenderFieldCodecs.h"
 #include "engine/tween/TweenAnimation.h"
@@ -12,6 +11,7 @@
 #include "game/flow/GameController.h"
 #include "game/flow/GamePlay.h"
 #include "game/flow/LosePopup.h"
+#include "game/flow/Screens.h"
 #include "game/flow/WinPopup.h"
 #include "game/model/SectionSettings.h"
 #include "game/model/TaskUtil.h"
@@ -37,6 +37,7 @@ void PlayClip(AudioClipPtr SoundManager::*clip) {
 
 void UIController::Awake() {
     ClaimInstance(instance, *this);
+    Screens::InstallFlowModel();
     GetScene().clock.SetTargetFrameRate(60.0f);
 }
 

@@ -9,18 +9,14 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "game/flow/GameController.h"
-#include "game/flow/GamePlay.h"
 #include "game/flow/Level.h"
 #include "game/flow/PopupBoard.h"
 #include "game/flow/Screens.h"
-#include "game/flow/UIController.h"
 #include "game/model/LevelRecord.h"
-#include "game/model/PrefKeys.h"
 #include "game/model/PrefsX.h"
 #include "game/model/SectionSettings.h"
 #include "game/model/TaskUtil.h"
 #include "game/puzzle/GrabAndMove.h"
-#include "game/select/ListLevel.h"
 #include "game/select/RateController.h"
 #include "game/services/CrossAdsEvent.h"
 #include "game/show/SoundManager.h"
@@ -30,11 +26,6 @@ namespace figura {
 using namespace engine;
 
 namespace {
-
-void OpenHud() {
-    if (UIController* ui = UIController::instance)
-        if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
-}
 
 void StoreWinStatusOfWonLevel(const GameController& gc) {
     // the level actually won: after winning level 70 the current level stays at 70
@@ -120,7 +111,6 @@ void WinPopup::OnClose() {
 void WinPopup::OnClickNextLevel() {
     if (!Claim()) return;
     GameController* gc = GameController::instance;
-    UIController* ui = UIController::instance;
     if (!gc) return;
     ComponentRef<WinPopup> self(this);
     Callback<> continuation;
@@ -141,10 +131,9 @@ void WinPopup::OnClickNextLevel() {
                 SectionSettings::SetCurrentLevel(frontier);
                 g->isAdUnlockedLevel = false;
                 Screens::AdvertisementMoment(AdMoment::PopupNextOrReplay, g->currentLevelID);
-                OpenHud();
+                Screens::OpenHud();
             } else {
-                if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
-                SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
+                Screens::ListAtTop();
             }
             if (WinPopup* p = self.Get()) p->OnClose();
         };
@@ -163,22 +152,19 @@ void WinPopup::OnClickNextLevel() {
                 g->LoadLevel(g->currentLevelID);
                 if (beyond) SectionSettings::SetCurrentLevel(SectionSettings::BiggestPlayLevel());
                 Screens::AdvertisementMoment(AdMoment::PopupNextOrReplay, g->currentLevelID);
-                OpenHud();
+                Screens::OpenHud();
             } else {
-                if (ListLevel* list = UIController::LevelList()) list->OnOpen(true, false);
-                SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
+                Screens::ListAtTop();
             }
             if (WinPopup* p = self.Get()) p->OnClose();
         };
     }
-    if (ui) ui->StartFadeScreen(continuation);
-    else continuation();
+    Screens::FadeThen(continuation);
 }
 
 void WinPopup::OnClickReplayLevel() {
     if (!Claim()) return;
     GameController* gc = GameController::instance;
-    UIController* ui = UIController::instance;
     if (!gc) return;
     const bool adUnlocked = gc->isAdUnlockedLevel;
     if (adUnlocked) Log::Info("isAdUnlockedLevel =true");
@@ -198,17 +184,15 @@ void WinPopup::OnClickReplayLevel() {
             g->ReplayLevel();
         }
         Screens::AdvertisementMoment(AdMoment::PopupNextOrReplay, g->currentLevelID);
-        OpenHud();
+        Screens::OpenHud();
         if (WinPopup* p = self.Get()) p->OnClose();
     };
-    if (ui) ui->StartFadeScreen(continuation);
-    else continuation();
+    Screens::FadeThen(continuation);
 }
 
 void WinPopup::OnClickSelectLevel() {
     if (!Claim()) return;
     GameController* gc = GameController::instance;
-    UIController* ui = UIController::instance;
     if (!gc) return;
     if (gc->isAdUnlockedLevel) {
         Log::Info("isAdUnlockedLevel =true");
@@ -217,12 +201,11 @@ void WinPopup::OnClickSelectLevel() {
     }
     ComponentRef<WinPopup> self(this);
     Callback<> continuation = [self] {
-        if (ListLevel* list = UIController::LevelList()) list->OnOpen(false, false);
+        Screens::OpenList(false, false);
         if (WinPopup* p = self.Get()) p->OnClose();
         if (GameController* g = GameController::instance) g->DestroyLevel();
     };
-    if (ui) ui->StartFadeScreen(continuation);
-    else continuation();
+    Screens::FadeThen(continuation);
     if (CrossAdsEvent* ads = crossAds.Get()) ads->HideCrossAds();
     SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
 }

@@ -13,12 +13,14 @@
 
 namespace figura {
 
-/// The scene service objects are found in or created through when `Instance()` is asked without one.
-/// Set by the app (and test fixtures) to the game's scene; may be null.
+/// The game's home scene: the one service objects are found in or created through when `Instance()` is
+/// asked without a scene. Set by the app (and test fixtures); may be null. It is forgotten by itself when
+/// that scene is destroyed, so no service reaches a scene that is gone.
 class SingletonServicesScene {
 public:
-    static void Set(engine::Scene* scene) { current = scene; }
+    static void Set(engine::Scene* scene);
     [[nodiscard]] static engine::Scene* Get() { return current; }
+    [[nodiscard]] static bool Is(const engine::Scene* scene) { return scene && scene == current; }
 
 private:
     static inline engine::Scene* current = nullptr;

@@ -2,7 +2,7 @@
 
 #include "engine/assets/ComponentBindings.h"
 #include "engine/physics/Collider2D.h"
-#include "game/flow/GameController.h"
+#include "game/model/LevelModel.h"
 #include "game/puzzle/CharController.h"
 #include "game/puzzle/TargetShape.h"
 
@@ -10,7 +10,7 @@ namespace figura {
 
 using namespace engine;
 
-void AreaSubCheck::Awake() { gameController = GameController::instance; }
+void AreaSubCheck::Awake() { gameController = LevelModel::Controller(); }
 
 void AreaSubCheck::OnTriggerEnter2D(Collider2D& other) {
     CharController* cc = charController.Get();

@@ -12,7 +12,6 @@ template <class T> class ComponentBindings;
 } // namespace engine
 
 class CharController;
-class GameController;
 class TargetShape;
 
 /// A contact sensor on a child of a character: tells whether the character is over the silhouette and
@@ -24,7 +23,8 @@ public:
     /// Stay notifications are counted up to this, then the count starts again at 0.
     static constexpr int32_t FRAME_COUNTER_LIMIT = 2147483645;
 
-    engine::ComponentRef<GameController> gameController;
+    /// The game controller, taken when the component is created.
+    engine::ComponentRef<engine::Component> gameController;
     /// The character this sensor belongs to (configured).
     engine::ComponentRef<CharController> charController;
     /// The silhouette the sensor is in, if any.

@@ -8,16 +8,14 @@
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/tween/TweenSystem.h"
-#include "game/flow/GameController.h"
-#include "game/flow/Level.h"
+#include "game/model/LevelModel.h"
 #include "game/model/LevelRecord.h"
-#include "game/model/PrefKeys.h"
 #include "game/model/PrefsX.h"
+#include "game/model/SoundCue.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/ItemHolding.h"
 #include "game/puzzle/TargetShape.h"
-#include "game/show/SoundManager.h"
 
 #include <algorithm>
 #include <array>
@@ -48,15 +46,14 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
 }
 } // namespace
 
-void CharController::Awake() { gameController = GameController::instance; }
+void CharController::Awake() { gameController = LevelModel::Controller(); }
 
 void CharController::Start() {
     customOutline = GetComponent<SkeletonAnimation>();
     (void)SkeletonAnim(); // others read the cached field directly
-    const GameController* gc = gameController.Get();
-    const int levelId = gc ? gc->currentLevelID : 0;
-    const Level* level = OwningLevel();
-    const GrabAndMove* drag = level ? level->grabAndMoveScript.Get() : nullptr;
+    const int levelId = gameController.Get() ? LevelModel::Number() : 0;
+    const LevelModel* level = OwningLevel();
+    const GrabAndMove* drag = level ? level->Drag() : nullptr;
     const bool launchedBefore = LaunchedBefore(levelId);
     // each character and each launch draws its own order; the scene's source keeps a seeded run repeatable
     if (launchedBefore) rng.Seed(GetScene().random.Generator()());
@@ -79,10 +76,10 @@ SkeletonAnimation* CharController::SkeletonAnim() {
     return skeletonAnimation.Get();
 }
 
-Level* CharController::OwningLevel() const {
-    if (const GameController* gc = gameController.Get())
-        if (Level* l = gc->CurrentLevel()) return l;
-    return Owner().GetComponentInParent<Level>();
+LevelModel* CharController::OwningLevel() const {
+    if (gameController.Get())
+        if (LevelModel* l = LevelModel::Running()) return l;
+    return LevelModel::InParents(Owner());
 }
 
 Vec2 CharController::GrabPoint() const {
@@ -100,7 +97,7 @@ void CharController::OnTriggerExit2D(Collider2D& other) {
 
 void CharController::PlayNextAnimation() {
     if (!canChange || posAnimNameHolderList.empty()) return;
-    if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->changePose);
+    SoundCues::Play(SoundCue::ChangePose);
     const int n = static_cast<int>(posAnimNameHolderList.size());
     currentAnimIndex = ((currentAnimIndex + 1) % n + n) % n;
     currentAnimName = posAnimNameHolderList[static_cast<size_t>(currentAnimIndex)];
@@ -121,8 +118,8 @@ void CharController::SetPropsOrder(int order) {
 
 void CharController::PlayCurrentAnimWrongVariant() {
     SkeletonAnimation* skel = SkeletonAnim();
-    Level* level = OwningLevel();
-    const GrabAndMove* drag = level ? level->grabAndMoveScript.Get() : nullptr;
+    LevelModel* level = OwningLevel();
+    const GrabAndMove* drag = level ? level->Drag() : nullptr;
     const bool multi = drag && drag->isMultiCharLevel;
 
     // a second wrong drop during the reaction would read "X-lose" as the pose: keep the pose of the first
@@ -145,9 +142,7 @@ void CharController::PlayCurrentAnimWrongVariant() {
         SetPropsOrder(WRONG_REACTION_PROP_ORDER);
     }
     OutlineStatus(false);
-    if (SoundManager* sm = SoundManager::instance)
-        sm->PlayRandomAudioClip(Owner().Name() == GIRL_OBJECT ? sm->wrongPosGirlDropHolderList
-                                                              : sm->wrongPosDropHolderList);
+    SoundCues::Play(Owner().Name() == GIRL_OBJECT ? SoundCue::WrongDropGirl : SoundCue::WrongDrop);
 
     bool reactionPlays = false;
     if (skel && animBeforeHit != NO_REACTION_POSE) {
@@ -161,10 +156,7 @@ void CharController::PlayCurrentAnimWrongVariant() {
         }
     }
 
-    if (level) {
-        level->currentWrongAnswer += 1;
-        level->EvaluateLoseCondition();
-    }
+    if (level) level->Rejected();
 
     reaction.animBeforeHit = animBeforeHit;
     reaction.tempNameHolder = tempNameHolder;
@@ -187,14 +179,13 @@ void CharController::FinishWrongReaction() {
     SkeletonAnimation* skel = SkeletonAnim();
     if (skel) {
         if (!reaction.animBeforeHit.empty()) skel->SetAnimation(reaction.animBeforeHit);
-        const GameController* gc = gameController.Get();
-        if (gc && gc->currentLevelID == LEVEL_WITH_UNLOOPED_RETURN)
+        if (gameController.Get() && LevelModel::Number() == LEVEL_WITH_UNLOOPED_RETURN)
             for (const auto& [lose, pose] : LEVEL_6_RETURNS)
                 if (skel->CurrentAnimationName() == lose) skel->SetAnimation(0, pose, false);
     }
     OutlineStatus(true);
-    const Level* level = OwningLevel();
-    const GrabAndMove* drag = level ? level->grabAndMoveScript.Get() : nullptr;
+    const LevelModel* level = OwningLevel();
+    const GrabAndMove* drag = level ? level->Drag() : nullptr;
     if (drag && drag->isMultiCharLevel) {
         if (skel) skel->SetSortingOrder(reaction.defaultSortingOrder);
         SetPropsOrder(WRONG_REACTION_ORDER);
@@ -256,12 +247,12 @@ TweenHandle CharController::SendHome(float delay) {
 }
 
 void CharController::ResetPosToOrigin() {
-    const Level* level = OwningLevel();
-    const GrabAndMove* drag = level ? level->grabAndMoveScript.Get() : nullptr;
+    const LevelModel* level = OwningLevel();
+    const GrabAndMove* drag = level ? level->Drag() : nullptr;
     if (drag && drag->moveBackTween.IsPlaying()) {
         bool sendHome = drag->isMultiCharLevel;
         if (!sendHome)
-            if (const TargetShape* shape = level->targetShapeHolderScript.Get())
+            if (const TargetShape* shape = level->Shape())
                 sendHome = std::find(shape->requiredWinningPos.begin(), shape->requiredWinningPos.end(),
                                      currentAnimName) != shape->requiredWinningPos.end();
         if (sendHome) SendHome();

@@ -20,15 +20,15 @@ class SkeletonAnimation;
 template <class T> class ComponentBindings;
 } // namespace engine
 
-class GameController;
-class Level;
+class LevelModel;
 struct BaseCharDataHolder;
 
 /// The per-character component: pose list and pose cycling, the wrong-pose reaction that costs a life, the
 /// holding-effect marker (the grab point), change zones, outline and sending home.
 class CharController final : public engine::Component {
 public:
-    engine::ComponentRef<GameController> gameController;
+    /// The game controller, taken when the component is created.
+    engine::ComponentRef<engine::Component> gameController;
     engine::ComponentRef<engine::SkeletonAnimation> skeletonAnimation;
     /// Pose names cycled by taps; entry 0 is the starting pose.
     std::vector<std::string> posAnimNameHolderList;
@@ -64,7 +64,7 @@ public:
     /// The skeleton on this object, looked up on first use and cached; may be null.
     [[nodiscard]] engine::SkeletonAnimation* SkeletonAnim();
     /// The running level (through the game controller, else the level this character sits in); may be null.
-    [[nodiscard]] Level* OwningLevel() const;
+    [[nodiscard]] LevelModel* OwningLevel() const;
     /// The holding-effect marker's world position (the grab point); the character's own without a marker.
     [[nodiscard]] engine::Vec2 GrabPoint() const;
     /// Tweens the character home (0.2 s, out-cubic) from where it stands; null handle without data.

@@ -6,7 +6,7 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/TrackEntry.h"
 #include "engine/tween/TweenSystem.h"
-#include "game/flow/GameController.h"
+#include "game/model/LevelModel.h"
 
 #include <algorithm>
 #include <array>
@@ -126,8 +126,7 @@ void CharMovePoint::SwitchIdlePos() {
         Log::Error("CharMovePoint on \"{}\": SkeletonAnimation component not found", Owner().Path());
         return;
     }
-    const GameController* gc = GameController::instance;
-    const int level = gc ? gc->currentLevelID : 0;
+    const int level = LevelModel::Number();
     const std::string_view anim = IdlePose(level, Owner().Name());
     if (anim.empty()) return;
     if (TrackEntry* e = s->SetAnimation(0, anim, true)) e->mixDuration = 0.0f;

@@ -14,8 +14,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenSystem.h"
-#include "game/flow/GameController.h"
-#include "game/flow/Level.h"
+#include "game/model/LevelModel.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/CharController.h"
 #include "game/puzzle/InputUtil.h"
@@ -32,7 +31,7 @@ constexpr const char* NO_CONTROLLER_ON_GRAB = "CharController not found on grabb
 
 } // namespace
 
-void GrabAndMove::Awake() { gameController = GameController::instance; }
+void GrabAndMove::Awake() { gameController = LevelModel::Controller(); }
 
 void GrabAndMove::Start() {
     mainCamera = Camera::Main(GetScene());
@@ -61,15 +60,15 @@ GrabAndMove::Frame GrabAndMove::ReadPointer() const {
     return f;
 }
 
-Level* GrabAndMove::CurrentLevel() const {
-    if (const GameController* gc = gameController.Get())
-        if (Level* l = gc->CurrentLevel()) return l;
-    return Owner().GetComponentInParent<Level>();
+LevelModel* GrabAndMove::CurrentLevel() const {
+    if (gameController.Get())
+        if (LevelModel* l = LevelModel::Running()) return l;
+    return LevelModel::InParents(Owner());
 }
 
 TargetShape* GrabAndMove::Shape() const {
-    const Level* level = CurrentLevel();
-    return level ? level->targetShapeHolderScript.Get() : nullptr;
+    const LevelModel* level = CurrentLevel();
+    return level ? level->Shape() : nullptr;
 }
 
 bool GrabAndMove::IsRequiredPose(const CharController& cc) const {

@@ -19,8 +19,7 @@ template <class T> class ComponentBindings;
 } // namespace engine
 
 class CharController;
-class GameController;
-class Level;
+class LevelModel;
 class TargetShape;
 
 /// The one input controller of a running level: grab, drag, tap to change pose, and the drop rules of
@@ -28,7 +27,8 @@ class TargetShape;
 /// frame; a press over the interface (EventSystem) never reaches the world. Main thread only.
 class GrabAndMove final : public engine::Component {
 public:
-    engine::ComponentRef<GameController> gameController;
+    /// The game controller, taken when the component is created.
+    engine::ComponentRef<engine::Component> gameController;
     engine::ComponentRef<engine::Camera> mainCamera;
     /// The character being dragged, or the last one dragged; empty when released to the target shape.
     engine::ObjectRef grabbedObjectTransform;
@@ -102,7 +102,7 @@ private:
         engine::Vec2 screen; ///< pointer, pixels
     };
     [[nodiscard]] Frame ReadPointer() const;
-    [[nodiscard]] Level* CurrentLevel() const;
+    [[nodiscard]] LevelModel* CurrentLevel() const;
     [[nodiscard]] TargetShape* Shape() const;
     [[nodiscard]] bool IsRequiredPose(const CharController& cc) const;
     [[nodiscard]] bool IsTap(engine::Vec2 releaseScreen) const;

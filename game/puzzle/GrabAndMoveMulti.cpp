@@ -15,8 +15,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "game/flow/GameController.h"
-#include "game/flow/Level.h"
+#include "engine/tween/TweenSystem.h"
+#include "game/model/LevelModel.h"
 #include "game/puzzle/AreaSubCheck.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/CharController.h"
@@ -87,8 +87,8 @@ void GrabAndMove::MultiCharGrabAndMoveLogic() {
                 if (CharController* cc = chosen->GetComponent<CharController>()) {
                     BeginGrab(*chosen, f.world);
                     ColliderSetAfterSelectionOfChar();
-                    if (const Level* level = CurrentLevel())
-                        for (const ObjectRef& ref : level->charList)
+                    if (const LevelModel* level = CurrentLevel())
+                        for (const ObjectRef& ref : level->Characters())
                             if (GameObject* o = ref.Get())
                                 if (auto* other = o->GetComponent<CharController>()) other->OutlineStatus(false);
                     cc->OutlineStatus(true);
@@ -147,15 +147,14 @@ void GrabAndMove::MultiCharDrop(CharController& cc) {
 
 void GrabAndMove::MultiWrongPoseRules(CharController& cc, Vec2 from) {
     const TargetShape* shape = Shape();
-    const Level* level = CurrentLevel();
-    const GameController* gc = gameController.Get();
-    const int id = gc ? gc->currentLevelID : 0;
+    const LevelModel* level = CurrentLevel();
+    const int id = gameController.Get() ? LevelModel::Number() : 0;
     const size_t n = shape ? shape->objectInsideShapeWithoutEdgeTouchHolder.size() : 0;
     const EdgeColliderManagerShape* edge = shape ? shape->edgeColliderManagerShapeScript.Get() : nullptr;
     const bool touched = edge && edge->IsColliding();
     const bool free = !touched;
-    const int placed = level ? level->currentCharToBePoseCount : 0;
-    const size_t characters = level ? level->charList.size() : 0;
+    const int placed = level ? level->PlacedCount() : 0;
+    const size_t characters = level ? level->Characters().size() : 0;
     const bool hitting = cc.isHittingOtherChar;
 
     if ((id >= 1 && id <= 50) || (id >= 61 && id <= 70)) {
@@ -317,10 +316,10 @@ void GrabAndMove::OnTapDetectedMulti(GameObject* closeGrab) {
 }
 
 void GrabAndMove::ColliderSetAfterSelectionOfChar() {
-    const Level* level = CurrentLevel();
+    const LevelModel* level = CurrentLevel();
     const GameObject* grabbed = grabbedObjectTransform.Get();
-    if (!level || level->charList.empty() || !grabbed) return;
-    for (const ObjectRef& ref : level->charList) {
+    if (!level || level->Characters().empty() || !grabbed) return;
+    for (const ObjectRef& ref : level->Characters()) {
         GameObject* o = ref.Get();
         CharController* cc = o ? o->GetComponent<CharController>() : nullptr;
         GameObject* marker = cc ? cc->holdingEffect.Get() : nullptr;

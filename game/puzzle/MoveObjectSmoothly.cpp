@@ -4,13 +4,13 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenSystem.h"
-#include "game/flow/GameController.h"
+#include "game/model/LevelModel.h"
 
 namespace figura {
 
 using namespace engine;
 
-void MoveObjectSmoothly::Awake() { gameController = GameController::instance; }
+void MoveObjectSmoothly::Awake() { gameController = LevelModel::Controller(); }
 
 void MoveObjectSmoothly::Start() {
     secondaryCam = GetComponent<Camera>();
@@ -26,8 +26,7 @@ void MoveObjectSmoothly::MoveSmoothlyToPos() {
     tweens->Move(target, targetPos, targetTime).SetEase(Ease::Linear).OnStart([self] {
         MoveObjectSmoothly* m = self.Get();
         if (!m) return;
-        const GameController* gc = m->gameController.Get();
-        if (!gc || gc->currentLevelID != CAMERA_LEVEL) return;
+        if (!m->gameController.Get() || LevelModel::Number() != CAMERA_LEVEL) return;
         Camera* main = Camera::Main(m->GetScene());
         const Camera* secondary = m->secondaryCam.Get();
         if (main && secondary) main->orthographicSize = secondary->orthographicSize;

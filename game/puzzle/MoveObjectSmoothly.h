@@ -10,14 +10,13 @@ class Camera;
 template <class T> class ComponentBindings;
 } // namespace engine
 
-class GameController;
-
 /// Glides its object to a configured position; on level 51 the main camera takes this object's camera size.
 class MoveObjectSmoothly final : public engine::Component {
 public:
     static constexpr int CAMERA_LEVEL = 51;
 
-    engine::ComponentRef<GameController> gameController;
+    /// The game controller, taken when the component is created.
+    engine::ComponentRef<engine::Component> gameController;
     /// The camera on this object, taken at start; may be none.
     engine::ComponentRef<engine::Camera> secondaryCam;
     /// World position to reach (configured).

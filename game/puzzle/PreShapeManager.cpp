@@ -11,10 +11,9 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/EventSystem.h"
-#include "game/flow/GameController.h"
-#include "game/flow/Level.h"
+#include "game/model/LevelModel.h"
+#include "game/model/SoundCue.h"
 #include "game/puzzle/ItemHolding.h"
-#include "game/show/SoundManager.h"
 
 namespace figura {
 
@@ -24,10 +23,9 @@ namespace {
 constexpr float PRE_SHAPE_BACK_TIME = 1.0f;
 constexpr Vec2 MOVE_BACK_SCALE{0.05f, 0.05f};
 
-Level* LevelOf(const GameObject& obj) {
-    if (Level* own = obj.GetComponentInParent<Level>()) return own;
-    const GameController* gc = GameController::instance;
-    return gc ? gc->CurrentLevel() : nullptr;
+LevelModel* LevelOf(const GameObject& obj) {
+    if (LevelModel* own = LevelModel::InParents(obj)) return own;
+    return LevelModel::Running();
 }
 } // namespace
 
@@ -54,7 +52,7 @@ void PreShapeManager::ShapeToBeReady() {
     GameObject* target = targetObject.Get();
     if (hasRun || !target) return;
     hasRun = true;
-    if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->specialSpotClickSound);
+    SoundCues::Play(SoundCue::SpecialSpotClick);
     if (rotationTween.IsActive()) rotationTween.Kill();
     OnObjectClick.Invoke();
     MoveAndScaleToTarget(target->transform.Position(), target->transform.LocalScale());
@@ -101,8 +99,8 @@ void PreShapeManager::ShapeDefaultPosScaleMoveBack() {
         .OnComplete([me, holderRef] {
             PreShapeManager* p = me.Get();
             if (!p) return;
-            if (const Level* lv = LevelOf(p->Owner()))
-                for (const ObjectRef& ref : lv->charList) {
+            if (const LevelModel* lv = LevelOf(p->Owner()))
+                for (const ObjectRef& ref : lv->Characters()) {
                     GameObject* ch = ref.Get();
                     if (!ch) continue;
                     if (auto* skel = ch->GetComponentInChildren<SkeletonAnimation>(true)) skel->SetTint({1, 1, 1, 0});

@@ -4,7 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/flow/GameController.h"
+#include "game/model/LevelModel.h"
 #include "game/puzzle/AreaSubCheck.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/TargetShape.h"
@@ -16,7 +16,7 @@ namespace figura {
 using namespace engine;
 
 void ShapeCollPointManager::Awake() {
-    gameController = GameController::instance;
+    gameController = LevelModel::Controller();
     if (GameObject* parent = Owner().Parent()) targetShape = parent->GetComponentInParent<TargetShape>();
 }
 

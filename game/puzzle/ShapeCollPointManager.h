@@ -14,7 +14,6 @@ template <class T> class ComponentBindings;
 } // namespace engine
 
 class AreaSubCheck;
-class GameController;
 class TargetShape;
 
 /// On a child of the silhouette: after a wrong drop, scatters a few mark objects where the character's
@@ -27,7 +26,8 @@ public:
     static constexpr float MIN_SPACING = 0.5f;
     static constexpr float MARK_TIME = 0.5f;
 
-    engine::ComponentRef<GameController> gameController;
+    /// The game controller, taken when the component is created.
+    engine::ComponentRef<engine::Component> gameController;
     /// Found on the ancestors when created.
     engine::ComponentRef<TargetShape> targetShape;
     /// Sensors touching the silhouette, oldest first, at most maxSpawnPoints.

@@ -12,8 +12,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/RenderFieldCodecs.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/flow/GameController.h"
-#include "game/flow/Level.h"
+#include "engine/tween/TweenSystem.h"
 #include "game/puzzle/AreaSubCheck.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/CharController.h"
@@ -36,12 +35,12 @@ constexpr float EFFECT_LIFETIME = 0.3f;
 constexpr float DEGENERATE_DISTANCE = 0.01f;
 } // namespace
 
-void TargetShape::Awake() { controller = GameController::instance; }
+void TargetShape::Awake() { controller = LevelModel::Controller(); }
 
 void TargetShape::Start() {
-    if (Level* lv = OwnerLevel()) {
-        level = lv;
-        grabAndMoveScript = lv->grabAndMoveScript;
+    if (LevelModel* lv = OwnerLevel()) {
+        level = LevelModelRef(lv);
+        grabAndMoveScript = lv->Drag();
     }
     if (!grabAndMoveScript)
         if (GameObject* p = Owner().Parent()) grabAndMoveScript = p->GetComponentInParent<GrabAndMove>();
@@ -62,11 +61,10 @@ void TargetShape::Start() {
             }
 }
 
-Level* TargetShape::OwnerLevel() const {
-    if (Level* own = level.Get()) return own;
-    if (Level* lv = Owner().GetComponentInParent<Level>()) return lv;
-    const GameController* gc = controller.Get();
-    return gc ? gc->CurrentLevel() : nullptr;
+LevelModel* TargetShape::OwnerLevel() const {
+    if (LevelModel* own = level.Get()) return own;
+    if (LevelModel* lv = LevelModel::InParents(Owner())) return lv;
+    return controller.Get() ? LevelModel::Running() : nullptr;
 }
 
 bool TargetShape::IsWinningPose(const std::string& name) const {
@@ -136,7 +134,7 @@ void TargetShape::ProcessMovement(ParentHolder& parentHolder, CharController& cc
 }
 
 void TargetShape::ProcessMulti(ParentHolder& parentHolder, CharController& cc, Vec2 latestPosition, float g) {
-    Level* lv = OwnerLevel();
+    LevelModel* lv = OwnerLevel();
     if (!lv) {
         Log::Error("TargetShape on \"{}\" has no level; the drop is not judged", Owner().Name());
         return;
@@ -144,16 +142,15 @@ void TargetShape::ProcessMulti(ParentHolder& parentHolder, CharController& cc, V
     auto& list = objectInsideShapeWithoutEdgeTouchHolder;
     const ObjectRef self = cc.Owner().Ref();
     const EdgeColliderManagerShape* edge = edgeColliderManagerShapeScript.Get();
-    const GameController* gc = controller.Get();
 
     MultiDropInput in;
     in.closeEnough = g >= desiredWinPercentage;
     in.edgeContacts = edge ? edge->collisionCount : 0;
-    in.placed = lv->currentCharToBePoseCount;
-    in.needed = lv->charToBePoseCount;
-    in.characters = static_cast<int>(lv->charList.size());
-    in.levelId = gc ? gc->currentLevelID : 0;
-    in.adsVariant = lv->levelType == LevelType::AdsLevel;
+    in.placed = lv->PlacedCount();
+    in.needed = lv->NeededCount();
+    in.characters = static_cast<int>(lv->Characters().size());
+    in.levelId = controller.Get() ? LevelModel::Number() : 0;
+    in.adsVariant = lv->Type() == LevelType::AdsLevel;
     in.excludedLevel =
         std::find(excludedLevelIDs.begin(), excludedLevelIDs.end(), in.levelId) != excludedLevelIDs.end();
     in.hitting = cc.isHittingOtherChar;
@@ -192,7 +189,7 @@ void TargetShape::ProcessMulti(ParentHolder& parentHolder, CharController& cc, V
         case MultiDropAction::SendFirstHome: SendFirstHome(self); break;
         case MultiDropAction::SendAllHome: SendAllHome(self); break;
         case MultiDropAction::SendLastCharacterHome:
-            if (!lv->charList.empty()) SendHome(lv->charList.back(), HomeVariant::One, self);
+            if (!lv->Characters().empty()) SendHome(lv->Characters().back(), HomeVariant::One, self);
             break;
         case MultiDropAction::EffectOnFirstSensor: EffectAt(FirstSensor(cc)); break;
         case MultiDropAction::EffectOnHittingSensor: EffectAt(hittingSensor); break;

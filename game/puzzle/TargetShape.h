@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/tween/TweenHandle.h"
+#include "game/model/LevelModel.h"
 
 #include <memory>
 #include <string>
@@ -20,9 +21,8 @@ template <class T> class ComponentBindings;
 
 class CharController;
 class EdgeColliderManagerShape;
-class GameController;
 class GrabAndMove;
-class Level;
+class LevelModel;
 class ParentHolder;
 
 /// The level's silhouette: judges a character resting on it every physics step, accepts or rejects it,
@@ -33,7 +33,7 @@ public:
     /// Tag of the silhouette's trigger collider.
     static constexpr const char* TAG = "TargetShapeToFit";
 
-    engine::ComponentRef<GameController> controller;
+    engine::ComponentRef<engine::Component> controller;
     engine::ComponentRef<GrabAndMove> grabAndMoveScript;
     /// The drag input's move-back at start; may be empty until the drag input has started.
     engine::TweenHandle moveBackTween;
@@ -90,7 +90,7 @@ public:
     engine::GameObject* InstantiateCollideEffect(engine::Vec2 position);
 
     /// The level this silhouette belongs to (its own ancestors first, else the controller's loaded level).
-    [[nodiscard]] Level* OwnerLevel() const;
+    [[nodiscard]] LevelModel* OwnerLevel() const;
     [[nodiscard]] bool IsWinningPose(const std::string& name) const;
     [[nodiscard]] bool IsMultiCharLevel() const;
 
@@ -109,7 +109,7 @@ private:
     void ProcessMulti(ParentHolder& parentHolder, CharController& cc, engine::Vec2 latestPosition, float g);
     void SettleSorting(CharController& cc, int skeletonOrder, int propsOrder);
 
-    engine::ComponentRef<Level> level;
+    LevelModelRef level;
     /// The next acceptance came through the "second of two, outline free" rule: judging resumes once it settles.
     bool reenableOnSettle = false;
     std::vector<engine::ObjectId> warnedDegenerate; ///< characters whose home equals their settle point

@@ -12,17 +12,13 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/tween/TweenSystem.h"
-#include "game/flow/GameController.h"
-#include "game/flow/Level.h"
+#include "game/model/SoundCue.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/CharController.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/ItemHolding.h"
 #include "game/puzzle/ParentHolder.h"
 #include "game/puzzle/TargetShape.h"
-#include "game/show/Hint.h"
-#include "game/show/HintManager.h"
-#include "game/show/SoundManager.h"
 
 #include <exception>
 
@@ -120,7 +116,7 @@ void TargetShape::SettleSorting(CharController& cc, int skeletonOrder, int props
 void TargetShape::ApplyPoseFeedback(ParentHolder& parentHolder, CharController& cc, Vec2 latestPosition) {
     GameObject* root = parentHolder.parentTransformHolder.Get();
     auto* tweens = GetScene().GetSystem<TweenSystem>();
-    Level* lv = OwnerLevel();
+    LevelModel* lv = OwnerLevel();
     if (!root || !tweens || !cc.dataHolderScriptableObj) {
         Log::Error("character \"{}\" cannot settle: no root, tweens or data asset", cc.Owner().Name());
         return;
@@ -129,8 +125,7 @@ void TargetShape::ApplyPoseFeedback(ParentHolder& parentHolder, CharController& 
     const bool reenable = reenableOnSettle;
     ComponentRef<TargetShape> self(this);
     ComponentRef<CharController> ccRef(&cc);
-    ComponentRef<Level> levelRef(lv);
-    HintManager* hints = lv ? lv->hintManagerScript.Get() : nullptr;
+    LevelModelRef levelRef(lv);
 
     auto prepare = [&] {
         cc.isActive = false;
@@ -149,7 +144,7 @@ void TargetShape::ApplyPoseFeedback(ParentHolder& parentHolder, CharController& 
     };
 
     if (!multi) {
-        if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->correctPosDrop);
+        SoundCues::Play(SoundCue::CorrectDrop);
         CorrectPoseDropedVisaulFeedBack();
         cc.DisableHoldingEffect();
         prepare();
@@ -168,8 +163,8 @@ void TargetShape::ApplyPoseFeedback(ParentHolder& parentHolder, CharController& 
         });
         SettleSorting(cc, SORT_SINGLE_SKELETON, SORT_SINGLE_PROPS);
         if (lv) {
-            ++lv->currentCharToBePoseCount;
-            if (hints && hints->IsCurrentHintActive()) lv->HideHint();
+            lv->Placed();
+            lv->HideShownHint();
         }
         return;
     }
@@ -181,25 +176,17 @@ void TargetShape::ApplyPoseFeedback(ParentHolder& parentHolder, CharController& 
         if (!s) return;
         if (CharController* c = ccRef.Get()) s->CloseColliderOfPlayer(*c);
         // the rule that disabled judging for this placement has nothing else to switch it back on
-        const Level* l = levelRef.Get();
-        if (reenable &&
-            (!l || (!l->isWin && !l->winGameSequenceRoutine && l->currentCharToBePoseCount < l->charToBePoseCount)))
+        const LevelModel* l = levelRef.Get();
+        if (reenable && (!l || (!l->IsWon() && !l->IsWinSequenceRunning() && l->PlacedCount() < l->NeededCount())))
             s->isEnabled = true;
     });
     SettleSorting(cc, SORT_MULTI_SKELETON, SORT_MULTI_PROPS);
-    if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->correctPosDrop);
+    SoundCues::Play(SoundCue::CorrectDrop);
     if (lv) {
-        ++lv->currentCharToBePoseCount;
-        if (lv->currentCharToBePoseCount == lv->charToBePoseCount) CorrectPoseDropedVisaulFeedBack();
+        lv->Placed();
+        if (lv->PlacedCount() == lv->NeededCount()) CorrectPoseDropedVisaulFeedBack();
         // only the shown hint of this character closes; another character's stays
-        if (hints && hints->IsCurrentHintActive()) {
-            const std::vector<ComponentRef<Hint>> list = hints->hints;
-            for (const ComponentRef<Hint>& ref : list) {
-                const Hint* h = ref.Get();
-                const SpriteRenderer* picture = h ? h->spriteRenderer.Get() : nullptr;
-                if (picture && picture->Enabled() && h->relatedTargert == cc.Owner().Ref()) lv->HideHint();
-            }
-        }
+        lv->HideHintOf(cc.Owner().Ref());
     }
 }
 

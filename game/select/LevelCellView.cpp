@@ -8,16 +8,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/flow/GameController.h"
-#include "game/flow/GamePlay.h"
-#include "game/flow/UIController.h"
+#include "game/model/LevelModel.h"
 #include "game/model/LevelRecord.h"
 #include "game/model/PrefKeys.h"
 #include "game/model/PrefsX.h"
 #include "game/model/SectionSettings.h"
+#include "game/model/ServiceRequests.h"
 #include "game/select/ListLevel.h"
-#include "game/services/Bridge.h"
-#include "game/show/SoundManager.h"
 
 namespace figura {
 
@@ -103,36 +100,25 @@ void LevelCellView::OnLevelButtonClick() {
     const int32_t biggest = SectionSettings::BiggestPlayLevel();
     const int32_t unlocked = PrefsX::GetInt(PrefKeys::LevelUnlockedByAds(ID), 0);
     if (ID <= biggest || unlocked != 0) {
-        if (GameController* gc = GameController::instance) gc->isAdUnlockedLevel = unlocked == 1 && ID > biggest;
+        if (FlowModel* flow = FlowModel::Get()) flow->MarkAdUnlockedLevel(unlocked == 1 && ID > biggest);
         PlayLevel();
         return;
     }
     const int32_t levelID = ID;
     ComponentRef<LevelCellView> self(this);
-    WithBridge([&](Bridge& bridge) {
-        bridge.ShowRewardedAd([self, levelID] {
-            GrantUnlock(levelID, self.Get());
-            Log::Info("555");
-        });
-        bridge.SendEventToFirebase("Unlock_Level_By_Ad");
-    });
+    if (ServiceRequests* services = ServiceRequests::Get())
+        services->ShowRewardedAd(
+            [self, levelID] {
+                GrantUnlock(levelID, self.Get());
+                Log::Info("555");
+            },
+            "Unlock_Level_By_Ad");
 }
 
 void LevelCellView::PlayLevel() { StartLevel(ID); }
 
 void LevelCellView::StartLevel(int32_t id) {
-    if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->choiceLevel);
-    WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
-    if (GameController* gc = GameController::instance) {
-        gc->currentState = State::Play;
-        gc->LoadLevel(id);
-    }
-    UIController* ui = UIController::instance;
-    if (ui)
-        if (ListLevel* list = ui->listLevel.Get()) list->OnClose();
-    if (ui)
-        if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
-    if (SoundManager* sm = SoundManager::instance) sm->PlayBackgroundSound(sm->listMusicGamePlay);
+    if (FlowModel* flow = FlowModel::Get()) flow->StartLevelFromList(id);
 }
 
 void LevelCellView::SetLevelUnlockedByAds(int32_t levelID) { GrantUnlock(levelID, this); }
@@ -156,8 +142,7 @@ void LevelCellView::GrantUnlock(int32_t levelID, LevelCellView* view) {
         return;
     }
     StartLevel(levelID);
-    if (GameController* gc = GameController::instance)
-        gc->isAdUnlockedLevel = levelID > SectionSettings::BiggestPlayLevel();
+    if (FlowModel* flow = FlowModel::Get()) flow->MarkAdUnlockedLevel(levelID > SectionSettings::BiggestPlayLevel());
 }
 
 void LevelCellView::SetLatestUnlockedLevelByAds(int32_t levelID) {

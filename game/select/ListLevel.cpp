@@ -10,14 +10,12 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/RecyclingScroller.h"
-#include "game/flow/GameController.h"
-#include "game/flow/GamePlay.h"
-#include "game/flow/UIController.h"
+#include "game/model/LevelModel.h"
 #include "game/model/SectionSettings.h"
+#include "game/model/SoundCue.h"
 #include "game/select/CrossAdsCellView.h"
 #include "game/select/LevelCellView.h"
 #include "game/select/LevelData.h"
-#include "game/show/SoundManager.h"
 
 #include <fmt/format.h>
 
@@ -110,10 +108,8 @@ void ListLevel::OnOpen(bool scrollToFirst, bool firstOpen) {
     c.transform.SetLocalPosition({0.0f, 0.0f});
     backLatch = false;
     EnsureLoaded();
-    GameController* gc = GameController::instance;
-    if (gc) gc->currentState = State::UI;
-    if (UIController* ui = UIController::instance)
-        if (GamePlay* hud = ui->gamePlay.Get()) hud->OnClose();
+    FlowModel* flow = FlowModel::Get();
+    if (flow) flow->ListOpened();
 
     const int32_t n = PerRow();
     const int32_t last = (SectionSettings::TotalLevel - 1) / n;
@@ -133,7 +129,7 @@ void ListLevel::OnOpen(bool scrollToFirst, bool firstOpen) {
         jumpRow = 0;
         jumpOffset = 0.5f;
     } else {
-        choose(gc ? gc->currentLevelID : 1);
+        choose(flow && flow->Controller() ? flow->LevelNumber() : 1);
     }
     if (RecyclingScroller* s = scroller.Get()) {
         s->ReloadData(0.0f);
@@ -150,26 +146,25 @@ void ListLevel::OnClose() {
 void ListLevel::OnClickBackToMainMenu() {
     // one fade at a time: a double tap must not run the continuation twice
     if (backLatch) return;
-    UIController* ui = UIController::instance;
-    if (!ui) {
-        Log::Warn("ListLevel.OnClickBackToMainMenu: no UIController; staying on the list");
-        return;
-    }
     backLatch = true;
     ComponentRef<ListLevel> self(this);
-    ui->StartFadeScreen([self] {
-        ListLevel* list = self.Get();
-        if (!list) return;
-        list->backLatch = false;
-        if (UIController* u = UIController::instance) u->BackToMain();
-        if (SoundManager* sm = SoundManager::instance) sm->PlayBackgroundSound(sm->listMusicMainMenu);
-        list->OnClose();
-    });
+    FlowModel* flow = FlowModel::Get();
+    const bool fading = flow && flow->ListBackToMain(
+                                    [self] {
+                                        ListLevel* list = self.Get();
+                                        if (list) list->backLatch = false;
+                                        return list != nullptr;
+                                    },
+                                    [self] {
+                                        if (ListLevel* list = self.Get()) list->OnClose();
+                                    });
+    if (!fading) {
+        backLatch = false;
+        Log::Warn("ListLevel.OnClickBackToMainMenu: no UIController; staying on the list");
+    }
 }
 
-void ListLevel::OnBeginDrag() {
-    if (SoundManager* sm = SoundManager::instance) sm->PlayNextPageLevel();
-}
+void ListLevel::OnBeginDrag() { SoundCues::Play(SoundCue::NextPage); }
 
 int ListLevel::GetNumberOfCells(RecyclingScroller&) { return static_cast<int>(_data.size()); }
 

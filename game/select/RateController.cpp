@@ -3,7 +3,7 @@
 #include "engine/assets/ComponentBindings.h"
 #include "engine/core/InstanceSlot.h"
 #include "engine/core/Log.h"
-#include "game/flow/GameController.h"
+#include "game/model/LevelModel.h"
 #include "game/model/PrefsX.h"
 #include "game/model/TaskUtil.h"
 #include "game/select/RatePopup.h"
@@ -29,10 +29,10 @@ void RateController::OnDestroy() { ReleaseInstance(instance, *this); }
 
 void RateController::CheckRateStatus() {
     if (PrefsX::HasKey(IsGoodRateGivenKey) && PrefsX::GetInt(IsGoodRateGivenKey, 0) == 1) return;
-    const GameController* gc = GameController::instance;
-    if (!gc) return;
+    const FlowModel* flow = FlowModel::Get();
+    if (!flow || !flow->Controller()) return;
     // the level just won: the current level has already moved on to the next one
-    const int32_t level = gc->wonLevelID;
+    const int32_t level = flow->WonLevelNumber();
     if (std::find(std::begin(RATE_LEVELS), std::end(RATE_LEVELS), level) == std::end(RATE_LEVELS)) return;
     if (RateLevel() >= level) return;
     ShowRatePopup();

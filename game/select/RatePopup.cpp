@@ -4,11 +4,11 @@
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Image.h"
-#include "game/flow/UIController.h"
+#include "game/model/LevelModel.h"
 #include "game/model/PrefsX.h"
+#include "game/model/ServiceRequests.h"
 #include "game/model/TaskUtil.h"
 #include "game/select/RateController.h"
-#include "game/services/Bridge.h"
 
 namespace figura {
 
@@ -39,13 +39,13 @@ void RatePopup::OnOpen() {
             box->transform.SetLocalScale({1.0f, 1.0f});
         }
     }
-    if (UIController* ui = UIController::instance) ui->FadeInPanel();
+    if (FlowModel* flow = FlowModel::Get()) flow->FadeInPanel();
 }
 
 void RatePopup::OnClose() {
     if (!allowClickClose) return;
     allowClickClose = false;
-    if (UIController* ui = UIController::instance) ui->FadeOutPanel();
+    if (FlowModel* flow = FlowModel::Get()) flow->FadeOutPanel();
     if (GameObject* box = container.Get()) {
         if (auto* tweens = GetScene().GetSystem<TweenSystem>()) tweens->KillTweensOf(box->Ref());
         box->transform.SetLocalScale({0.0f, 0.0f});
@@ -55,7 +55,7 @@ void RatePopup::OnClose() {
 
 void RatePopup::OnRateButtonClick() {
     PrefsX::SetBool(RateController::HasRateKey, true);
-    WithBridge([](Bridge& b) { b.OpenRate(); });
+    if (ServiceRequests* services = ServiceRequests::Get()) services->OpenRate();
     OnClose();
 }
 

@@ -2,7 +2,6 @@
 // load or failure finds the view it belongs to: a view that is no longer the one being loaded is dropped
 // when its answer comes, the installed view is never the one destroyed, and a failed view goes at once.
 #include "engine/core/Log.h"
-#include "engine/core/Scene.h"
 #include "game/services/AdsManager.h"
 #include "sdk/IAdNetwork.h"
 #include "sdk/IAttribution.h"

@@ -3,7 +3,7 @@
 #include "engine/assets/ComponentBindings.h"
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenSystem.h"
-#include "game/show/SoundManager.h"
+#include "game/model/SoundCue.h"
 
 namespace figura {
 
@@ -11,8 +11,7 @@ using namespace engine;
 
 void BaseButton::ButtonClick() {
     if (isAnimRun) return;
-    if (isSound)
-        if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->mainButton);
+    if (isSound) SoundCues::Play(SoundCue::MainButton);
     auto* tweens = GetScene().GetSystem<TweenSystem>();
     isAnimRun = true;
     restScale = GetTransform().LocalScale();

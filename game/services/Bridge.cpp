@@ -6,6 +6,8 @@
 #include "engine/core/Scene.h"
 #include "engine/net/UrlOpener.h"
 #include "engine/ui/Image.h"
+#include "game/model/ServiceRequests.h"
+#include "game/model/SingletonServices.h"
 #include "game/services/AdsManager.h"
 #include "game/services/AnalyticsEvents.h"
 #include "game/services/CrossAdsManager.h"
@@ -19,24 +21,33 @@ namespace Log = engine::Log;
 
 namespace {
 
-// Lives and dies with the home scene, so Instance never reaches a destroyed scene.
-class HomeSceneGuard final : public engine::SceneSystem {
+// The requests of the parts below the services; each finds the bridge as it is asked.
+class LiveRequests final : public ServiceRequests {
 public:
-    explicit HomeSceneGuard(engine::Scene& s) : scene(&s) {}
-    ~HomeSceneGuard() override {
-        if (Bridge::IsHomeScene(scene)) Bridge::SetHomeScene(nullptr);
+    void ShowRewardedAd(std::function<void()> granted, const std::string& eventAfter) override {
+        WithBridge([&](Bridge& bridge) {
+            bridge.ShowRewardedAd(std::move(granted));
+            if (!eventAfter.empty()) bridge.SendEventToFirebase(eventAfter);
+        });
     }
-
-private:
-    engine::Scene* scene;
+    void OpenRate() override {
+        WithBridge([](Bridge& b) { b.OpenRate(); });
+    }
 };
 
 } // namespace
 
-void Bridge::SetHomeScene(engine::Scene* scene) {
-    homeScene = scene;
-    if (scene && !scene->GetSystem<HomeSceneGuard>()) scene->AddSystem<HomeSceneGuard>(*scene);
+void Bridge::InstallRequests() {
+    static LiveRequests requests;
+    ServiceRequests::Install(&requests);
 }
+
+void Bridge::SetHomeScene(engine::Scene* scene) {
+    InstallRequests();
+    SingletonServicesScene::Set(scene);
+}
+
+bool Bridge::IsHomeScene(const engine::Scene* scene) { return SingletonServicesScene::Is(scene); }
 
 Bridge* Bridge::Instance() {
     if (applicationIsQuitting) {
@@ -47,6 +58,7 @@ Bridge* Bridge::Instance() {
     if (instance == nullptr) {
         std::lock_guard lock(lockObject);
         if (instance == nullptr) {
+            engine::Scene* homeScene = SingletonServicesScene::Get();
             if (homeScene == nullptr) {
                 Log::Error("[Singleton] no scene to create 'Bridge' in; returning null.");
                 return nullptr;
@@ -67,10 +79,11 @@ void Bridge::ResetStaticsForTests() {
     FIGURA_ASSERT(instance == nullptr, "a bridge is still registered");
     instance = nullptr;
     applicationIsQuitting = false;
-    homeScene = nullptr;
+    SingletonServicesScene::Set(nullptr);
 }
 
 void Bridge::Awake() {
+    InstallRequests();
     if (!engine::ClaimInstance(instance, *this)) {
         GetScene().Destroy(Owner());
         return;

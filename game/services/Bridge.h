@@ -41,10 +41,13 @@ public:
     /// Finds or creates the bridge in the home scene; null (one error line) after shutdown or without a
     /// home scene.
     static Bridge* Instance();
-    /// The scene Instance looks in and creates the bridge in: the game's one scene. May be null. It is
-    /// forgotten by itself when that scene is destroyed.
+    /// The scene Instance looks in and creates the bridge in: the game's home scene, shared with the other
+    /// services (SingletonServicesScene). May be null. It is forgotten by itself when that scene is destroyed.
     static void SetHomeScene(engine::Scene* scene);
-    [[nodiscard]] static bool IsHomeScene(const engine::Scene* scene) { return scene && scene == homeScene; }
+    /// Lets the parts below the services ask for advertisements and the rate page through the model (done
+    /// when the services register, when a home scene is set and when a bridge wakes; once is enough).
+    static void InstallRequests();
+    [[nodiscard]] static bool IsHomeScene(const engine::Scene* scene);
     /// Test fixtures: forget the home scene and the quitting flag (the scene must be gone).
     static void ResetStaticsForTests();
 
@@ -88,7 +91,6 @@ private:
     void OpenPage(const std::string& url, const char* what);
     void StartServices();
 
-    static inline engine::Scene* homeScene = nullptr;
     bool registered = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "game/services/AdsManager.h"
 #include "game/services/CrossAdsManager.h"
+#include "sdk/IBannerAd.h"
 
 namespace figura {
 

@@ -8,10 +8,12 @@
 #include "game/services/CrossAdsPanel.h"
 #include "game/services/InternetConnectionChecker.h"
 #include "game/services/ServicesManager.h"
+#include "sdk/IBannerAd.h"
 
 namespace figura {
 
 void RegisterServiceComponents(engine::ComponentRegistry& registry) {
+    Bridge::InstallRequests();
     registry.Register<Bridge>("Bridge");
     registry.Register<CrossAdsManager>("CrossAdsManager");
     registry.Register<CrossAdsPanel>("CrossAdsPanel");

@@ -5,7 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "game/flow/GameController.h"
+#include "game/model/LevelModel.h"
 #include "game/model/TaskUtil.h"
 
 namespace figura {
@@ -24,8 +24,7 @@ void IntroCanvas::Start() {
         if (aspect < NARROW_ASPECT) canvas->matchWidthOrHeight = 0.0f;
         else if (aspect > NARROW_ASPECT) canvas->matchWidthOrHeight = 1.0f;
     }
-    const GameController* gc = GameController::instance;
-    const int level = gc ? gc->currentLevelID : 0;
+    const int level = LevelModel::Number();
     if (aspect < NARROW_ASPECT && IsCalibratedLevel(level))
         if (RectTransform* rt = skipBtn.Get()) rt->anchoredPosition.y += (1.0f - aspect) * LIFT_UNITS;
 }

@@ -1,7 +1,7 @@
 #include "game/show/IntroSkipButton.h"
 
 #include "engine/assets/ComponentBindings.h"
-#include "game/flow/GameController.h"
+#include "game/model/LevelModel.h"
 #include "game/model/PrefKeys.h"
 #include "game/model/PrefsX.h"
 
@@ -12,8 +12,7 @@ using namespace engine;
 void IntroSkipButton::Start() {
     GameObject* button = skipIntroButton.Get();
     if (!button) return;
-    const GameController* gc = GameController::instance;
-    const int level = gc ? gc->currentLevelID : 0;
+    const int level = LevelModel::Number();
     // the launch record of this run is written after the start-up pass, so this reads the earlier runs
     button->SetActive(PrefsX::GetInt(PrefKeys::LevelLaunched(level), 0) == 1);
 }

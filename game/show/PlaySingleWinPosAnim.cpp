@@ -4,9 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/TrackEntry.h"
-#include "game/flow/GameController.h"
-#include "game/flow/Level.h"
-#include "game/flow/LevelType.h"
+#include "game/model/LevelModel.h"
 #include "game/show/SoundManager.h"
 
 #include <algorithm>
@@ -52,17 +50,16 @@ void PlaySingleWinPosAnim::Start() {
 }
 
 void PlaySingleWinPosAnim::InitSingleWinPosAnim() {
-    const GameController* gc = GameController::instance;
-    const GameObject* levelObject = gc ? gc->currentLevelObject.Get() : nullptr;
-    PlayWinAnimationWithDelay(WinSwitchDelay(gc ? gc->currentLevelID : 0, levelObject ? levelObject->Name() : ""));
+    const FlowModel* flow = FlowModel::Get();
+    const GameObject* levelObject = flow ? flow->RunningLevelObject() : nullptr;
+    PlayWinAnimationWithDelay(WinSwitchDelay(LevelModel::Number(), levelObject ? levelObject->Name() : ""));
 }
 
 void PlaySingleWinPosAnim::PlayWinAnimationWithDelay(float delay) {
     if (isRoutineRunning) return;
-    const GameController* gc = GameController::instance;
-    const Level* level = gc ? gc->CurrentLevel() : nullptr;
+    const LevelModel* level = LevelModel::Running();
     // level 3's own ending plays instead
-    if (gc && gc->currentLevelID == 3 && level && level->levelType == LevelType::LevelSpecialEnd) return;
+    if (LevelModel::Number() == 3 && level && level->Type() == LevelType::LevelSpecialEnd) return;
     isRoutineRunning = true;
     if (!StartRoutine(SwitchAfter(ComponentRef<PlaySingleWinPosAnim>(this), delay))) isRoutineRunning = false;
 }

@@ -8,7 +8,7 @@
 #include "engine/ui/Image.h"
 #include "game/model/PrefKeys.h"
 #include "game/model/PrefsX.h"
-#include "game/services/Bridge.h"
+#include "game/model/ServiceRequests.h"
 #include "game/show/ShopSlot.h"
 #include "game/show/SkinLoop.h"
 #include "game/show/SkinShopManager.h"
@@ -67,11 +67,10 @@ void RandomSkinButton::OnButtonClick() {
     const std::string skin = ShownSkin();
     if (skin.empty()) return;
     ComponentRef<RandomSkinButton> self(this);
-    WithBridge([self, skin](Bridge& b) {
-        b.ShowRewardedAd([self, skin] {
+    if (ServiceRequests* services = ServiceRequests::Get())
+        services->ShowRewardedAd([self, skin] {
             if (RandomSkinButton* button = self.Get()) button->GrantShownSkin(skin);
         });
-    });
 }
 
 void RandomSkinButton::GrantShownSkin(const std::string& skin) {

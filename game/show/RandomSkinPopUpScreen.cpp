@@ -5,7 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Button.h"
-#include "game/flow/GameController.h"
+#include "game/model/LevelModel.h"
 #include "game/show/ShopSlot.h"
 #include "game/show/SkinLoop.h"
 #include "game/show/SkinShopManager.h"
@@ -31,17 +31,19 @@ bool AllShopSkinsUnlocked() {
 bool RandomSkinPopUpScreen::IsSkinUnlocked(std::string_view skinName) { return SkinLoop::IsSkinUnlocked(skinName); }
 
 void RandomSkinPopUpScreen::Start() {
-    gameController = GameController::instance;
+    const FlowModel* flow = FlowModel::Get();
+    gameController = flow ? flow->Controller() : nullptr;
     CheckAndHandleOffer();
 }
 
 void RandomSkinPopUpScreen::CheckAndHandleOffer() {
     // the instance is read again: the pointer taken at start may belong to a controller gone since
-    gameController = GameController::instance;
-    if (!gameController || !gameController->CurrentLevel()) return;
+    const FlowModel* flow = FlowModel::Get();
+    gameController = flow ? flow->Controller() : nullptr;
+    if (!gameController || !flow->RunningLevel()) return;
     // nothing left to offer: the offer keeps whatever visibility it had
     if (AllShopSkinsUnlocked()) return;
-    levelIDHolder = gameController->currentLevelID;
+    levelIDHolder = flow->LevelNumber();
     if (IsOfferLevel(levelIDHolder)) {
         if (!shownAtCurrentLevel) ShowOffer();
         shownAtCurrentLevel = true;

@@ -1,8 +1,6 @@
 #include "game/show/ShopContainer.h"
 
 #include "engine/assets/ComponentBindings.h"
-#include "engine/core/InstanceSlot.h"
-#include "engine/core/Log.h"
 
 namespace figura {
 

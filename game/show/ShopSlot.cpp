@@ -6,7 +6,7 @@
 #include "engine/ui/Image.h"
 #include "game/model/PrefKeys.h"
 #include "game/model/PrefsX.h"
-#include "game/services/Bridge.h"
+#include "game/model/ServiceRequests.h"
 #include "game/show/SkinLoop.h"
 #include "game/show/SoundManager.h"
 
@@ -69,11 +69,10 @@ void ShopSlot::OnSlotClicked() {
     }
     // the reward lands on this slot whatever screen shows by then; a slot gone meanwhile gets nothing
     ComponentRef<ShopSlot> self(this);
-    WithBridge([self](Bridge& b) {
-        b.ShowRewardedAd([self] {
+    if (ServiceRequests* services = ServiceRequests::Get())
+        services->ShowRewardedAd([self] {
             if (ShopSlot* slot = self.Get()) slot->GrantChoice();
         });
-    });
 }
 
 void ShopSlot::GrantChoice() {

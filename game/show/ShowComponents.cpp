@@ -1,7 +1,6 @@
 #include "game/show/ShowComponents.h"
 
 #include "engine/assets/ComponentRegistry.h"
-#include "engine/audio/AudioSource.h"
 #include "game/show/CustomAnimCheck.h"
 #include "game/show/Hint.h"
 #include "game/show/HintManager.h"

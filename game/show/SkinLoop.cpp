@@ -3,8 +3,7 @@
 #include "engine/assets/ComponentBindings.h"
 #include "engine/core/Log.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "game/flow/GameController.h"
-#include "game/flow/Level.h"
+#include "game/model/LevelModel.h"
 #include "game/model/PrefKeys.h"
 #include "game/model/PrefsX.h"
 
@@ -44,15 +43,14 @@ void SkinLoop::UnlockSkin() {
     ApplySkin();
 }
 
-void SkinLoop::ApplyToLevel(const Level& level) {
-    for (const ObjectRef& ref : level.charList)
+void SkinLoop::ApplyToLevel(const LevelModel& level) {
+    for (const ObjectRef& ref : level.Characters())
         if (GameObject* ch = ref.Get())
             if (auto* loop = ch->GetComponent<SkinLoop>()) loop->ApplySkinCustom();
 }
 
 void SkinLoop::ApplyToCurrentLevel() {
-    if (const GameController* gc = GameController::instance)
-        if (const Level* level = gc->CurrentLevel()) ApplyToLevel(*level);
+    if (const LevelModel* level = LevelModel::Running()) ApplyToLevel(*level);
 }
 
 void SkinLoop::RegisterBindings(ComponentBindings<SkinLoop>& b) {

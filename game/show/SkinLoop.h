@@ -11,7 +11,7 @@ class SkeletonAnimation;
 template <class T> class ComponentBindings;
 } // namespace engine
 
-class Level;
+class LevelModel;
 
 /// On a character: wears the chosen skin ("LastUnlockedSkin") when it starts and whenever asked again,
 /// provided that skin is unlocked. Main thread only.
@@ -31,7 +31,7 @@ public:
     void UnlockSkin();
 
     /// Every character of the level's list that carries a SkinLoop re-applies the chosen skin.
-    static void ApplyToLevel(const Level& level);
+    static void ApplyToLevel(const LevelModel& level);
     /// The same for the game controller's current level, if one is loaded.
     static void ApplyToCurrentLevel();
     /// The stored flag of a skin is 1.

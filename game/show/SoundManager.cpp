@@ -10,9 +10,9 @@
 #include "engine/core/InstanceSlot.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "game/flow/GameController.h"
-#include "game/flow/Level.h"
+#include "game/model/LevelModel.h"
 #include "game/model/SectionSettings.h"
+#include "game/model/SoundCue.h"
 #include "game/model/TaskUtil.h"
 
 #include <algorithm>
@@ -28,14 +28,35 @@ constexpr float DIP_SECONDS = 1.0f;
 constexpr float DIP_HOLD_SECONDS = 3.0f;
 constexpr float LOSE_CLIP_GUARD_SECONDS = 5.0f;
 
-bool IsAdsLevel(const GameController& gc) {
-    const Level* level = gc.CurrentLevel();
-    return level && level->levelType == LevelType::AdsLevel;
+bool HasController() {
+    const FlowModel* flow = FlowModel::Get();
+    return flow && flow->Controller();
+}
+
+bool IsAdsLevel() {
+    const LevelModel* level = LevelModel::Running();
+    return level && level->Type() == LevelType::AdsLevel;
+}
+
+// the cue reads the live manager: none, none plays
+void PlayCue(SoundCue cue) {
+    SoundManager* sm = SoundManager::instance;
+    if (!sm) return;
+    switch (cue) {
+    case SoundCue::ChangePose: sm->PlayAudioClip(sm->changePose); break;
+    case SoundCue::WrongDrop: sm->PlayRandomAudioClip(sm->wrongPosDropHolderList); break;
+    case SoundCue::WrongDropGirl: sm->PlayRandomAudioClip(sm->wrongPosGirlDropHolderList); break;
+    case SoundCue::CorrectDrop: sm->PlayAudioClip(sm->correctPosDrop); break;
+    case SoundCue::SpecialSpotClick: sm->PlayAudioClip(sm->specialSpotClickSound); break;
+    case SoundCue::MainButton: sm->PlayAudioClip(sm->mainButton); break;
+    case SoundCue::NextPage: sm->PlayNextPageLevel(); break;
+    }
 }
 
 } // namespace
 
 void SoundManager::Awake() {
+    SoundCues::Install(&PlayCue);
     if (!ClaimInstance(instance, *this)) {
         GetScene().Destroy(Owner());
         return;
@@ -162,9 +183,8 @@ void SoundManager::PlayNextPageLevel() {
 }
 
 void SoundManager::PlayLevelStartSounds() {
-    GameController* gc = GameController::instance;
-    if (!gc || IsAdsLevel(*gc) || levelStartAudioSource) return;
-    const int id = gc->currentLevelID;
+    if (!HasController() || IsAdsLevel() || levelStartAudioSource) return;
+    const int id = LevelModel::Number();
     int entry = -1;
     if (id == 1) entry = 0;
     else if (id > 1 && (id - 1) % 10 == 0) entry = (id - 1) / 10;
@@ -183,9 +203,8 @@ void SoundManager::StopLevelStartSounds() {
 
 void SoundManager::PlayLoseLevelSound() {
     if (isPlaying) return;
-    GameController* gc = GameController::instance;
-    if (!gc) return;
-    const int index = (gc->currentLevelID - 1) / 10;
+    if (!HasController()) return;
+    const int index = (LevelModel::Number() - 1) / 10;
     if (index < 0 || index >= static_cast<int>(levelLoseholderList.size())) return;
     // the guard is set only when a clip really starts, or a short list would silence every later loss
     isPlaying = true;
@@ -201,9 +220,8 @@ Routine SoundManager::IEClearIsPlaying() {
 }
 
 void SoundManager::PlayListWinLaughSounds() {
-    GameController* gc = GameController::instance;
-    if (!gc) return;
-    const int id = gc->currentLevelID;
+    if (!HasController()) return;
+    const int id = LevelModel::Number();
     const int count = static_cast<int>(levelLaughSongsHolderList.size());
     if (id < 1 || id > count) {
         Log::Info("Current level is not mapped to any index.");
@@ -216,7 +234,7 @@ void SoundManager::PlayListWinLaughSounds() {
     }
     if (SectionSettings::CurrentLevel() == SectionSettings::TotalLevel && id == SectionSettings::TotalLevel)
         index = count - 1;
-    const bool adsLevel = IsAdsLevel(*gc);
+    const bool adsLevel = IsAdsLevel();
     if (id == 52 && adsLevel) {
         if (!levelAdsLaughSounds.empty() && levelAdsLaughSounds[0]) {
             PlayAudioClip(levelAdsLaughSounds[0]);

@@ -4,7 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Image.h"
-#include "game/flow/UIController.h"
+#include "game/model/LevelModel.h"
 #include "game/model/PrefKeys.h"
 #include "game/model/PrefsX.h"
 #include "game/show/SoundManager.h"
@@ -14,16 +14,17 @@ namespace figura {
 using namespace engine;
 
 void StorySkip::Awake() {
-    uiController = UIController::instance;
+    FlowModel* flow = FlowModel::Get();
+    uiController = flow ? flow->ScreenController() : nullptr;
     soundManager = SoundManager::instance;
 }
 
 void StorySkip::ActivateStorySkipEvent() {
     // read again at use: the cached pointers are not owned and the controllers may be gone by now
-    uiController = UIController::instance;
+    FlowModel* flow = FlowModel::Get();
+    uiController = flow ? flow->ScreenController() : nullptr;
     soundManager = SoundManager::instance;
-    UIController* ui = uiController;
-    Image* fade = ui ? ui->fadeScreen.Get() : nullptr;
+    Image* fade = flow ? flow->ScreenFadeImage() : nullptr;
     auto* tweens = GetScene().GetSystem<TweenSystem>();
     ComponentRef<StorySkip> self(this);
     auto behindTheFade = [self] {
@@ -31,7 +32,7 @@ void StorySkip::ActivateStorySkipEvent() {
         if (!s) return;
         if (SoundManager* sm = SoundManager::instance) sm->StopLevelStartSounds();
         s->OnWithoutIntro.Invoke();
-        if (UIController* u = UIController::instance) u->EndFadeScreen();
+        if (FlowModel* f = FlowModel::Get()) f->EndScreenFade();
     };
     if (!fade || !tweens) {
         behindTheFade();

@@ -11,7 +11,6 @@ namespace engine {
 template <class T> class ComponentBindings;
 }
 
-class UIController;
 class SoundManager;
 
 /// Skips the story of level 1 behind a short fade: the screen goes dark, the start clip stops and the
@@ -23,7 +22,7 @@ public:
     /// The jump past the story (the characters' skips, the input freed).
     engine::EventList OnWithoutIntro;
     /// Taken from their `instance` when created; may be null.
-    UIController* uiController = nullptr;
+    engine::Component* uiController = nullptr;
     SoundManager* soundManager = nullptr;
 
     void Awake() override;

@@ -2,9 +2,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "game/services/Bridge.h"
 #include "support/FrameTime.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace figura;
 using engine::Scene;
@@ -108,4 +111,20 @@ TEST_F(SingletonServicesTest, WithoutAScenePlainInstanceIsNullWithOneLine) {
     engine::LogCapture log;
     EXPECT_EQ(SingletonServices<TestService>::Instance(), nullptr);
     EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+TEST_F(SingletonServicesTest, TheBridgeAndTheServicesShareOneHomeSceneThatGoesWithItsScene) {
+    auto scene = std::make_unique<Scene>();
+    Bridge::SetHomeScene(scene.get());
+    EXPECT_EQ(SingletonServicesScene::Get(), scene.get());
+    TestService* s = SingletonServices<TestService>::Instance();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(&s->GetScene(), scene.get());
+
+    scene.reset();
+    EXPECT_EQ(SingletonServicesScene::Get(), nullptr) << "a destroyed scene is never handed out";
+    SingletonServices<TestService>::ResetStatics();
+    engine::LogCapture log;
+    EXPECT_EQ(SingletonServices<TestService>::Instance(), nullptr);
+    EXPECT_EQ(log.Count("asked for before a scene was set"), 1u);
 }
