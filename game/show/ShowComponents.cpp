@@ -6,6 +6,7 @@
 #include "game/show/Hint.h"
 #include "game/show/HintManager.h"
 #include "game/show/ImgActivator.h"
+#include "game/show/LevelScripts.h"
 #include "game/show/LevelSound.h"
 #include "game/show/PlaySingleLoseAnim.h"
 #include "game/show/PlaySingleWinPosAnim.h"
@@ -44,6 +45,7 @@ void RegisterShowComponents(engine::ComponentRegistry& registry) {
     registry.Register<SkinShopManager>("SkinShopManager");
     registry.Register<SkinLoop>("SkinLoop");
     registry.Register<RandomSkinButton>("RandomSkinButton");
+    RegisterLevelScripts(registry);
 }
 
 } // namespace figura

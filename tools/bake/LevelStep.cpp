@@ -9,6 +9,7 @@
 // silhouette, and nothing of the silhouette overlaps the mat.
 #include "tools/bake/CharacterBake.h"
 #include "tools/bake/LevelArt.h"
+#include "tools/bake/LevelScripts.h"
 #include "tools/bake/LevelSource.h"
 #include "tools/bake/Paint.h"
 #include "tools/bake/Scenery.h"
@@ -662,6 +663,7 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
             Node("TutorialTarget", {s.settle[0] + c.grab[0] * s.scale, s.settle[1] + c.grab[1] * s.scale}));
     }
     root["children"] = std::move(children);
+    AddLevelScripts(ctx, lv, var.resource, var.levelType, root);
     return Json{{"version", 1}, {"root", std::move(root)}};
 }
 
