@@ -3,10 +3,16 @@
 // frame-rate read-out.
 #include "app/Autoplay.h"
 #include "engine/core/Log.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/skeleton/SkeletonGraphic.h"
+#include "engine/skeleton/TrackEntry.h"
+#include "engine/ui/EventSystem.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/flow/LosePopup.h"
@@ -21,11 +27,14 @@
 #include "game/show/LevelAction.h"
 #include "game/show/Level_59_SpecialAnim.h"
 #include "game/show/TutorialChecker.h"
+#include "game/show/WinFirework.h"
 #include "sdk/LocalAdStage.h"
 #include "sdk/ServiceHub.h"
 #include "tests/game/show/ShowScene.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace figura;
 using namespace figura::engine;
@@ -93,6 +102,7 @@ TEST_F(LevelScripts, ABonusSpotPaidWithAnAdvertisementOpensTheVariantAndIsFreeOn
     WaitForRewarded();
     const int shown = Stage().ShownCount();
     EXPECT_EQ(Stored("Level_12_ButtonClicked"), -1);
+    test::KeepPicture(game->App(), "bonus-spot-level-12.png");
     TapSpot();
     WatchShownAd();
     EXPECT_EQ(Stage().ShownCount(), shown + 1);
@@ -109,6 +119,7 @@ TEST_F(LevelScripts, ABonusSpotPaidWithAnAdvertisementOpensTheVariantAndIsFreeOn
     GameController::instance->LoadLevel(12);
     game->Frames(2);
     EXPECT_EQ(Spot().Owner().GetComponentInChildren<SkeletonAnimation>()->CurrentAnimationName(), "ad-off");
+    test::KeepPicture(game->App(), "bonus-spot-level-12-paid.png");
     TapSpot();
     game->Seconds(1.5f);
     EXPECT_EQ(Stage().ShownCount(), shown + 1);
@@ -187,6 +198,7 @@ TEST_F(LevelScripts, TheSpiderOfLevel59DropsASecondAfterItIsToldAndItsThreadFoll
     EXPECT_NEAR(spider->transform.Position().y, y0, 1e-4f) << "it waits a second";
     game->Seconds(0.55f);
     const float mid = spider->transform.Position().y;
+    test::KeepPicture(game->App(), "spider-level-59-mid-drop.png");
     EXPECT_NEAR(mid, y0 - Level_59_SpecialAnim::DROP / 2, 0.1f) << "at an even speed";
     ASSERT_EQ(line->PositionCount(), 2);
     EXPECT_NEAR(line->positions[0].y, top.y, 1e-4f);
@@ -306,6 +318,57 @@ TEST_F(LevelScripts, TheFrameRateReadOutAveragesEachWindowAndSkipsFramesWithoutT
     EXPECT_TRUE(log.Contains("FPS: 40.00\nLowest: 20.00\nHighest: 60.00")) << log.Lines().back();
     EXPECT_EQ(fps.frames, 2) << "the next window has begun afresh";
     EXPECT_NEAR(fps.highestFPS, 60.0f, 1e-3f);
+}
+
+// Each time it is shown, the firework plays its animations in order, each for its own length; the last loops.
+TEST_F(LevelScripts, TheWinFireworkPlaysItsSequenceEachTimeItIsShown) {
+    Open(4, sdk::AdDecision::None);
+    GameObject& holder = game->Scene().CreateObject("Firework", game->Scene().FindPath("Main/Canvas"));
+    holder.SetActive(false);
+    auto& graphic = holder.AddComponent<SkeletonGraphic>();
+    graphic.skeletonData = "Skeletons/Hand";
+    auto& firework = holder.AddComponent<WinFirework>();
+    firework.skeletonGraphic = &graphic;
+    firework.animationSequence = {"anim-Tap", "anim-move"};
+    for (int shown = 0; shown < 2; ++shown) {
+        SCOPED_TRACE(shown);
+        holder.SetActive(true);
+        game->Frames(1);
+        EXPECT_EQ(graphic.CurrentAnimationName(), "anim-Tap");
+        game->Seconds(1.1f); // "anim-Tap" lasts 1.2 s
+        EXPECT_EQ(graphic.CurrentAnimationName(), "anim-Tap");
+        game->Seconds(0.2f);
+        EXPECT_EQ(graphic.CurrentAnimationName(), "anim-move");
+        const TrackEntry* last = graphic.State() ? graphic.State()->Current(0) : nullptr;
+        ASSERT_NE(last, nullptr);
+        EXPECT_TRUE(last->loop);
+        holder.SetActive(false);
+        game->Frames(1);
+    }
+}
+
+// Every advertisement variant is reachable through a spot the player can see and tap, clear of the
+// interface, the characters and the silhouette.
+TEST_F(LevelScripts, EveryVariantHasASpotClearOfThePlayOnItsLevel) {
+    Open(11, sdk::AdDecision::None);
+    for (const int n : {11, 12, 31, 51, 52, 56, 63}) {
+        SCOPED_TRACE(n);
+        GameController::instance->LoadLevel(n);
+        game->Frames(2);
+        test::KeepPicture(game->App(), "bonus-spot-level-" + std::to_string(n) + ".png");
+        LevelAction& spot = Spot();
+        const Vec2 c = spot.Owner().transform.Position();
+        const Vec2 screen = game->ToScreen(c);
+        EXPECT_TRUE(screen.x > 0 && screen.x < 540 && screen.y > 0 && screen.y < 960);
+        EXPECT_FALSE(game->Scene().GetSystem<EventSystem>()->IsPointerOverUI(screen));
+        auto* physics = game->Scene().GetSystem<PhysicsWorld>();
+        for (int k = 0; k <= 8; ++k) {
+            const float a = static_cast<float>(k) * 0.785398f;
+            const float r = k == 8 ? 0.0f : 0.42f;
+            for (const Collider2D* other : physics->OverlapPoint(c + Vec2{r * std::cos(a), r * std::sin(a)}, Layers::ALL))
+                EXPECT_EQ(&other->Owner(), &spot.Owner()) << other->Owner().Path();
+        }
+    }
 }
 
 } // namespace
