@@ -470,22 +470,26 @@ bool Autoplay::WrongDrop(CharController& cc, Vec2 target) {
 }
 
 Autoplay::LevelResult Autoplay::PlayLevel(int level, Variant variant) {
+    return Played(level, variant, false, [&] { return Open(level, variant); });
+}
+
+Autoplay::LevelResult Autoplay::Played(int level, Variant variant, bool throughSpot,
+                                       const std::function<bool()>& open) {
     LevelResult r;
     r.level = level;
     r.variant = variant;
+    r.throughSpot = throughSpot;
     playingLevel = level;
     stop = {};
     wrongDrops = 0;
     levelStart = Now();
-    const auto finish = [&] {
-        r.seconds = Now() - levelStart;
-        r.wrongDrops = wrongDrops;
-        r.reason = stop.reason;
-        r.won = r.reason.empty();
-        return r;
-    };
-    if (Open(level, variant)) PlayOpened(variant);
-    return finish();
+    const double began = levelStart;
+    if (open()) PlayOpened(variant);
+    r.seconds = Now() - began;
+    r.wrongDrops = wrongDrops;
+    r.reason = stop.reason;
+    r.won = r.reason.empty();
+    return r;
 }
 
 void Autoplay::PlayOpened(Variant variant) {
@@ -605,21 +609,7 @@ bool Autoplay::TapBonusSpot() {
 }
 
 Autoplay::LevelResult Autoplay::PlaySpotVariant(int level) {
-    LevelResult r;
-    r.level = level;
-    r.variant = Variant::Ads;
-    r.throughSpot = true;
-    playingLevel = level;
-    stop = {};
-    wrongDrops = 0;
-    levelStart = Now();
-    const double began = levelStart;
-    if (Open(level, Variant::Level) && TapBonusSpot()) PlayOpened(Variant::Ads);
-    r.seconds = Now() - began;
-    r.wrongDrops = wrongDrops;
-    r.reason = stop.reason;
-    r.won = r.reason.empty();
-    return r;
+    return Played(level, Variant::Ads, true, [&] { return Open(level, Variant::Level) && TapBonusSpot(); });
 }
 
 bool Autoplay::LoseLevel(int level) {

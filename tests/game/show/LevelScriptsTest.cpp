@@ -76,11 +76,7 @@ protected:
     }
     std::string Loaded() { return Root() ? Root()->Name() : ""; }
     static int Stored(const std::string& key) { return PrefsX::GetInt(key, -1); }
-    bool Open(ComponentRef<WinPopup> UIController::*p) {
-        auto* popup = (UIController::instance->*p).Get();
-        return popup && popup->Owner().ActiveInHierarchy();
-    }
-    bool Open(ComponentRef<LosePopup> UIController::*p) {
+    template <class Popup> bool Open(ComponentRef<Popup> UIController::*p) {
         auto* popup = (UIController::instance->*p).Get();
         return popup && popup->Owner().ActiveInHierarchy();
     }
