@@ -142,6 +142,22 @@ TEST_F(LevelScripts, AnAdvertisementClosedEarlyLeavesTheSpotLockedForThatRun) {
     EXPECT_EQ(Loaded().rfind("Level_12(Clone)", 0), 0u) << Loaded();
 }
 
+TEST_F(LevelScripts, ARewardLandingAfterItsLevelIsGoneOpensNothing) {
+    Open(12);
+    WaitForRewarded();
+    TapSpot();
+    for (int i = 0; i < 30 && !Stage().IsShowing(); ++i) game->Frames(1);
+    ASSERT_TRUE(Stage().IsShowing());
+    GameController::instance->LoadLevel(13);
+    game->Frames(2);
+    LogCapture log;
+    Stage().WatchToEnd();
+    game->Seconds(1.5f);
+    EXPECT_TRUE(log.Contains("bonus spot reward for level 12 dropped"));
+    EXPECT_EQ(Stored("Level_12_ButtonClicked"), -1);
+    EXPECT_EQ(Loaded().rfind("Level_13(Clone)", 0), 0u) << Loaded();
+}
+
 // A spot tapped while its level is ending belongs to its own level, whatever the controller has moved on to:
 // its key, its variant, and no end screen opens over the variant later.
 TEST_F(LevelScripts, ASpotTappedAsItsLevelEndsOpensTheVariantOfItsOwnLevel) {
