@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string_view>
 
 namespace figura::bake {
 
@@ -186,6 +187,13 @@ Json* Child(Json& root, std::string_view name) {
     return nullptr;
 }
 
+/// A prop the source places: it is missing from the level only when the scenery was not baked.
+bool DeclaredProp(const LevelSource& level, std::string_view name) {
+    for (size_t i = 0; i < level.props.size(); ++i)
+        if (name == fmt::format("Prop{}_{}", i + 1, level.props[i].prop)) return true;
+    return false;
+}
+
 Json SpotNode(std::array<double, 2> at) {
     Json spot = Node("BonusSpot", at[0], at[1]);
     spot["components"] = Json::array({Comp("SpriteRenderer", {{"sortingOrder", SPOT_ORDER - 1}}),
@@ -217,7 +225,7 @@ void AddSpider(const SourceReader& r, const Json& spider, Json& root) {
     root["children"].push_back(std::move(holder));
 }
 
-void AddScripts(const SourceReader& r, const Json& list, Json& root) {
+void AddScripts(const SourceReader& r, const LevelSource& level, const Json& list, Json& root) {
     if (!list.is_array()) r.Fail("behaviours.scripts", "expected a list");
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string at = fmt::format("behaviours.scripts[{}]", i);
@@ -227,6 +235,7 @@ void AddScripts(const SourceReader& r, const Json& list, Json& root) {
         Json fields = list[i].value("fields", Json::object());
         if (!fields.is_object()) r.Fail(FieldPath(at, "fields"), "expected an object");
         Json* node = Child(root, on);
+        if (!node && on != "Scripts" && DeclaredProp(level, on)) continue;
         if (!node && on != "Scripts") r.Fail(FieldPath(at, "on"), fmt::format("the level has no object \"{}\"", on));
         if (!node) {
             root["children"].push_back(Node("Scripts", 0, 0));
@@ -275,11 +284,12 @@ void AddLevelScripts(BakeContext& ctx, const LevelSource& level, const std::stri
         for (size_t i = 0; i < b["hidden"].size(); ++i) {
             const Json& name = b["hidden"][i];
             Json* node = name.is_string() ? Child(root, name.get<std::string>()) : nullptr;
+            if (!node && name.is_string() && DeclaredProp(level, name.get<std::string>())) continue;
             if (!node) r.Fail(fmt::format("behaviours.hidden[{}]", i), "the level has no such object");
             (*node)["active"] = false;
         }
     }
-    if (b.contains("scripts")) AddScripts(r, b["scripts"], root);
+    if (b.contains("scripts")) AddScripts(r, level, b["scripts"], root);
     if (b.contains("onWin")) {
         if (!b["onWin"].is_array()) r.Fail("behaviours.onWin", "expected a list of calls");
         Json& onWin = root["components"][0]["fields"]["OnWinEvent"];
