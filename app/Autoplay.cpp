@@ -470,30 +470,25 @@ bool Autoplay::WrongDrop(CharController& cc, Vec2 target) {
 }
 
 Autoplay::LevelResult Autoplay::PlayLevel(int level, Variant variant) {
-    return Played(level, variant, false, [&] { return Open(level, variant); });
-}
-
-Autoplay::LevelResult Autoplay::Played(int level, Variant variant, bool throughSpot,
-                                       const std::function<bool()>& open) {
     LevelResult r;
     r.level = level;
     r.variant = variant;
-    r.throughSpot = throughSpot;
     playingLevel = level;
     stop = {};
     wrongDrops = 0;
     levelStart = Now();
-    const double began = levelStart;
-    if (open()) PlayOpened(variant);
-    r.seconds = Now() - began;
-    r.wrongDrops = wrongDrops;
-    r.reason = stop.reason;
-    r.won = r.reason.empty();
-    return r;
-}
-
-void Autoplay::PlayOpened(Variant variant) {
+    r.throughSpot = viaSpot;
+    const double began = levelStart; // the wait for the spot's advertisement resets levelStart
+    const auto finish = [&] {
+        r.seconds = Now() - began;
+        r.wrongDrops = wrongDrops;
+        r.reason = stop.reason;
+        r.won = r.reason.empty();
+        return r;
+    };
+    if (!(viaSpot ? Open(level, Variant::Level) && TapBonusSpot() : Open(level, variant))) return finish();
     hadSpot = BonusSpot() != nullptr;
+
     Level* lv = CurrentLevel();
     const ComponentRef<Level> levelRef(lv);
     std::vector<ComponentRef<CharController>> chars;
@@ -502,20 +497,20 @@ void Autoplay::PlayOpened(Variant variant) {
             if (auto* cc = o->GetComponent<CharController>()) chars.emplace_back(cc);
     if (chars.empty()) {
         Fail("the level lists no characters with a CharController (charList)");
-        return;
+        return finish();
     }
 
     if (onOpened) {
-        if (!WaitReady(*chars.front().Get())) return;
+        if (!WaitReady(*chars.front().Get())) return finish();
         onOpened();
     }
-    if (playingLevel % WRONG_DROP_EVERY == 0) wrongDropOwed = true;
+    if (level % WRONG_DROP_EVERY == 0) wrongDropOwed = true;
     if (wrongDropOwed && lv->maxWrongAnswer - lv->currentWrongAnswer > 1) {
         CharController* first = chars.front().Get();
         const auto target = first && first->isActive && HasWinningPose(*first) ? WrongDropPoint(*first) : std::nullopt;
         if (target) {
             wrongDropOwed = false;
-            if (!WaitReady(*first) || !WrongDrop(*first, *target)) return;
+            if (!WaitReady(*first) || !WrongDrop(*first, *target)) return finish();
         }
     }
 
@@ -525,27 +520,36 @@ void Autoplay::PlayOpened(Variant variant) {
         lv = levelRef.Get();
         if (!lv) {
             Fail("the level went away");
-            return;
+            return finish();
         }
         if (lv->currentCharToBePoseCount >= lv->charToBePoseCount) break;
         CharController* cc = ref.Get();
         if (!cc || !cc->isActive || !cc->Enabled()) continue;
-        if (!WaitReady(*cc)) return;
+        if (!WaitReady(*cc)) return finish();
         if (!HasWinningPose(*cc)) {
             unposable +=
                 fmt::format("; {} never shows a winning pose: poses {}, winning poses {}", cc->Owner().Name(),
                             Names(cc->posAnimNameHolderList), Names(lv->targetShapeHolderScript->requiredWinningPos));
             continue;
         }
-        if (!Place(*cc)) return;
+        if (!Place(*cc)) return finish();
     }
     lv = levelRef.Get();
     if (onPlaced && lv && lv->currentCharToBePoseCount >= lv->charToBePoseCount) onPlaced();
     if (lv && lv->currentCharToBePoseCount < lv->charToBePoseCount) {
         Fail(fmt::format("placed {} of the {} characters the level needs{}", lv->currentCharToBePoseCount,
                          lv->charToBePoseCount, unposable.empty() ? "; no other character to place" : unposable));
-        return;
+        return finish();
     }
+    // a player watches the level's closing scene before the win screen comes
+    for (const ObjectRef& ending : lv ? EndingObjects(lv->Owner()) : std::vector<ObjectRef>{})
+        if (!WaitUntil(
+                [&] {
+                    const GameObject* o = ending.Get();
+                    return !o || o->ActiveInHierarchy();
+                },
+                ENDING_SECONDS, "the level's ending"))
+            return finish();
     WaitUntil(
         [&] {
             const UIController* ui = UIController::instance;
@@ -560,7 +564,7 @@ void Autoplay::PlayOpened(Variant variant) {
         if (!l && variant != Variant::Ads) Fail("the level went away before its win screen");
         else if (l && l->isLose) Fail("the level was lost");
     }
-    
+    return finish();
 }
 
 LevelAction* Autoplay::BonusSpot() const {
@@ -609,7 +613,10 @@ bool Autoplay::TapBonusSpot() {
 }
 
 Autoplay::LevelResult Autoplay::PlaySpotVariant(int level) {
-    return Played(level, Variant::Ads, true, [&] { return Open(level, Variant::Level) && TapBonusSpot(); });
+    viaSpot = true;
+    const LevelResult r = PlayLevel(level, Variant::Ads);
+    viaSpot = false;
+    return r;
 }
 
 bool Autoplay::LoseLevel(int level) {

@@ -128,10 +128,6 @@ private:
     void EndShownAd(const char* action);
     /// Taps the bonus spot, watches its advertisement and waits for the variant to load.
     bool TapBonusSpot();
-    /// One level's result: `open` brings the level up, then it is played to its win screen.
-    LevelResult Played(int level, Variant variant, bool throughSpot, const std::function<bool()>& open);
-    /// Places the opened level's characters and waits for its win screen (or its hand-over).
-    void PlayOpened(Variant variant);
 
     GameApp& app;
     Driver driver;
@@ -143,6 +139,8 @@ private:
     bool wrongDropOwed = false;
     /// The level last opened had a bonus spot.
     bool hadSpot = false;
+    /// PlayLevel enters the advertisement variant through the normal level's bonus spot.
+    bool viaSpot = false;
 };
 
 } // namespace figura
