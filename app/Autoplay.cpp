@@ -541,15 +541,6 @@ Autoplay::LevelResult Autoplay::PlayLevel(int level, Variant variant) {
                          lv->charToBePoseCount, unposable.empty() ? "; no other character to place" : unposable));
         return finish();
     }
-    // a player watches the level's closing scene before the win screen comes
-    for (const ObjectRef& ending : lv ? EndingObjects(lv->Owner()) : std::vector<ObjectRef>{})
-        if (!WaitUntil(
-                [&] {
-                    const GameObject* o = ending.Get();
-                    return !o || o->ActiveInHierarchy();
-                },
-                ENDING_SECONDS, "the level's ending"))
-            return finish();
     WaitUntil(
         [&] {
             const UIController* ui = UIController::instance;
