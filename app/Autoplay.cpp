@@ -25,6 +25,7 @@
 #include "game/puzzle/AreaSubCheck.h"
 #include "game/puzzle/BaseCharDataHolder.h"
 #include "game/puzzle/CharController.h"
+#include "game/puzzle/CharMovePoint.h"
 #include "game/puzzle/EdgeColliderManagerShape.h"
 #include "game/puzzle/GrabAndMove.h"
 #include "game/puzzle/ParentHolder.h"
@@ -34,7 +35,14 @@
 #include "game/select/RatePopup.h"
 #include "game/services/Bridge.h"
 #include "game/services/CrossAdsEvent.h"
+#include "game/show/EndingTweens.h"
 #include "game/show/LevelAction.h"
+#include "game/show/LevelEndAnim.h"
+#include "game/show/LevelEndAnim_24.h"
+#include "game/show/LevelEndAnim_38.h"
+#include "game/show/LevelEndAnim_40.h"
+#include "game/show/LevelEndAnim_64.h"
+#include "game/show/LevelEndAnim_8.h"
 #include "sdk/LocalAdStage.h"
 #include "sdk/ServiceHub.h"
 
@@ -62,6 +70,27 @@ constexpr int HOLD_FRAMES = 3;
 constexpr int REST_FRAMES = 3;
 constexpr float REST_EPSILON = 1e-4f;
 constexpr double READY_SECONDS = 15.0;
+/// From the win to the ending object of a level's closing scene (the slowest comes on about 1 s after the win).
+constexpr double ENDING_SECONDS = 6.0;
+
+/// The objects the level's closing scenes switch on; none for a level without one.
+std::vector<ObjectRef> EndingObjects(const GameObject& root) {
+    std::vector<ObjectRef> out;
+    auto named = [&](const auto* e) {
+        if (GameObject* o = e ? FindNamed(e->objectsToActivate, e->objectNameCriteria) : nullptr)
+            out.push_back(o->Ref());
+    };
+    named(root.GetComponent<LevelEndAnim>());
+    named(root.GetComponent<LevelEndAnim_8>());
+    auto single = [&](const auto* e) {
+        if (e && e->objectsToActivate.Get()) out.push_back(e->objectsToActivate);
+    };
+    single(root.GetComponent<LevelEndAnim_24>());
+    single(root.GetComponent<LevelEndAnim_38>());
+    single(root.GetComponent<LevelEndAnim_40>());
+    single(root.GetComponent<LevelEndAnim_64>());
+    return out;
+}
 constexpr double JUDGE_SECONDS = 3.0;
 constexpr double WRONG_DROP_SECONDS = 2.0;
 constexpr double WIN_SCREEN_SECONDS = 12.0;
@@ -204,7 +233,18 @@ bool Autoplay::Open(int level, Variant variant) {
     if (!lv) return Fail(fmt::format("{} did not load", ResourceName(level, variant)));
     if (!lv->grabAndMoveScript) return Fail("the level has no drag input (grabAndMoveScript)");
     if (!lv->targetShapeHolderScript) return Fail("the level has no silhouette (targetShapeHolderScript)");
-    return true;
+    return WaitIntro();
+}
+
+bool Autoplay::WaitIntro() {
+    return WaitUntil(
+        [&] {
+            const Level* lv = CurrentLevel();
+            if (!lv) return true; // told by the caller
+            const GrabAndMove* drag = lv->grabAndMoveScript.Get();
+            return (!drag || !drag->isScriptFreeze) && !CharMovePoint::AnyMoving(lv->Owner());
+        },
+        READY_SECONDS, "the story intro to end");
 }
 
 bool Autoplay::WaitReady(CharController& cc) {
@@ -541,6 +581,15 @@ Autoplay::LevelResult Autoplay::PlayLevel(int level, Variant variant) {
                          lv->charToBePoseCount, unposable.empty() ? "; no other character to place" : unposable));
         return finish();
     }
+    // a player watches the level's closing scene before the win screen comes
+    for (const ObjectRef& ending : lv ? EndingObjects(lv->Owner()) : std::vector<ObjectRef>{})
+        if (!WaitUntil(
+                [&] {
+                    const GameObject* o = ending.Get();
+                    return !o || o->ActiveInHierarchy();
+                },
+                ENDING_SECONDS, "the level's ending"))
+            return finish();
     WaitUntil(
         [&] {
             const UIController* ui = UIController::instance;
@@ -596,11 +645,12 @@ bool Autoplay::TapBonusSpot() {
     EndShownAd("none");
     if (!watched) return false;
     return WaitUntil(
-        [] {
-            const Level* l = GameController::instance ? GameController::instance->CurrentLevel() : nullptr;
-            return l && l->levelType == LevelType::AdsLevel;
-        },
-        SPOT_AD_SECONDS, "the advertisement variant to load");
+               [] {
+                   const Level* l = GameController::instance ? GameController::instance->CurrentLevel() : nullptr;
+                   return l && l->levelType == LevelType::AdsLevel;
+               },
+               SPOT_AD_SECONDS, "the advertisement variant to load") &&
+           WaitIntro();
 }
 
 Autoplay::LevelResult Autoplay::PlaySpotVariant(int level) {

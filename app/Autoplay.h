@@ -101,6 +101,8 @@ private:
     bool WaitUntil(const std::function<bool()>& done, double seconds, std::string_view what);
     void Pointer(const char* action, engine::Vec2 world);
     bool Open(int level, Variant variant);
+    /// Waits for a story intro's walk to end, as a player does: its characters home and the input free.
+    bool WaitIntro();
     [[nodiscard]] Level* CurrentLevel() const;
     /// The drag input idle and the character at rest.
     bool WaitReady(CharController& cc);

@@ -8,6 +8,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "game/flow/GameController.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -76,12 +77,24 @@ void CharMovePoint::MoveTo(float speed, const EventList* arrival, bool raiseStar
     if (raiseStart) OnStartMoveToTarget.Invoke();
     const Vec2 from = Owner().transform.Position();
     const float distance = std::hypot(end.x - from.x, end.y - from.y);
-    const float seconds = speed > 0.0f ? distance / speed : 0.0f;
     if (moveTween.IsActive()) moveTween.Kill();
+    if (!(speed > 0.0f) || !std::isfinite(distance / speed)) {
+        // no speed would divide by zero: the character is placed at once and has arrived
+        Owner().transform.SetPosition(end);
+        arrival->Invoke();
+        return;
+    }
+    const float seconds = distance / speed;
     ComponentRef<CharMovePoint> self(this);
     moveTween = tweens->Move(Owner().Ref(), end, seconds).SetEase(Ease::Linear).OnComplete([self, arrival] {
         if (self.Get()) arrival->Invoke();
     });
+}
+
+bool CharMovePoint::AnyMoving(const GameObject& root) {
+    std::vector<CharMovePoint*> walkers;
+    root.GetComponentsInChildren(walkers);
+    return std::any_of(walkers.begin(), walkers.end(), [](const CharMovePoint* m) { return m->moveTween.IsActive(); });
 }
 
 void CharMovePoint::MoveCharacter() { MoveTo(moveSpeed, &OnTargetReach, true); }

@@ -45,11 +45,14 @@ public:
     /// The chapter-start idle pose for a character name; empty for other levels and names.
     static std::string_view IdlePose(int levelId, std::string_view objectName);
 
+    /// Whether any walker under `root` (active ones) is on its way.
+    [[nodiscard]] static bool AnyMoving(const engine::GameObject& root);
+
     static void RegisterBindings(engine::ComponentBindings<CharMovePoint>& b);
 
 private:
     engine::Routine PreActionThenMove();
-    /// A zero or negative speed would divide by zero: the move then takes no time.
+    /// A zero or negative speed would divide by zero: the character is then placed at once and arrives.
     void MoveTo(float speed, const engine::EventList* arrival, bool raiseStart);
 };
 

@@ -2,8 +2,8 @@
 
 // Per frame: a press over the interface or a frozen input ends the frame; otherwise the single- and then
 // the multi-character logic run (each does nothing on the other kind of level). A release judges the
-// last grabbed character by the drop table; move-backs carry a cleanup that runs on completion and on
-// kill alike, so a stopped move-back never leaves the silhouette off or the input frozen.
+// last grabbed character by the drop table; move-backs hold the input and the silhouette through counted
+// holds (MoveBack) that are let go on completion and on kill alike, so a stopped move-back leaves nothing off.
 
 #include "engine/assets/ComponentBindings.h"
 #include "engine/core/Layers.h"
@@ -22,7 +22,6 @@
 #include "game/puzzle/TargetShape.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace figura {
 
@@ -209,7 +208,6 @@ void GrabAndMove::SingleCharDrop(CharController& cc) {
     const Vec2 from = cc.GetTransform().Position();
 
     if (around && !required) {
-        isScriptFreeze = true;
         WrongPoseDropedVisaulFeedBackInit();
         moveBackTween = MoveBackWrong(cc, from);
         cc.PlayCurrentAnimWrongVariant();
@@ -227,60 +225,29 @@ void GrabAndMove::SingleCharDrop(CharController& cc) {
 
 TweenHandle GrabAndMove::MoveBackHome(CharController& cc, Vec2 from, bool disableShape,
                                       std::function<void()> onComplete) {
-    auto* tweens = GetScene().GetSystem<TweenSystem>();
-    if (!tweens || !cc.dataHolderScriptableObj) return tweens ? tweens->Placeholder() : TweenHandle{};
-    TweenHandle h = tweens->Move(cc.Owner().Ref(), cc.dataHolderScriptableObj->fixedPosOfThisChar, MOVE_BACK_SECONDS)
-                        .SetEase(Ease::OutCubic)
-                        .SetFrom(from);
-    if (onComplete) h.OnComplete(std::move(onComplete));
-    if (disableShape) {
-        ComponentRef<TargetShape> shapeRef(Shape());
-        auto started = std::make_shared<bool>(false);
-        h.OnStart([shapeRef, started] {
-            *started = true;
-            if (TargetShape* s = shapeRef.Get()) s->isEnabled = false;
-        });
-        // also on kill: a re-grab that stops this must not leave the silhouette off
-        h.OnKill([shapeRef, started] {
-            if (!*started) return;
-            if (TargetShape* s = shapeRef.Get()) s->isEnabled = true;
-        });
+    MoveBackOptions o;
+    if (cc.dataHolderScriptableObj) {
+        o.who = cc.Owner().Ref();
+        o.home = cc.dataHolderScriptableObj->fixedPosOfThisChar;
     }
-    return h;
+    o.from = from;
+    o.holdOnStart = disableShape ? HOLD_JUDGING : HOLD_NONE;
+    o.onComplete = std::move(onComplete);
+    return StartMoveBack(*this, Shape(), std::move(o));
 }
 
 TweenHandle GrabAndMove::MoveBackWrong(CharController& cc, Vec2 from, std::function<void()> onComplete) {
-    auto* tweens = GetScene().GetSystem<TweenSystem>();
-    if (!tweens || !cc.dataHolderScriptableObj) {
-        // nowhere to go: do not leave the input frozen
-        isScriptFreeze = false;
-        return tweens ? tweens->Placeholder() : TweenHandle{};
+    MoveBackOptions o;
+    if (cc.dataHolderScriptableObj) {
+        o.who = cc.Owner().Ref();
+        o.home = cc.dataHolderScriptableObj->fixedPosOfThisChar;
     }
-    ComponentRef<GrabAndMove> self(this);
-    auto handle = std::make_shared<TweenHandle>();
-    auto unfrozen = std::make_shared<bool>(false);
-    TweenHandle h = tweens->Move(cc.Owner().Ref(), cc.dataHolderScriptableObj->fixedPosOfThisChar, MOVE_BACK_SECONDS)
-                        .SetEase(Ease::OutCubic)
-                        .SetFrom(from)
-                        .SetDelay(WRONG_MOVE_BACK_DELAY)
-                        .OnUpdate([self, unfrozen] {
-                            GrabAndMove* g = self.Get();
-                            if (!g || !g->isScriptFreeze) return;
-                            if (g->moveBackTween.ElapsedPercentage() >= UNFREEZE_AT) {
-                                g->isScriptFreeze = false;
-                                *unfrozen = true;
-                            }
-                        })
-                        .OnKill([self, handle, unfrozen] {
-                            // stopped before it let the input go: let it go now, unless a newer move-back
-                            // holds the freeze
-                            GrabAndMove* g = self.Get();
-                            if (!g || *unfrozen) return;
-                            if (g->moveBackTween == *handle || !g->moveBackTween.IsPlaying()) g->isScriptFreeze = false;
-                        });
-    if (onComplete) h.OnComplete(std::move(onComplete));
-    *handle = h;
-    return h;
+    o.from = from;
+    o.delay = WRONG_MOVE_BACK_DELAY;
+    o.holdNow = HOLD_INPUT;
+    o.inputBackAt = UNFREEZE_AT;
+    o.onComplete = std::move(onComplete);
+    return StartMoveBack(*this, Shape(), std::move(o));
 }
 
 void GrabAndMove::RegisterBindings(ComponentBindings<GrabAndMove>& b) {

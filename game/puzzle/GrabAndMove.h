@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/tween/TweenHandle.h"
+#include "game/puzzle/MoveBack.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,8 +45,10 @@ public:
     /// Screen pixels a release may lie from its press and still be a tap.
     float tapMaxDistance = 10.0f;
     bool isDragging = false;
-    /// While true all input is ignored.
+    /// While true all input is ignored. Move-backs set it through their counted holds (moveBackHolds).
     bool isScriptFreeze = false;
+    /// The holds of the running move-backs on the input and on the silhouette's judging.
+    MoveBackHolds moveBackHolds;
     engine::ObjectRef previousGrab;
     bool isMultiCharLevel = false;
     engine::ObjectRef closeClickObj;

@@ -15,7 +15,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "engine/tween/TweenSystem.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/puzzle/AreaSubCheck.h"
@@ -28,7 +27,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 
 namespace figura {
 
@@ -216,7 +214,6 @@ void GrabAndMove::MultiWrongPoseRules(CharController& cc, Vec2 from) {
 }
 
 void GrabAndMove::RejectMulti(CharController& cc, Vec2 from) {
-    isScriptFreeze = true;
     WrongPoseDropedVisaulFeedBackInit();
     ComponentRef<GrabAndMove> self(this);
     const ObjectRef who = cc.Owner().Ref();
@@ -230,37 +227,27 @@ void GrabAndMove::RejectMulti(CharController& cc, Vec2 from) {
 }
 
 TweenHandle GrabAndMove::SendListedHome(GameObject& obj, bool firstEntry) {
-    auto* tweens = GetScene().GetSystem<TweenSystem>();
     const CharController* cc = obj.GetComponent<CharController>();
-    if (!tweens || !cc || !cc->dataHolderScriptableObj) return {};
-    ComponentRef<GrabAndMove> self(this);
-    ComponentRef<TargetShape> shapeRef(Shape());
+    if (!cc || !cc->dataHolderScriptableObj) return {};
+    TargetShape* shape = Shape();
+    ComponentRef<TargetShape> shapeRef(shape);
     const ObjectRef who = obj.Ref();
-    auto started = std::make_shared<bool>(false);
-    return tweens->Move(who, cc->dataHolderScriptableObj->fixedPosOfThisChar, MOVE_BACK_SECONDS)
-        .SetEase(Ease::OutCubic)
-        .SetDelay(SEND_HOME_DELAY)
-        .OnStart([self, shapeRef, started] {
-            *started = true;
-            if (TargetShape* s = shapeRef.Get()) s->isEnabled = false;
-            if (GrabAndMove* g = self.Get()) g->isScriptFreeze = true;
-        })
-        .OnComplete([shapeRef, who, firstEntry] {
-            TargetShape* s = shapeRef.Get();
-            if (!s) return;
-            auto& list = s->objectInsideShapeWithoutEdgeTouchHolder;
-            if (firstEntry) {
-                if (!list.empty()) list.erase(list.begin());
-            } else if (auto it = std::find(list.begin(), list.end(), who); it != list.end()) {
-                list.erase(it);
-            }
-        })
-        // completion and kill alike: a stopped send-home must not leave judging off or the input frozen
-        .OnKill([self, shapeRef, started] {
-            if (!*started) return;
-            if (TargetShape* s = shapeRef.Get()) s->isEnabled = true;
-            if (GrabAndMove* g = self.Get()) g->isScriptFreeze = false;
-        });
+    MoveBackOptions o;
+    o.who = who;
+    o.home = cc->dataHolderScriptableObj->fixedPosOfThisChar;
+    o.delay = SEND_HOME_DELAY;
+    o.holdOnStart = HOLD_INPUT | HOLD_JUDGING;
+    o.onComplete = [shapeRef, who, firstEntry] {
+        TargetShape* s = shapeRef.Get();
+        if (!s) return;
+        auto& list = s->objectInsideShapeWithoutEdgeTouchHolder;
+        if (firstEntry) {
+            if (!list.empty()) list.erase(list.begin());
+        } else if (auto it = std::find(list.begin(), list.end(), who); it != list.end()) {
+            list.erase(it);
+        }
+    };
+    return StartMoveBack(*this, shape, std::move(o));
 }
 
 void GrabAndMove::SendFirstHome() {

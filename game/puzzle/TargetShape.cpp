@@ -12,7 +12,6 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/RenderFieldCodecs.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/tween/TweenSystem.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/puzzle/AreaSubCheck.h"
@@ -31,7 +30,6 @@ using namespace engine;
 
 namespace {
 constexpr float SEND_HOME_DELAY = 0.48f;
-constexpr float SEND_HOME_TIME = 0.2f;
 constexpr float EFFECT_SPAWN_DELAY = 0.167f;
 constexpr float EFFECT_LIFETIME = 0.3f;
 /// Home and settle point closer than this cannot give a closeness.
@@ -225,24 +223,20 @@ void TargetShape::SendAllHome(ObjectRef judged) {
 void TargetShape::SendHome(ObjectRef who, HomeVariant variant, ObjectRef judged) {
     GameObject* obj = who.Get();
     const CharController* cc = obj ? obj->GetComponent<CharController>() : nullptr;
-    auto* tweens = GetScene().GetSystem<TweenSystem>();
-    if (!cc || !cc->dataHolderScriptableObj || !tweens) {
-        if (obj) Log::Warn("character \"{}\" cannot be sent home: no controller or data asset", obj->Name());
+    GrabAndMove* grab = grabAndMoveScript.Get();
+    if (!cc || !cc->dataHolderScriptableObj || !grab) {
+        if (obj)
+            Log::Warn("character \"{}\" cannot be sent home: no controller, data asset or drag input", obj->Name());
         return;
     }
     ComponentRef<TargetShape> self(this);
-    ComponentRef<GrabAndMove> grabRef = grabAndMoveScript;
-    auto started = std::make_shared<bool>(false);
-    TweenHandle h = tweens->Move(who, cc->dataHolderScriptableObj->fixedPosOfThisChar, SEND_HOME_TIME)
-                        .SetEase(Ease::OutCubic)
-                        .SetDelay(SEND_HOME_DELAY)
-                        .SetLink(Owner().Ref());
-    h.OnStart([self, grabRef, started] {
-        *started = true;
-        if (TargetShape* s = self.Get()) s->isEnabled = false;
-        if (GrabAndMove* g = grabRef.Get()) g->isScriptFreeze = true;
-    });
-    h.OnComplete([self, variant, who, judged] {
+    MoveBackOptions o;
+    o.who = who;
+    o.home = cc->dataHolderScriptableObj->fixedPosOfThisChar;
+    o.delay = SEND_HOME_DELAY;
+    o.holdOnStart = HOLD_INPUT | HOLD_JUDGING;
+    o.link = Owner().Ref();
+    o.onComplete = [self, variant, who, judged] {
         TargetShape* s = self.Get();
         if (!s) return;
         auto& list = s->objectInsideShapeWithoutEdgeTouchHolder;
@@ -252,14 +246,8 @@ void TargetShape::SendHome(ObjectRef who, HomeVariant variant, ObjectRef judged)
             s->RemoveFirst(who);
             s->RemoveFirst(judged);
         }
-    });
-    // runs on completion and on a stop alike, so a stopped send-home never leaves the silhouette off or input frozen
-    h.OnKill([self, grabRef, started] {
-        if (!*started) return;
-        if (TargetShape* s = self.Get()) s->isEnabled = true;
-        if (GrabAndMove* g = grabRef.Get()) g->isScriptFreeze = false;
-    });
-    if (GrabAndMove* grab = grabAndMoveScript.Get()) grab->moveBackTween = h;
+    };
+    grab->moveBackTween = StartMoveBack(*grab, this, std::move(o));
 }
 
 void TargetShape::EffectRoutineAt(Vec2 position) {

@@ -43,10 +43,12 @@ public:
     std::shared_ptr<const engine::Sprite> wrongPosWasDropedVisualFeedback;
     std::shared_ptr<const engine::Sprite> correctPosWasDropedVisualFeedback;
     engine::ObjectRef posterSprite;
+    /// Judging on; off while any move-back holds judging (the drag input's moveBackHolds), and where the
+    /// drop rules or the level's events switch it.
     bool isEnabled = true;
     /// A close-enough judgement was made; never cleared.
     bool isClose = false;
-    /// A rejection interrupted a running move-back; judging waits until the rejection's tween ends.
+    /// A rejection interrupted a running move-back; judging waits until the rejection's tween ends or stops.
     bool isMoveBackTweenRunning = false;
     /// Closeness needed for a placement, percent.
     float desiredWinPercentage = 80.0f;

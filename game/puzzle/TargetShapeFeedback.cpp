@@ -1,7 +1,7 @@
 // The outcomes of the silhouette's judgement: a rejection waits, sends the character home and costs a life;
 // an acceptance glides the character to its settle point and counts it on the level; plus the silhouette's
-// pictures, the poster fade and the collision effect. Every move-back carries a cleanup that runs when it
-// completes and when it is stopped early, so a stopped tween never leaves judging or input switched off.
+// pictures, the poster fade and the collision effect. Move-backs go through MoveBack, whose holds are let go
+// when they complete and when they are stopped early, so a stopped tween never leaves judging or input off.
 #include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Prefab.h"
@@ -25,7 +25,6 @@
 #include "game/show/SoundManager.h"
 
 #include <exception>
-#include <memory>
 
 namespace figura {
 
@@ -33,7 +32,6 @@ using namespace engine;
 
 namespace {
 constexpr float REJECT_DELAY = 0.5f;
-constexpr float WRONG_DROP_BACK_TIME = 0.2f;
 constexpr float SETTLE_DELAY = 0.05f;
 constexpr float SETTLE_TIME_SINGLE = 0.15f;
 constexpr float SETTLE_TIME_MULTI = 0.2f;
@@ -81,51 +79,21 @@ void TargetShape::StartMoveBackTween(ParentHolder& parentHolder, CharController&
                    cc.Owner().Name());
         return;
     }
-    if (grab->moveBackTween.IsPlaying()) {
-        isMoveBackTweenRunning = true;
-        grab->moveBackTween.Kill(); // stopped where it is; its own cleanup runs first, this call re-sets the flags
-        isMoveBackTweenRunning = true;
-    }
-    isEnabled = false;
-    grab->isScriptFreeze = true;
+    // the new holds are taken before the interrupted move-back lets its own go, so nothing flickers back on
+    const TweenHandle interrupted = grab->moveBackTween;
+    MoveBackOptions o;
+    o.who = root->Ref();
+    o.home = cc.dataHolderScriptableObj->fixedPosOfThisChar;
+    o.from = latestPosition;
+    o.delay = REJECT_DELAY;
+    o.holdNow = HOLD_INPUT | HOLD_JUDGING;
+    // judging waits for this rejection's own end when it stopped another move-back
+    if (interrupted.IsPlaying()) o.holdNow |= HOLD_REJECTION;
+    o.link = Owner().Ref();
+    grab->moveBackTween = StartMoveBack(*grab, this, std::move(o));
+    if (interrupted.IsPlaying()) interrupted.Kill(); // stopped where it is
     // the level's own silhouette is this one, which is all the drag input's hand-over would reach
     WrongPoseDropedVisaulFeedBack();
-
-    ComponentRef<TargetShape> self(this);
-    ComponentRef<GrabAndMove> grabRef(grab);
-    auto own = std::make_shared<TweenHandle>();
-    TweenHandle h = tweens->Move(root->Ref(), cc.dataHolderScriptableObj->fixedPosOfThisChar, WRONG_DROP_BACK_TIME)
-                        .SetFrom(latestPosition)
-                        .SetEase(Ease::OutCubic)
-                        .SetDelay(REJECT_DELAY)
-                        .SetLink(Owner().Ref());
-    *own = h;
-    h.OnUpdate([self, grabRef] {
-        TargetShape* s = self.Get();
-        GrabAndMove* g = grabRef.Get();
-        if (!s || !g) return;
-        if (g->moveBackTween.ElapsedPercentage() >= 1.0f && g->isScriptFreeze) {
-            g->isScriptFreeze = false;
-            s->isEnabled = true;
-        }
-    });
-    h.OnComplete([self] {
-        if (TargetShape* s = self.Get()) s->isMoveBackTweenRunning = false;
-    });
-    // completion and early stops alike: nothing of this rejection may stay switched off, unless a later
-    // move-back now holds the freeze
-    h.OnKill([self, grabRef, own] {
-        TargetShape* s = self.Get();
-        if (!s) return;
-        s->isMoveBackTweenRunning = false;
-        GrabAndMove* g = grabRef.Get();
-        if (!g) return;
-        if (g->moveBackTween == *own || !g->moveBackTween.IsPlaying()) {
-            g->isScriptFreeze = false;
-            s->isEnabled = true;
-        }
-    });
-    grab->moveBackTween = h;
 
     cc.PlayCurrentAnimWrongVariant();
     cc.DisableHoldingEffectForXSeconds();

@@ -6,6 +6,10 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "game/flow/GameController.h"
+#include "game/flow/Level.h"
+#include "game/puzzle/CharMovePoint.h"
+#include "game/puzzle/GrabAndMove.h"
 #include "game/services/AdsManager.h"
 #include "game/services/Bridge.h"
 #include "game/services/CrossAdsManager.h"
@@ -80,6 +84,20 @@ void GameFixture::Frames(int n, float dt) {
 void GameFixture::Seconds(float seconds, float dt) {
     const int n = static_cast<int>(seconds / dt + 0.5f);
     Frames(n < 1 ? 1 : n, dt);
+}
+
+bool GameFixture::WaitUntilPlayable(float maxSeconds) {
+    auto playable = [] {
+        const GameController* gc = GameController::instance;
+        const Level* lv = gc ? gc->CurrentLevel() : nullptr;
+        const GrabAndMove* drag = lv ? lv->grabAndMoveScript.Get() : nullptr;
+        return drag && !drag->isScriptFreeze && !CharMovePoint::AnyMoving(lv->Owner());
+    };
+    for (int frame = 0; !playable(); ++frame) {
+        if (static_cast<float>(frame) > maxSeconds * 60.0f) return false;
+        Frames(1);
+    }
+    return true;
 }
 
 void GameFixture::PointerDown(Vec2 s) { Scene().GetSystem<Input>()->InjectPointer(PointerAction::Down, s.x, s.y); }

@@ -43,6 +43,9 @@ public:
     void Frames(int n, float dt = 1.0f / 60.0f);
     /// Runs frames until `seconds` of game time have passed.
     void Seconds(float seconds, float dt = 1.0f / 60.0f);
+    /// Runs frames until the loaded level can be played: its story walk (if it has one) is over and its
+    /// input is free. False when no level is loaded or it is still not playable after `maxSeconds`.
+    bool WaitUntilPlayable(float maxSeconds = 10.0f);
 
     void PointerDown(engine::Vec2 screen);
     void PointerMove(engine::Vec2 screen);

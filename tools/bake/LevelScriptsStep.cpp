@@ -23,7 +23,8 @@
 
 namespace figura::bake {
 
-namespace {
+// named, not anonymous: the baker's sources are compiled together and share helper names
+namespace level_scripts {
 
 constexpr const char* ATLAS = "Atlases/LevelScripts";
 constexpr const char* SPOT_SKELETON = "Skeletons/BonusSpot";
@@ -262,10 +263,7 @@ void AddTutorialChecker(Json& root) {
                 Json{{"target", "TutorialChecker"}, {"component", "TutorialChecker"}, {"operation", "HasClickedTheChar"}});
 }
 
-} // namespace
-
-void AddLevelScripts(BakeContext& ctx, const LevelSource& level, const std::string& resource, int levelType,
-                     Json& root) {
+void Add(BakeContext& ctx, const LevelSource& level, const std::string& resource, int levelType, Json& root) {
     const bool ads = levelType == ADS_LEVEL && resource.ends_with("_Ads");
     if (ads) root["components"].push_back(Comp("LevelAds", Json::object()));
     if (!ads) AddTutorialChecker(root);
@@ -295,6 +293,13 @@ void AddLevelScripts(BakeContext& ctx, const LevelSource& level, const std::stri
         Json& onWin = root["components"][0]["fields"]["OnWinEvent"];
         for (const Json& call : b["onWin"]) onWin.push_back(call);
     }
+}
+
+} // namespace level_scripts
+
+void AddLevelScripts(BakeContext& ctx, const LevelSource& level, const std::string& resource, int levelType,
+                     Json& root) {
+    level_scripts::Add(ctx, level, resource, levelType, root);
 }
 
 } // namespace figura::bake

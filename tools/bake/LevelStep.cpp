@@ -9,6 +9,8 @@
 // silhouette, and nothing of the silhouette overlaps the mat.
 #include "tools/bake/CharacterBake.h"
 #include "tools/bake/LevelArt.h"
+#include "tools/bake/LevelEnding.h"
+#include "tools/bake/LevelIntro.h"
 #include "tools/bake/LevelScripts.h"
 #include "tools/bake/LevelSource.h"
 #include "tools/bake/Paint.h"
@@ -663,6 +665,8 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
             Node("TutorialTarget", {s.settle[0] + c.grab[0] * s.scale, s.settle[1] + c.grab[1] * s.scale}));
     }
     root["children"] = std::move(children);
+    AddLevelEnding(ctx, lv, root);
+    AddLevelIntro(ctx, lv, var.dataTag, root);
     AddLevelScripts(ctx, lv, var.resource, var.levelType, root);
     return Json{{"version", 1}, {"root", std::move(root)}};
 }

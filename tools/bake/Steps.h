@@ -11,6 +11,7 @@ struct BakeContext;
 /// content/ and writes into the data folder; bad source data throws BakeError.
 void BakeFonts(BakeContext& ctx); ///< content/fonts/*.ttf -> Fonts/
 void BakeUiArt(BakeContext& ctx); ///< content/ui/UiArt.json -> Atlases/UI.png + Atlases/UI.json
+void BakeLogo(BakeContext& ctx);  ///< the menu logo over Atlases/UI -> Skeletons/Logo.json, Skeletons/LogoSparkles.json
 void BakeScenery(
     BakeContext& ctx); ///< content/scenery/Scenery.json -> Atlases/Scenery_<chapter>.*, Atlases/SceneryProps.*
 void BakeSounds(BakeContext& ctx);       ///< content/sounds/Sounds.json -> Sounds/*.wav

@@ -24,7 +24,7 @@ struct Step {
 constexpr Step STEPS[] = {
     {"fonts", BakeFonts},      {"ui-art", BakeUiArt},          {"icons", BakeIcons},        {"scenery", BakeScenery},
     {"sounds", BakeSounds},    {"characters", BakeCharacters}, {"skins", BakeSkinPreviews}, {"levels", BakeLevels},
-    {"promo", BakePromoClips}, {"scene", BakeScene},
+    {"promo", BakePromoClips}, {"scene", BakeScene},           {"logo", BakeLogo},
 };
 
 constexpr const char* STAMP = ".bake-stamp";

@@ -1,6 +1,7 @@
 // The baked levels in the real game: every level and variant loads without a warning, binds its lose
 // handling, and a sample of levels is won the way a player wins them (taps in the change zone until the
 // winning pose, a drag onto the silhouette, release).
+#include "engine/assets/Assets.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/EventList.h"
 #include "engine/core/Scene.h"
@@ -118,6 +119,11 @@ std::vector<std::string> MissingAnimations(GameObject& root, int levelId) {
     std::vector<std::string> missing;
     auto need = [&](const SkeletonAnimation& s, const std::string& anim) {
         const SkeletonData* data = s.Data();
+        // a figure inactive until the level's ending has not loaded its data yet
+        std::shared_ptr<const SkeletonData> notYet;
+        if (!data && !s.Owner().ActiveInHierarchy())
+            if (auto* assets = root.GetScene().GetSystem<Assets>())
+                data = (notYet = assets->Load<SkeletonData>(s.skeletonData)).get();
         if (!data || !data->HasAnimation(anim)) missing.push_back(s.Owner().Name() + ": " + anim);
     };
     std::vector<GameObject*> stack{&root};
@@ -212,6 +218,7 @@ TEST(LevelContent, EveryLevelAndVariantLoadsCleanlyAndEndsItsLossInLoseGameInit)
         game.Frames(3);
         Level* level = gc.CurrentLevel();
         ASSERT_NE(level, nullptr);
+        ASSERT_TRUE(game.WaitUntilPlayable()) << "a story intro ends with the characters home";
         const std::string name = "Level_" + std::to_string(l.level) + (l.objectName ? l.objectName : "") + "(Clone)";
         EXPECT_EQ(gc.currentLevelObject.Get()->Name(), name);
         EXPECT_EQ(ProblemsSince(log, before), std::vector<std::string>{});
@@ -291,6 +298,7 @@ TEST_P(LevelWin, TapsToTheWinningPoseAndDragsOntoTheSilhouette) {
     game.Seconds(0.5f);
     Level* level = gc.CurrentLevel();
     ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(game.WaitUntilPlayable());
     ASSERT_EQ(gc.currentLevelID, n);
     PlaceEveryCharacter(game, *level);
     for (int i = 0; i < 60 * 10 && !WinPopupShown(); ++i) game.Frames(1);

@@ -67,8 +67,9 @@ TEST_P(LevelSource, StopsTheBakeWithOneLineNamingFileAndField) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelSource,
     testing::Values(
-        BadSource{"UnknownPose", "\"wave\"]", "\"moonwalk\"]", "characters[0].poses[2]"},
-        BadSource{"StartingPoseWins", "\"win\": [\"arms-up\"]", "\"win\": [\"stand\"]", "characters[0].win[0]"},
+        BadSource{"UnknownPose", "\"arms-up\"], \"win\"", "\"arms-up\", \"moonwalk\"], \"win\"",
+                  "characters[0].poses[3]"},
+        BadSource{"StartingPoseWins", "\"win\": [\"arms-up\"]", "\"win\": [\"wave\"]", "characters[0].win[0]"},
         BadSource{"SettleOnTheMat", "\"settle\": [", "\"settle\": [1.5, -2.0], \"x\": [", "characters[0].settle"},
         BadSource{"NotInTheCast", "\"name\": \"Boy\"", "\"name\": \"BaseChar_Girl\"", "characters[0].name"},
         BadSource{"HintOfAStranger", "\"props\": [", "\"hints\": [\"Boy\", \"BaseChar\"], \"props\": [", "hints[1]"},

@@ -4,6 +4,8 @@
 #include "engine/core/Log.h"
 #include "tests/game/puzzle/PuzzleTestScene.h"
 
+#include <cmath>
+
 namespace figura::test {
 namespace {
 
@@ -81,6 +83,24 @@ TEST_F(WalkLevel, WinPointMoveRaisesOnlyTheWinArrival) {
     EXPECT_EQ(Count().won, 1);
     EXPECT_EQ(Count().reached, 1);
     EXPECT_NEAR(Walker().transform.Position().y, 4.0f, 1e-3f);
+}
+
+TEST_F(WalkLevel, NoSpeedPlacesTheCharacterAtOnceAndArrivesOnce) {
+    s.Seconds(2.5f);
+    ASSERT_EQ(Count().reached, 1);
+    CharMovePoint& m = *Walker().GetComponent<CharMovePoint>();
+    for (const float speed : {0.0f, -3.0f}) {
+        SCOPED_TRACE(speed);
+        const int before = Count().reached;
+        Walker().transform.SetPosition({0.0f, 0.0f});
+        m.moveSpeed = speed;
+        m.MoveCharacter(); // would be a division by zero
+        EXPECT_NEAR(Walker().transform.Position().x, 10.0f, 1e-3f);
+        EXPECT_EQ(Count().reached, before + 1);
+        s.Seconds(1.0f);
+        EXPECT_EQ(Count().reached, before + 1);
+        EXPECT_TRUE(std::isfinite(Walker().transform.Position().y));
+    }
 }
 
 TEST(CharMovePoint, IdlePosesOfTheChapterStarts) {

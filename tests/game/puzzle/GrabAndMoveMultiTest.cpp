@@ -55,11 +55,24 @@ TEST_F(TwoCharLevel, NearestSensorCentreIsGrabbedAndSelected) {
 }
 
 TEST_F(TwoCharLevel, PlacedCharacterIsNotPickedUp) {
-    Load(55);
-    girl().isActive = false;
-    s.Down({-0.3f, -3.0f});
+    // the girl starts in her winning pose and settles at (1.8, 1.8), just above the boy's home (1.8, -0.6); her
+    // sensor stays on, her body collider goes off
+    level = &s.LoadLevel("Levels/PlacedBeside", 55);
+    s.Frames(5);
+    s.DragTo({-1.5f, -3.0f}, {1.8f, 1.8f});
+    s.Seconds(0.4f);
+    ASSERT_EQ(level->currentCharToBePoseCount, 1);
+    ASSERT_FALSE(girl().isActive);
+    // on the boy's body, nearer the placed girl's sensor centre than his own
+    const Vec2 press{1.8f, 1.0f};
+    ASSERT_LT(Distance(press, girl().GetTransform().Position()), Distance(press, boy().GetTransform().Position()));
+    s.Down(press);
     s.Frames(1);
     EXPECT_EQ(s.Drag().grabbedObjectTransform, boy().Owner().Ref());
+    EXPECT_TRUE(s.Drag().isDragging);
+    s.Move({1.8f, 0.0f});
+    s.Frames(1);
+    ExpectNear(girl().GetTransform().Position(), {1.8f, 1.8f}); // stays placed
 }
 
 TEST_F(TwoCharLevel, WrongPoseAloneWithOutlineFreeStaysOnLevelFive) {

@@ -141,4 +141,14 @@ public:
     Level* level = nullptr;
 };
 
+/// A test with one fixture level of PuzzleTestScene loaded as the running level and started.
+struct PuzzleLevelTest : ::testing::Test {
+    PuzzleTestScene s;
+    Level* level = nullptr;
+    void Start(std::string_view path, int levelId) {
+        level = &s.LoadLevel(path, levelId);
+        s.Frames(5);
+    }
+};
+
 } // namespace figura::test

@@ -41,6 +41,7 @@ protected:
         game->TapObject("Main/Canvas/MainMenu/BtnPlay");
         game->Seconds(2.0f); // analytics is ready by then
         ASSERT_NE(Lv(), nullptr);
+        ASSERT_TRUE(game->WaitUntilPlayable());
     }
     Level* Lv() { return GameController::instance->CurrentLevel(); }
 
