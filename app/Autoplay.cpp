@@ -33,14 +33,18 @@
 #include "game/select/LevelCellView.h"
 #include "game/select/RateController.h"
 #include "game/select/RatePopup.h"
+#include "game/services/Bridge.h"
 #include "game/services/CrossAdsEvent.h"
 #include "game/show/EndingTweens.h"
+#include "game/show/LevelAction.h"
 #include "game/show/LevelEndAnim.h"
 #include "game/show/LevelEndAnim_24.h"
 #include "game/show/LevelEndAnim_38.h"
 #include "game/show/LevelEndAnim_40.h"
 #include "game/show/LevelEndAnim_64.h"
 #include "game/show/LevelEndAnim_8.h"
+#include "sdk/LocalAdStage.h"
+#include "sdk/ServiceHub.h"
 
 #include <fmt/format.h>
 
@@ -90,6 +94,10 @@ std::vector<ObjectRef> EndingObjects(const GameObject& root) {
 constexpr double JUDGE_SECONDS = 3.0;
 constexpr double WRONG_DROP_SECONDS = 2.0;
 constexpr double WIN_SCREEN_SECONDS = 12.0;
+/// From the bonus spot's tap to its advertisement, and from its end to the variant.
+constexpr double SPOT_AD_SECONDS = 10.0;
+/// Longest wait for a rewarded advertisement to load once advertisements are on again.
+constexpr double REWARDED_LOAD_SECONDS = 70.0;
 /// Margin kept inside the drag input's tap and grab radii.
 constexpr float RADIUS_MARGIN = 0.1f;
 constexpr float RING_STEP = 0.1f;
@@ -509,14 +517,17 @@ Autoplay::LevelResult Autoplay::PlayLevel(int level, Variant variant) {
     stop = {};
     wrongDrops = 0;
     levelStart = Now();
+    r.throughSpot = viaSpot;
+    const double began = levelStart; // the wait for the spot's advertisement resets levelStart
     const auto finish = [&] {
-        r.seconds = Now() - levelStart;
+        r.seconds = Now() - began;
         r.wrongDrops = wrongDrops;
         r.reason = stop.reason;
         r.won = r.reason.empty();
         return r;
     };
-    if (!Open(level, variant)) return finish();
+    if (!(viaSpot ? Open(level, Variant::Level) && TapBonusSpot() : Open(level, variant))) return finish();
+    hadSpot = BonusSpot() != nullptr;
 
     Level* lv = CurrentLevel();
     const ComponentRef<Level> levelRef(lv);
@@ -596,6 +607,59 @@ Autoplay::LevelResult Autoplay::PlayLevel(int level, Variant variant) {
     return finish();
 }
 
+LevelAction* Autoplay::BonusSpot() const {
+    const GameController* gc = GameController::instance;
+    const GameObject* root = gc ? gc->currentLevelObject.Get() : nullptr;
+    return root ? root->GetComponentInChildren<LevelAction>() : nullptr;
+}
+
+void Autoplay::EndShownAd(const char* action) { driver.Execute(Json{{"cmd", "ad"}, {"action", action}}); }
+
+bool Autoplay::TapBonusSpot() {
+    LevelAction* spot = BonusSpot();
+    if (!spot) return Fail("the level has no bonus spot");
+    const ComponentRef<LevelAction> spotRef(spot);
+    auto* hub = app.GetScene().GetSystem<sdk::ServiceHub>();
+    if (!hub) return Fail("no advertisement services");
+    sdk::LocalAdStage& stage = hub->AdStage();
+    // the spot costs one rewarded advertisement: this one is watched to its end
+    EndShownAd("watch");
+    // loads failed while advertisements were off are retried after a back-off of up to a minute
+    const double until = Now() + REWARDED_LOAD_SECONDS;
+    while (!(Bridge::Instance() && Bridge::Instance()->IsRewardedAdReady()) && Now() < until &&
+           !driver.QuitRequested())
+        Step();
+    levelStart = Now(); // the wait is not the level's
+    const bool paidBefore = LevelAction::CheckIfPrefExists(spot->levelNumber);
+    const Vec2 at = spot->Owner().transform.Position();
+    Pointer("down", at);
+    Pointer("up", at);
+    if (!spotRef || !spotRef->isActivated) {
+        EndShownAd("none");
+        return Fail(fmt::format("the tap at {} did not reach the bonus spot", Point(at)));
+    }
+    const bool watched = paidBefore || WaitUntil([&] { return stage.IsShowing(); }, SPOT_AD_SECONDS,
+                                                 "the bonus spot's advertisement");
+    if (stage.IsShowing()) EndShownAd("watch");
+    // back to no advertisements before the variant's interstitial is asked for
+    EndShownAd("none");
+    if (!watched) return false;
+    return WaitUntil(
+               [] {
+                   const Level* l = GameController::instance ? GameController::instance->CurrentLevel() : nullptr;
+                   return l && l->levelType == LevelType::AdsLevel;
+               },
+               SPOT_AD_SECONDS, "the advertisement variant to load") &&
+           WaitIntro();
+}
+
+Autoplay::LevelResult Autoplay::PlaySpotVariant(int level) {
+    viaSpot = true;
+    const LevelResult r = PlayLevel(level, Variant::Ads);
+    viaSpot = false;
+    return r;
+}
+
 bool Autoplay::LoseLevel(int level) {
     stop = {};
     wrongDrops = 0;
@@ -637,7 +701,9 @@ bool Autoplay::LoseLevel(int level) {
 std::string Autoplay::Describe(const LevelResult& r) {
     const std::string drops =
         r.wrongDrops == 0 ? "" : fmt::format(", {} wrong drop{}", r.wrongDrops, r.wrongDrops == 1 ? "" : "s");
-    const char* variant = r.variant == Variant::Ads ? " (ads)" : r.variant == Variant::NoIntro ? " (no intro)" : "";
+    const char* variant = r.variant == Variant::Ads
+                              ? (r.throughSpot ? " (ads, through its bonus spot)" : " (ads)")
+                              : r.variant == Variant::NoIntro ? " (no intro)" : "";
     if (r.won) return fmt::format("level {}{}: won in {:.1f} s (game time){}", r.level, variant, r.seconds, drops);
     return fmt::format("level {}{}: NOT won after {:.1f} s (game time){}: {}", r.level, variant, r.seconds, drops,
                        r.reason);
@@ -655,7 +721,7 @@ std::string Autoplay::ResourceName(int level, Variant variant) {
 int Autoplay::Run(const std::vector<int>& levels, std::FILE* out) {
     const auto wallStart = std::chrono::steady_clock::now();
     Step(); // creation and start passes of the scene
-    int won = 0;
+    int won = 0, spots = 0, spotsWon = 0;
     double gameSeconds = 0.0;
     for (int level : levels) {
         const LevelResult r = PlayLevel(level);
@@ -664,12 +730,23 @@ int Autoplay::Run(const std::vector<int>& levels, std::FILE* out) {
         std::fprintf(out, "%s\n", Describe(r).c_str());
         std::fflush(out);
         if (driver.QuitRequested()) break;
+        if (!r.won || !hadSpot) continue;
+        // the level's bonus spot, tapped once, and the advertisement variant it opens
+        const LevelResult v = PlaySpotVariant(level);
+        ++spots;
+        spotsWon += v.won ? 1 : 0;
+        gameSeconds += v.seconds;
+        std::fprintf(out, "%s\n", Describe(v).c_str());
+        std::fflush(out);
+        if (driver.QuitRequested()) break;
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::fprintf(out, "autoplay: %d/%zu won, %.1f s game time, %.1f s wall time\n", won, levels.size(), gameSeconds,
-                 wall);
+    const std::string viaSpots =
+        spots == 0 ? "" : fmt::format(", {}/{} advertisement variants won through their bonus spots", spotsWon, spots);
+    std::fprintf(out, "autoplay: %d/%zu won%s, %.1f s game time, %.1f s wall time\n", won, levels.size(),
+                 viaSpots.c_str(), gameSeconds, wall);
     std::fflush(out);
-    return won == static_cast<int>(levels.size()) ? 0 : 1;
+    return won == static_cast<int>(levels.size()) && spotsWon == spots ? 0 : 1;
 }
 
 } // namespace figura

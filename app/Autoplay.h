@@ -15,6 +15,7 @@ namespace figura {
 class CharController;
 class GameApp;
 class Level;
+class LevelAction;
 
 /// `figura --autoplay LEVELS`: plays levels the way a player does, through pointer events only: press near a
 /// character's grab point, tap it in its change zone until it shows a winning pose, drag it in small steps
@@ -36,6 +37,8 @@ public:
         double seconds = 0.0;
         /// Deliberate wrong drops made (each cost a life).
         int wrongDrops = 0;
+        /// An advertisement variant entered through the level's bonus spot.
+        bool throughSpot = false;
         /// Why the level was not won; empty when it was.
         std::string reason;
     };
@@ -57,6 +60,9 @@ public:
     /// and no-intro variants are entered from the normal level, as the game does; one whose win leads
     /// straight back into the normal level (no win screen) counts as won when it does.
     LevelResult PlayLevel(int level, Variant variant = Variant::Level);
+    /// Opens the normal level, taps its bonus spot, watches the rewarded advertisement it asks for and wins the
+    /// advertisement variant it opens.
+    LevelResult PlaySpotVariant(int level);
     /// Opens the level and drops a wrong pose on the silhouette until the lives run out and the lose screen
     /// shows. False (with a log line) when it could not.
     bool LoseLevel(int level);
@@ -72,7 +78,8 @@ public:
     std::function<void()> onLivesGone;
     /// The level being played (for the callbacks), 0 before the first.
     [[nodiscard]] int PlayingLevel() const { return playingLevel; }
-    /// Plays the levels in order, one line each on `out`, then a total line. Returns 0 when all were won.
+    /// Plays the levels in order, one line each on `out`; after each level won that has a bonus spot, the
+    /// advertisement variant through that spot (a line of its own); then a total line. Returns 0 when all were won.
     int Run(const std::vector<int>& levels, std::FILE* out);
 
     /// One line of the report, without its newline.
@@ -117,6 +124,12 @@ private:
     [[nodiscard]] std::optional<engine::Vec2> WrongDropPoint(CharController& cc) const;
     bool WrongDrop(CharController& cc, engine::Vec2 target);
     bool Fail(std::string reason);
+    /// The loaded level's bonus spot, or null.
+    [[nodiscard]] LevelAction* BonusSpot() const;
+    /// Sets the stand-in advertisements' decision; one on screen ends the way it says.
+    void EndShownAd(const char* action);
+    /// Taps the bonus spot, watches its advertisement and waits for the variant to load.
+    bool TapBonusSpot();
 
     GameApp& app;
     Driver driver;
@@ -126,6 +139,10 @@ private:
     int playingLevel = 0;
     /// A level owed its wrong drop but had no place for it; the next one makes it.
     bool wrongDropOwed = false;
+    /// The level last opened had a bonus spot.
+    bool hadSpot = false;
+    /// PlayLevel enters the advertisement variant through the normal level's bonus spot.
+    bool viaSpot = false;
 };
 
 } // namespace figura

@@ -13,6 +13,7 @@
 #include "game/show/LevelEndAnim_40.h"
 #include "game/show/LevelEndAnim_64.h"
 #include "game/show/LevelEndAnim_8.h"
+#include "game/show/LevelScripts.h"
 #include "game/show/LevelSound.h"
 #include "game/show/Level_64_Apple.h"
 #include "game/show/LogoScript.h"
@@ -69,6 +70,7 @@ void RegisterShowComponents(engine::ComponentRegistry& registry) {
     registry.Register<LevelEndAnim_40>("LevelEndAnim_40");
     registry.Register<LevelEndAnim_64>("LevelEndAnim_64");
     registry.Register<Level_64_Apple>("Level_64_Apple");
+    RegisterLevelScripts(registry);
 }
 
 } // namespace figura

@@ -11,6 +11,7 @@
 #include "tools/bake/LevelArt.h"
 #include "tools/bake/LevelEnding.h"
 #include "tools/bake/LevelIntro.h"
+#include "tools/bake/LevelScripts.h"
 #include "tools/bake/LevelSource.h"
 #include "tools/bake/Paint.h"
 #include "tools/bake/Scenery.h"
@@ -666,6 +667,7 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
     root["children"] = std::move(children);
     AddLevelEnding(ctx, lv, root);
     AddLevelIntro(ctx, lv, var.dataTag, root);
+    AddLevelScripts(ctx, lv, var.resource, var.levelType, root);
     return Json{{"version", 1}, {"root", std::move(root)}};
 }
 

@@ -165,6 +165,22 @@ TEST(AutoplayBaked, WinsEveryBakedVariant) {
     }
 }
 
+// A level's bonus spot is tapped once, its advertisement watched, and the variant it opens is won.
+TEST(AutoplayBaked, WinsAVariantThroughItsBonusSpot) {
+    if (!fs::exists(fs::path(FIGURA_DATA_DIR) / "Levels/LevelAds/Level_12_Ads.json")) GTEST_SKIP() << "not baked";
+    GameFixture game;
+    Autoplay player(game.App());
+    game.Frames(1);
+    const Autoplay::LevelResult plain = player.PlayLevel(12);
+    ASSERT_TRUE(plain.won) << Autoplay::Describe(plain);
+    const Autoplay::LevelResult spot = player.PlaySpotVariant(12);
+    EXPECT_TRUE(spot.won) << Autoplay::Describe(spot);
+    EXPECT_EQ(Autoplay::Describe(spot).rfind("level 12 (ads, through its bonus spot): won in ", 0), 0u)
+        << Autoplay::Describe(spot);
+    const Autoplay::LevelResult none = player.PlaySpotVariant(13);
+    EXPECT_NE(none.reason.find("the level has no bonus spot"), std::string::npos) << Autoplay::Describe(none);
+}
+
 fs::path FiguraExe() { return fs::path(FIGURA_BINARY_DIR) / "app" / "figura"; }
 
 int RunFigura(const std::string& args, const fs::path& dir) {

@@ -73,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"SettleOnTheMat", "\"settle\": [", "\"settle\": [1.5, -2.0], \"x\": [", "characters[0].settle"},
         BadSource{"NotInTheCast", "\"name\": \"Boy\"", "\"name\": \"BaseChar_Girl\"", "characters[0].name"},
         BadSource{"HintOfAStranger", "\"props\": [", "\"hints\": [\"Boy\", \"BaseChar\"], \"props\": [", "hints[1]"},
-        BadSource{"CharacterWithoutHint", "\"props\": [", "\"hints\": [], \"props\": [", "hints"}),
+        BadSource{"CharacterWithoutHint", "\"props\": [", "\"hints\": [], \"props\": [", "hints"},
+        BadSource{"UnknownScript", "\"type\": \"Level_1_Delay\"", "\"type\": \"Level_99\"", "behaviours.scripts[0].type"},
+        BadSource{"HiddenStranger", "\"hidden\": [\"Prop2_flowers\"]", "\"hidden\": [\"Prop9_moon\"]",
+                  "behaviours.hidden[0]"},
+        BadSource{"SpotOffScreen", "\"behaviours\": {", "\"behaviours\": {\"spot\": [9, 0], ", "behaviours.spot"}),
     [](const testing::TestParamInfo<BadSource>& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+#include <string>
+
+namespace figura {
+
+/// On an advertisement variant: records the first visit of each one.
+class LevelAds final : public engine::Component {
+public:
+    void Start() override { RegisterLevelVisit(); }
+    void RegisterLevelVisit();
+
+    /// "LevelVisited_<n>"
+    [[nodiscard]] static std::string VisitedKey(int levelId);
+};
+
+} // namespace figura
