@@ -93,7 +93,7 @@ public:
     void ActivateCheckAndHandleOffer();
     void PlayTapAnimTutorialPart();
     void PlayMoveAnimTutorialPart();
-    void DisableTutorialAnim();
+    void DisableTutorialAnim() override;
     void SkipIntro();
     void UpdateLifePointsUI();
     void UseHint();

@@ -4,7 +4,9 @@
 #include "game/flow/GameController.h"
 #include "game/flow/GamePlay.h"
 #include "game/flow/Level.h"
+#include "game/flow/LosePopup.h"
 #include "game/flow/UIController.h"
+#include "game/flow/WinPopup.h"
 #include "game/model/LevelModel.h"
 #include "game/model/SectionSettings.h"
 #include "game/select/ListLevel.h"
@@ -80,6 +82,25 @@ bool ListBackToMain(std::function<bool()> faded, std::function<void()> shown) {
     return true;
 }
 
+void LoadAdsVariantFromSpot(int id) {
+    if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->choiceLevel);
+    WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
+    GameController* gc = GameController::instance;
+    if (!gc) return;
+    gc->currentState = State::Play;
+    UIController* ui = UIController::instance;
+    // whichever end screen is up goes, so none is left over the variant
+    if (ui) {
+        if (WinPopup* w = ui->winPopup.Get(); w && w->Owner().ActiveInHierarchy()) w->OnClose();
+        if (LosePopup* l = ui->losePopup.Get(); l && l->Owner().ActiveInHierarchy()) l->OnClose();
+    }
+    gc->LoadLevelAds(id);
+    if (!gc->CurrentLevel()) return; // no variant: the level list is open instead
+    if (ListLevel* list = UIController::LevelList()) list->OnClose();
+    OpenHud();
+    SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
+}
+
 namespace {
 
 /// The flow's side of the model: every call reads the live controllers.
@@ -125,6 +146,11 @@ public:
     void EndScreenFade() override {
         if (UIController* ui = UIController::instance) ui->EndFadeScreen();
     }
+    void StartScreenFade(std::function<void()> covered) override {
+        if (UIController* ui = UIController::instance) ui->StartFadeScreen(std::move(covered));
+        else covered();
+    }
+    void LoadAdsVariantFromSpot(int id) override { Screens::LoadAdsVariantFromSpot(id); }
 };
 
 } // namespace

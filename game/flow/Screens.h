@@ -45,6 +45,10 @@ bool ListBackToMain(std::function<bool()> faded, std::function<void()> shown);
 /// the flow registers and when its controllers wake; once is enough).
 void InstallFlowModel();
 
+/// Under the fade of a level's bonus spot: the interstitial moment, whichever end screen is up closed, the
+/// advertisement variant of level `id` loaded, the list closed, the HUD and the gameplay music on.
+void LoadAdsVariantFromSpot(int id);
+
 } // namespace Screens
 
 } // namespace figura

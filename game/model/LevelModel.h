@@ -40,6 +40,8 @@ public:
     virtual void HideShownHint() = 0;
     /// Closes the shown hint that points at `character`.
     virtual void HideHintOf(const engine::ObjectRef& character) = 0;
+    /// Switches the tutorial hand off.
+    virtual void DisableTutorialAnim() = 0;
 
     /// The level among `obj` and its ancestors, or null.
     [[nodiscard]] static LevelModel* InParents(const engine::GameObject& obj);
@@ -98,6 +100,10 @@ public:
     [[nodiscard]] virtual engine::Image* ScreenFadeImage() const = 0;
     /// Fades the covering image back out, as the end of every screen fade does.
     virtual void EndScreenFade() = 0;
+    /// Covers the screen and runs `covered` under it; runs it at once without a screen controller.
+    virtual void StartScreenFade(std::function<void()> covered) = 0;
+    /// From a level's bonus spot, under the fade: the advertisement variant of level `id`, with the HUD.
+    virtual void LoadAdsVariantFromSpot(int id) = 0;
 
     [[nodiscard]] static FlowModel* Get() { return installed; }
     static void Install(FlowModel* flow) { installed = flow; }

@@ -12,25 +12,19 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/EventSystem.h"
-#include "game/flow/GameController.h"
-#include "game/flow/GamePlay.h"
-#include "game/flow/LosePopup.h"
-#include "game/flow/UIController.h"
-#include "game/flow/WinPopup.h"
+#include "game/model/LevelModel.h"
+#include "game/model/PrefKeys.h"
 #include "game/model/PrefsX.h"
-#include "game/select/ListLevel.h"
-#include "game/services/Bridge.h"
+#include "game/model/ServiceRequests.h"
 #include "game/show/SoundManager.h"
-
-#include <fmt/format.h>
 
 namespace figura {
 
 using namespace engine;
 
-LevelAction::LevelAction() : gameController(GameController::instance) {}
+LevelAction::LevelAction() : gameController(LevelModel::Controller()) {}
 
-std::string LevelAction::ButtonClickedKey(int levelId) { return fmt::format("Level_{}_ButtonClicked", levelId); }
+std::string LevelAction::ButtonClickedKey(int levelId) { return PrefKeys::LevelButtonClicked(levelId); }
 
 bool LevelAction::CheckIfPrefExists(int levelId) {
     return PrefsX::HasStore() && PrefsX::GetInt(ButtonClickedKey(levelId), -1) != -1;
@@ -39,8 +33,8 @@ bool LevelAction::CheckIfPrefExists(int levelId) {
 void LevelAction::Start() {
     spriteRenderer = GetComponent<SpriteRenderer>();
     circleCollider = GetComponent<CircleCollider2D>();
-    if (!gameController) gameController = GameController::instance;
-    levelNumber = gameController ? gameController->currentLevelID : 0;
+    if (!gameController) gameController = LevelModel::Controller();
+    levelNumber = LevelModel::Number();
     if (!CheckIfPrefExists(levelNumber)) return;
     for (GameObject* child : Owner().Children())
         if (auto* skel = child->GetComponentInChildren<SkeletonAnimation>(true)) {
@@ -73,16 +67,16 @@ void LevelAction::OnClickLevelEvent() {
     }
     ComponentRef<LevelAction> self(this);
     const int asked = levelNumber;
-    WithBridge([self, asked](Bridge& b) {
-        b.ShowRewardedAd([self, asked] {
-            // the spot dies with its level: a reward landing after that opens nothing
-            LevelAction* spot = self.Get();
-            if (!spot || spot->levelNumber != asked) {
-                Log::Info("bonus spot reward for level {} dropped: that level is gone", asked);
-                return;
-            }
-            spot->Unlock();
-        });
+    ServiceRequests* services = ServiceRequests::Get();
+    if (!services) return;
+    services->ShowRewardedAd([self, asked] {
+        // the spot dies with its level: a reward landing after that opens nothing
+        LevelAction* spot = self.Get();
+        if (!spot || spot->levelNumber != asked) {
+            Log::Info("bonus spot reward for level {} dropped: that level is gone", asked);
+            return;
+        }
+        spot->Unlock();
     });
 }
 
@@ -100,30 +94,14 @@ void LevelAction::OnLevelButtonClick() {
         if (LevelAction* spot = self.Get()) spot->OnFadeComplete();
         else LoadVariant(n);
     };
-    if (UIController* ui = UIController::instance) ui->StartFadeScreen(continuation);
+    if (FlowModel* flow = FlowModel::Get()) flow->StartScreenFade(continuation);
     else continuation();
 }
 
 void LevelAction::OnFadeComplete() { LoadVariant(levelNumber); }
 
 void LevelAction::LoadVariant(int levelId) {
-    if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->choiceLevel);
-    WithBridge([](Bridge& b) { b.ShowInterstitialAd(false); });
-    GameController* gc = GameController::instance;
-    if (!gc) return;
-    gc->currentState = State::Play;
-    UIController* ui = UIController::instance;
-    // whichever end screen is up goes, so none is left over the variant
-    if (ui) {
-        if (WinPopup* w = ui->winPopup.Get(); w && w->Owner().ActiveInHierarchy()) w->OnClose();
-        if (LosePopup* l = ui->losePopup.Get(); l && l->Owner().ActiveInHierarchy()) l->OnClose();
-    }
-    gc->LoadLevelAds(levelId);
-    if (!gc->CurrentLevel()) return; // no variant: the level list is open instead
-    if (ListLevel* list = UIController::LevelList()) list->OnClose();
-    if (ui)
-        if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
-    SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
+    if (FlowModel* flow = FlowModel::Get()) flow->LoadAdsVariantFromSpot(levelId);
 }
 
 void LevelAction::StartRotatingAnimation() {

@@ -14,8 +14,6 @@ class SpriteRenderer;
 template <class T> class ComponentBindings;
 } // namespace engine
 
-class GameController;
-
 /// A bonus spot inside a level: a tap (paid for once with a rewarded advertisement) opens the level's
 /// advertisement variant behind a fade.
 class LevelAction final : public engine::Component {
@@ -23,7 +21,7 @@ public:
     static constexpr float ROTATION_DEGREES = 10.0f;
     static constexpr float ROTATION_TIME = 0.5f;
 
-    GameController* gameController = nullptr; ///< non-owning; the controller's instance when created
+    engine::ComponentRef<engine::Component> gameController; ///< the game controller when created
     engine::EventList spotEvent;
     engine::ComponentRef<engine::SpriteRenderer> spriteRenderer;
     engine::ComponentRef<engine::CircleCollider2D> circleCollider;

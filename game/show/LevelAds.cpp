@@ -1,23 +1,20 @@
 #include "game/show/LevelAds.h"
 
 #include "engine/core/Log.h"
-#include "game/flow/GameController.h"
-#include "game/flow/Level.h"
+#include "game/model/LevelModel.h"
+#include "game/model/PrefKeys.h"
 #include "game/model/PrefsX.h"
-
-#include <fmt/format.h>
 
 namespace figura {
 
 using namespace engine;
 
-std::string LevelAds::VisitedKey(int levelId) { return fmt::format("LevelVisited_{}", levelId); }
+std::string LevelAds::VisitedKey(int levelId) { return PrefKeys::LevelVisited(levelId); }
 
 void LevelAds::RegisterLevelVisit() {
-    const GameController* gc = GameController::instance;
-    const Level* level = gc ? gc->CurrentLevel() : nullptr;
-    if (!level || level->levelType != LevelType::AdsLevel || !PrefsX::HasStore()) return;
-    const int n = gc->currentLevelID;
+    const LevelModel* level = LevelModel::Running();
+    if (!level || level->Type() != LevelType::AdsLevel || !PrefsX::HasStore()) return;
+    const int n = LevelModel::Number();
     const std::string key = VisitedKey(n);
     if (PrefsX::HasKey(key)) {
         Log::Info("Level {} has been visited before.", n);

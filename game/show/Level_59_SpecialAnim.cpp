@@ -6,7 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/tween/TweenSystem.h"
-#include "game/flow/GameController.h"
+#include "game/model/LevelModel.h"
 
 namespace figura {
 
@@ -17,7 +17,8 @@ void Level_59_SpecialAnim::Start() {
     auto* assets = GetScene().GetSystem<Assets>();
     if (!top || webTemplate.empty() || !assets) return;
     // the whole thread goes with the level, not only its line
-    GameObject* parent = GameController::instance ? GameController::instance->currentLevelObject.Get() : nullptr;
+    const FlowModel* flow = FlowModel::Get();
+    GameObject* parent = flow ? flow->RunningLevelObject() : nullptr;
     if (!parent) parent = Owner().Parent() ? Owner().Parent() : &Owner();
     GameObject* web = assets->Instantiate(GetScene(), webTemplate, parent);
     if (!web) return;
@@ -51,7 +52,8 @@ void Level_59_SpecialAnim::MoveSpiderDown() {
     if (!tweens) return;
     if (dropSequence.IsActive()) dropSequence.Kill();
     TweenHandle seq = tweens->Sequence(Owner().Ref());
-    seq.Append(tweens->MoveY(spider->Ref(), spider->transform.LocalPosition().y - DROP, DROP_TIME).SetEase(Ease::Linear));
+    seq.Append(
+        tweens->MoveY(spider->Ref(), spider->transform.LocalPosition().y - DROP, DROP_TIME).SetEase(Ease::Linear));
     if (GameObject* web = webTransform.Get())
         seq.Join(tweens->MoveY(web->Ref(), web->transform.Position().y - DROP, DROP_TIME).SetEase(Ease::Linear));
     dropSequence = seq.SetDelay(DROP_DELAY).SetEase(Ease::Linear);

@@ -2,8 +2,7 @@
 
 #include "engine/assets/ComponentBindings.h"
 #include "engine/core/Scene.h"
-#include "game/flow/GameController.h"
-#include "game/flow/Level.h"
+#include "game/model/LevelModel.h"
 #include "game/puzzle/GrabAndMove.h"
 
 namespace figura {
@@ -11,11 +10,10 @@ namespace figura {
 using namespace engine;
 
 void TutorialChecker::Update() {
-    const GameController* gc = GameController::instance;
-    const int n = gc ? gc->currentLevelID : 0;
+    const int n = LevelModel::Number();
     isWithinTutorialLevels = n >= 1 && n <= 3;
-    Level* level = gc ? gc->CurrentLevel() : nullptr;
-    const GrabAndMove* drag = level ? level->grabAndMoveScript.Get() : nullptr;
+    LevelModel* level = LevelModel::Running();
+    const GrabAndMove* drag = level ? level->Drag() : nullptr;
     const bool dragging = drag && drag->isDragging;
     if (isWithinTutorialLevels && hasClicked && dragging) {
         dragTime += GetScene().clock.DeltaTime();
