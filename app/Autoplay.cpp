@@ -626,8 +626,7 @@ bool Autoplay::TapBonusSpot() {
     EndShownAd("watch");
     // loads failed while advertisements were off are retried after a back-off of up to a minute
     const double until = Now() + REWARDED_LOAD_SECONDS;
-    while (!(Bridge::Instance() && Bridge::Instance()->IsRewardedAdReady()) && Now() < until &&
-           !driver.QuitRequested())
+    while (!(Bridge::Instance() && Bridge::Instance()->IsRewardedAdReady()) && Now() < until && !driver.QuitRequested())
         Step();
     levelStart = Now(); // the wait is not the level's
     const bool paidBefore = LevelAction::CheckIfPrefExists(spot->levelNumber);
@@ -638,8 +637,8 @@ bool Autoplay::TapBonusSpot() {
         EndShownAd("none");
         return Fail(fmt::format("the tap at {} did not reach the bonus spot", Point(at)));
     }
-    const bool watched = paidBefore || WaitUntil([&] { return stage.IsShowing(); }, SPOT_AD_SECONDS,
-                                                 "the bonus spot's advertisement");
+    const bool watched =
+        paidBefore || WaitUntil([&] { return stage.IsShowing(); }, SPOT_AD_SECONDS, "the bonus spot's advertisement");
     if (stage.IsShowing()) EndShownAd("watch");
     // back to no advertisements before the variant's interstitial is asked for
     EndShownAd("none");
@@ -701,9 +700,9 @@ bool Autoplay::LoseLevel(int level) {
 std::string Autoplay::Describe(const LevelResult& r) {
     const std::string drops =
         r.wrongDrops == 0 ? "" : fmt::format(", {} wrong drop{}", r.wrongDrops, r.wrongDrops == 1 ? "" : "s");
-    const char* variant = r.variant == Variant::Ads
-                              ? (r.throughSpot ? " (ads, through its bonus spot)" : " (ads)")
-                              : r.variant == Variant::NoIntro ? " (no intro)" : "";
+    const char* variant = r.variant == Variant::Ads ? (r.throughSpot ? " (ads, through its bonus spot)" : " (ads)")
+                          : r.variant == Variant::NoIntro ? " (no intro)"
+                                                          : "";
     if (r.won) return fmt::format("level {}{}: won in {:.1f} s (game time){}", r.level, variant, r.seconds, drops);
     return fmt::format("level {}{}: NOT won after {:.1f} s (game time){}: {}", r.level, variant, r.seconds, drops,
                        r.reason);

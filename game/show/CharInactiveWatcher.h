@@ -7,7 +7,6 @@
 
 namespace figura {
 
-
 /// Raises `onCharControllerInactive` once, in the frame it sees its character placed, then stops looking.
 class CharInactiveWatcher : public engine::Component {
 public:

@@ -28,7 +28,8 @@ Routine WinFirework::PlaySequence() {
 }
 
 void WinFirework::RegisterBindings(ComponentBindings<WinFirework>& b) {
-    b.Field<&WinFirework::skeletonGraphic>("skeletonGraphic").Field<&WinFirework::animationSequence>("animationSequence");
+    b.Field<&WinFirework::skeletonGraphic>("skeletonGraphic")
+        .Field<&WinFirework::animationSequence>("animationSequence");
 }
 
 } // namespace figura

@@ -8,9 +8,8 @@
 //   "onWin": [{"target", "component", "operation"}]   calls added to the level's win events
 // The spot, the scripts and the extra win calls belong to the level as first played; the advertisement
 // variant keeps the spider and records its visit instead.
-#include "tools/bake/LevelScripts.h"
-
 #include "tools/bake/AtlasPacker.h"
+#include "tools/bake/LevelScripts.h"
 #include "tools/bake/LevelSource.h"
 #include "tools/bake/Paint.h"
 
@@ -35,9 +34,9 @@ constexpr int SPIDER_ORDER = 70;
 constexpr int ADS_LEVEL = 1;
 
 const std::set<std::string, std::less<>> SCRIPT_TYPES{
-    "Level_1_Delay", "Level_21_Delay", "Level_31", "Level_16_Delay", "Level_18_Delay", "Level_41_Delay",
-    "Level_11",      "Level_12",       "Level_15_Sp", "Level_16",    "Level_18",       "Level_43",
-    "SwapSprite",    "RotateSprite",   "LevelAction"};
+    "Level_1_Delay",  "Level_21_Delay", "Level_31",   "Level_16_Delay", "Level_18_Delay",
+    "Level_41_Delay", "Level_11",       "Level_12",   "Level_15_Sp",    "Level_16",
+    "Level_18",       "Level_43",       "SwapSprite", "RotateSprite",   "LevelAction"};
 
 Json V(double x, double y) { return Json::array({x, y}); }
 
@@ -139,44 +138,43 @@ void BakeScriptArt(BakeContext& ctx) {
     packer.Write(ctx, ATLAS, "levels/Chapters.json");
 
     // "ad-on": the gift bobs with its video tag; "ad-off": paid for, the tag is gone
-    const Json bob = {{"rotate", Json::array({{{"time", 0}, {"value", -4}},
-                                               {{"time", 0.6}, {"value", 4}},
-                                               {{"time", 1.2}, {"value", -4}}})},
-                      {"scale", Json::array({{{"time", 0}, {"x", 1}, {"y", 1}},
-                                             {{"time", 0.6}, {"x", 1.06}, {"y", 1.06}},
-                                             {{"time", 1.2}, {"x", 1}, {"y", 1}}})}};
-    Json skeleton{
-        {"version", 1},
-        {"atlas", ATLAS},
-        {"defaultMix", 0.1},
-        {"bones", Json::array({{{"name", "root"}}, {{"name", "gift"}, {"parent", "root"}}})},
-        {"slots", Json::array({{{"name", "gift"}, {"bone", "gift"}, {"attachment", "spot-gift"}},
-                               {{"name", "tag"}, {"bone", "gift"}, {"attachment", "spot-ad"}}})},
-        {"skins",
-         {{"default",
-           {{"gift", {{"spot-gift", {{"width", 0.96}, {"height", 0.96}}}}},
-            {"tag", {{"spot-ad", {{"x", 0.3}, {"y", -0.3}, {"width", 0.48}, {"height", 0.3}}}}}}}}},
-        {"animations",
-         {{"ad-on", {{"duration", 1.2}, {"bones", {{"gift", bob}}}}},
-          {"ad-off",
-           {{"duration", 1.2},
-            {"bones", {{"gift", bob}}},
-            {"slots", {{"tag", {{"attachment", Json::array({{{"time", 0}, {"name", ""}}})}}}}}}}}}};
+    const Json bob = {
+        {"rotate",
+         Json::array({{{"time", 0}, {"value", -4}}, {{"time", 0.6}, {"value", 4}}, {{"time", 1.2}, {"value", -4}}})},
+        {"scale", Json::array({{{"time", 0}, {"x", 1}, {"y", 1}},
+                               {{"time", 0.6}, {"x", 1.06}, {"y", 1.06}},
+                               {{"time", 1.2}, {"x", 1}, {"y", 1}}})}};
+    Json skeleton{{"version", 1},
+                  {"atlas", ATLAS},
+                  {"defaultMix", 0.1},
+                  {"bones", Json::array({{{"name", "root"}}, {{"name", "gift"}, {"parent", "root"}}})},
+                  {"slots", Json::array({{{"name", "gift"}, {"bone", "gift"}, {"attachment", "spot-gift"}},
+                                         {{"name", "tag"}, {"bone", "gift"}, {"attachment", "spot-ad"}}})},
+                  {"skins",
+                   {{"default",
+                     {{"gift", {{"spot-gift", {{"width", 0.96}, {"height", 0.96}}}}},
+                      {"tag", {{"spot-ad", {{"x", 0.3}, {"y", -0.3}, {"width", 0.48}, {"height", 0.3}}}}}}}}},
+                  {"animations",
+                   {{"ad-on", {{"duration", 1.2}, {"bones", {{"gift", bob}}}}},
+                    {"ad-off",
+                     {{"duration", 1.2},
+                      {"bones", {{"gift", bob}}},
+                      {"slots", {{"tag", {{"attachment", Json::array({{{"time", 0}, {"name", ""}}})}}}}}}}}}};
     ctx.WriteJson(std::string(SPOT_SKELETON) + ".json", skeleton);
 
     Json line{{"width", 0.025}, {"color", "#f4f1ea"}, {"sortingOrder", SPIDER_ORDER - 1}};
     ctx.WriteJson(std::string(THREAD) + ".json",
                   Json{{"version", 1},
-                       {"root", {{"name", "SpiderThread"}, {"components", Json::array({{{"type", "LineRenderer"},
-                                                                                           {"fields", line}}})}}}});
+                       {"root",
+                        {{"name", "SpiderThread"},
+                         {"components", Json::array({{{"type", "LineRenderer"}, {"fields", line}}})}}}});
 }
 
 Json Node(const std::string& name, double x, double y) { return Json{{"name", name}, {"position", V(x, y)}}; }
 Json Comp(const char* type, Json fields) { return Json{{"type", type}, {"fields", std::move(fields)}}; }
 
 std::array<double, 2> Point(const SourceReader& r, const Json& v, const std::string& field) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-        r.Fail(field, "expected [x, y]");
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) r.Fail(field, "expected [x, y]");
     const std::array<double, 2> p{v[0].get<double>(), v[1].get<double>()};
     if (std::abs(p[0]) > 3.2 || std::abs(p[1]) > 6) r.Fail(field, "lies off the screen");
     return p;
@@ -202,9 +200,9 @@ Json SpotNode(std::array<double, 2> at) {
                                       Comp("LevelAction", Json::object())});
     Json badge = Node("Badge", 0, 0);
     badge["components"] = Json::array({Comp("SkeletonAnimation", {{"skeletonData", SPOT_SKELETON},
-                                                                   {"initialAnimation", "ad-on"},
-                                                                   {"loop", true},
-                                                                   {"sortingOrder", SPOT_ORDER}})});
+                                                                  {"initialAnimation", "ad-on"},
+                                                                  {"loop", true},
+                                                                  {"sortingOrder", SPOT_ORDER}})});
     spot["children"] = Json::array({badge});
     return spot;
 }
@@ -218,9 +216,9 @@ void AddSpider(const SourceReader& r, const Json& spider, Json& root) {
     body["components"] = Json::array(
         {Comp("SpriteRenderer", {{"sprite", std::string(ATLAS) + "#spider"}, {"sortingOrder", SPIDER_ORDER}})});
     Json holder = Node("SpiderAnim", 0, 0);
-    holder["components"] = Json::array({Comp("Level_59_SpecialAnim", {{"objectToMove", "Spider"},
-                                                                      {"webTemplate", THREAD},
-                                                                      {"webStartPoint", "SpiderThreadTop"}})});
+    holder["components"] = Json::array(
+        {Comp("Level_59_SpecialAnim",
+              {{"objectToMove", "Spider"}, {"webTemplate", THREAD}, {"webStartPoint", "SpiderThreadTop"}})});
     root["children"].push_back(std::move(topNode));
     root["children"].push_back(std::move(body));
     root["children"].push_back(std::move(holder));
@@ -259,8 +257,8 @@ void AddTutorialChecker(Json& root) {
     if (!ch) return;
     for (Json& c : (*ch)["components"])
         if (c.value("type", "") == "CharController")
-            c["fields"]["OnFirstPosSetEvent"].push_back(
-                Json{{"target", "TutorialChecker"}, {"component", "TutorialChecker"}, {"operation", "HasClickedTheChar"}});
+            c["fields"]["OnFirstPosSetEvent"].push_back(Json{
+                {"target", "TutorialChecker"}, {"component", "TutorialChecker"}, {"operation", "HasClickedTheChar"}});
 }
 
 void Add(BakeContext& ctx, const LevelSource& level, const std::string& resource, int levelType, Json& root) {

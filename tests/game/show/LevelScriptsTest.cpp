@@ -2,8 +2,8 @@
 // they open, the spider of level 59, delayed spawners, placement watchers, the tutorial checker and the
 // frame-rate read-out.
 #include "app/Autoplay.h"
-#include "engine/core/Log.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -377,7 +377,8 @@ TEST_F(LevelScripts, EveryVariantHasASpotClearOfThePlayOnItsLevel) {
         for (int k = 0; k <= 8; ++k) {
             const float a = static_cast<float>(k) * 0.785398f;
             const float r = k == 8 ? 0.0f : 0.42f;
-            for (const Collider2D* other : physics->OverlapPoint(c + Vec2{r * std::cos(a), r * std::sin(a)}, Layers::ALL))
+            for (const Collider2D* other :
+                 physics->OverlapPoint(c + Vec2{r * std::cos(a), r * std::sin(a)}, Layers::ALL))
                 EXPECT_EQ(&other->Owner(), &spot.Owner()) << other->Owner().Path();
         }
     }
