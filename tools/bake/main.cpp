@@ -25,6 +25,7 @@ constexpr Step STEPS[] = {
     {"fonts", BakeFonts},      {"ui-art", BakeUiArt},          {"icons", BakeIcons},        {"scenery", BakeScenery},
     {"sounds", BakeSounds},    {"characters", BakeCharacters}, {"skins", BakeSkinPreviews}, {"levels", BakeLevels},
     {"promo", BakePromoClips}, {"scene", BakeScene},           {"logo", BakeLogo},
+    {"firework", BakeWinFirework},
 };
 
 constexpr const char* STAMP = ".bake-stamp";
