@@ -84,9 +84,9 @@ void Explode(const FireworkBurst& b, const Json& palette, double at, double reac
     }
     for (int k = 0; k < DOTS; ++k) {
         const double a = Rad(DotAngle(k)), cx = std::cos(a), sy = std::sin(a);
-        bones[Part(b, "dot", k)] = {{"translate", Json::array({EaseOut(Key2(at, 0, 0)),
-                                                               Key2(at + 0.5, 0.55 * r * cx, 0.55 * r * sy),
-                                                               Key2(at + 1.0, 0.62 * r * cx, 0.62 * r * sy - 18)})}};
+        bones[Part(b, "dot", k)] = {
+            {"translate", Json::array({EaseOut(Key2(at, 0, 0)), Key2(at + 0.5, 0.55 * r * cx, 0.55 * r * sy),
+                                       Key2(at + 1.0, 0.62 * r * cx, 0.62 * r * sy - 18)})}};
         slots[Part(b, "dot", k)] = {{"color", Flare(PaletteRgb(palette, b.dot), at, at + 0.55, at + 1.0)}};
     }
 }
@@ -108,7 +108,8 @@ Json FireworkSkeleton(const Json& palette, std::array<int, 2> spark, std::array<
     for (const FireworkBurst& b : BURSTS) {
         bones.push_back(Json{{"name", b.name}, {"parent", "root"}, {"x", b.x}, {"y", b.y}});
         for (int k = 0; k < RAYS; ++k)
-            add(Part(b, "ray", k), b.name, RayAngle(k), "spark", {{"width", spark[0] * 0.85}, {"height", spark[1] * 0.8}});
+            add(Part(b, "ray", k), b.name, RayAngle(k), "spark",
+                {{"width", spark[0] * 0.85}, {"height", spark[1] * 0.8}});
         for (int k = 0; k < DOTS; ++k)
             add(Part(b, "dot", k), b.name, 0, "spark_dot", {{"width", dot[0] * 0.7}, {"height", dot[1] * 0.7}});
         add(Part(b, "flash"), b.name, 0, "spark_dot", {{"width", dot[0] * 1.5}, {"height", dot[1] * 1.5}});
@@ -128,14 +129,14 @@ Json FireworkSkeleton(const Json& palette, std::array<int, 2> spark, std::array<
         Explode(b, palette, b.burstAt, 1.0, 0.15, burst["bones"], burst["slots"]);
         Explode(b, palette, b.sparkleAt, 0.85, 0.3, sparkle["bones"], sparkle["slots"]);
     }
-    return Json{{"version", 1},
-                {"atlas", FIREWORK_ATLAS},
-                {"defaultMix", 0.0},
-                {"bones", std::move(bones)},
-                {"slots", std::move(slots)},
-                {"skins", {{"default", std::move(attachments)}}},
-                {"animations",
-                 {{"launch", std::move(launch)}, {"burst", std::move(burst)}, {"sparkle", std::move(sparkle)}}}};
+    return Json{
+        {"version", 1},
+        {"atlas", FIREWORK_ATLAS},
+        {"defaultMix", 0.0},
+        {"bones", std::move(bones)},
+        {"slots", std::move(slots)},
+        {"skins", {{"default", std::move(attachments)}}},
+        {"animations", {{"launch", std::move(launch)}, {"burst", std::move(burst)}, {"sparkle", std::move(sparkle)}}}};
 }
 
 std::array<int, 2> FireworkRegion(const BakeContext& ctx, const std::string& name) {
@@ -150,8 +151,8 @@ std::array<int, 2> FireworkRegion(const BakeContext& ctx, const std::string& nam
 void BakeWinFirework(BakeContext& ctx) {
     const Json art = ctx.ReadJson(FIREWORK_ART);
     const Json palette = art.contains("palette") ? art["palette"] : Json::object();
-    ctx.WriteJson("Skeletons/WinFirework.json", FireworkSkeleton(palette, FireworkRegion(ctx, "spark"),
-                                                                 FireworkRegion(ctx, "spark_dot")));
+    ctx.WriteJson("Skeletons/WinFirework.json",
+                  FireworkSkeleton(palette, FireworkRegion(ctx, "spark"), FireworkRegion(ctx, "spark_dot")));
 }
 
 } // namespace figura::bake
