@@ -12,6 +12,7 @@ struct BakeContext;
 void BakeFonts(BakeContext& ctx); ///< content/fonts/*.ttf -> Fonts/
 void BakeUiArt(BakeContext& ctx); ///< content/ui/UiArt.json -> Atlases/UI.png + Atlases/UI.json
 void BakeLogo(BakeContext& ctx);  ///< the menu logo over Atlases/UI -> Skeletons/Logo.json, Skeletons/LogoSparkles.json
+void BakeWinFirework(BakeContext& ctx); ///< the win screen's firework over Atlases/UI -> Skeletons/WinFirework.json
 void BakeScenery(
     BakeContext& ctx); ///< content/scenery/Scenery.json -> Atlases/Scenery_<chapter>.*, Atlases/SceneryProps.*
 void BakeSounds(BakeContext& ctx);       ///< content/sounds/Sounds.json -> Sounds/*.wav

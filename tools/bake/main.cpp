@@ -22,9 +22,10 @@ struct Step {
 
 // Add a step: write tools/bake/<Thing>Step.cpp, declare it in Steps.h, add a row here (after what it uses).
 constexpr Step STEPS[] = {
-    {"fonts", BakeFonts},      {"ui-art", BakeUiArt},          {"icons", BakeIcons},        {"scenery", BakeScenery},
-    {"sounds", BakeSounds},    {"characters", BakeCharacters}, {"skins", BakeSkinPreviews}, {"levels", BakeLevels},
-    {"promo", BakePromoClips}, {"scene", BakeScene},           {"logo", BakeLogo},
+    {"fonts", BakeFonts},        {"ui-art", BakeUiArt},  {"icons", BakeIcons},
+    {"scenery", BakeScenery},    {"sounds", BakeSounds}, {"characters", BakeCharacters},
+    {"skins", BakeSkinPreviews}, {"levels", BakeLevels}, {"promo", BakePromoClips},
+    {"scene", BakeScene},        {"logo", BakeLogo},     {"firework", BakeWinFirework},
 };
 
 constexpr const char* STAMP = ".bake-stamp";
