@@ -282,15 +282,7 @@ void GameController::DOLose() {
     level->Lose(AfterOutcome(*this, *level, &UIController::losePopup, 0.9f, AdMoment::LoseSequence));
 }
 
-void GameController::OnClickShopUIBttn() {
-    if (UIController* ui = UIController::instance) {
-        ComponentRef<UIController> uiRef(ui);
-        ui->StartFadeScreen([uiRef] {
-            if (UIController* u = uiRef.Get()) u->ShowShopUI();
-        });
-    }
-    SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
-}
+void GameController::OnClickShopUIBttn() { Screens::ToShop(); }
 
 void GameController::RegisterBindings(ComponentBindings<GameController>& b) {
     b.Field<&GameController::levelParent>("levelParent")

@@ -7,11 +7,7 @@
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
 #include "game/flow/Screens.h"
-#include "game/flow/UIController.h"
-#include "game/model/SectionSettings.h"
-#include "game/select/ListLevel.h"
 #include "game/services/Bridge.h"
-#include "game/show/SoundManager.h"
 
 namespace figura {
 
@@ -50,43 +46,11 @@ void GamePlay::OnClickHint() {
 }
 
 void GamePlay::OnClickShopUIBttn() {
-    if (!CanAct()) return;
-    UIController* ui = UIController::instance;
-    if (!ui) return;
-    busy = true;
-    ComponentRef<GamePlay> self(this);
-    ui->StartFadeScreen([self] {
-        if (UIController* u = UIController::instance) u->ShowShopUI();
-        if (GamePlay* hud = self.Get()) hud->OnClose();
-    });
-    if (SoundManager* sm = SoundManager::instance) sm->PlayBackgroundSound(sm->listMusicSelectLevel);
+    if (CanAct()) Screens::HudToShop(*this, [this] { busy = true; });
 }
 
 void GamePlay::OnClickSelectLevel() {
-    if (!CanAct()) return;
-    GameController* gc = GameController::instance;
-    UIController* ui = UIController::instance;
-    if (!gc || !ui) return;
-    busy = true;
-    ComponentRef<GamePlay> self(this);
-    Callback<> continuation = [self] {
-        GameController* g = GameController::instance;
-        if (UIController* u = UIController::instance)
-            if (ListLevel* list = u->listLevel.Get()) list->OnOpen(false, false);
-        if (GamePlay* hud = self.Get()) hud->OnClose();
-        if (!g) return;
-        g->DestroyLevel();
-        Screens::AdvertisementMoment(AdMoment::InLevelSelectButton, g->currentLevelID);
-    };
-    const bool older = gc->currentLevelID < SectionSettings::BiggestPlayLevel();
-    ui->StartFadeScreen(continuation);
-    if (SoundManager* sm = SoundManager::instance) sm->PlayBackgroundSound(sm->listMusicSelectLevel);
-    if (!older) {
-        const int frontier = SectionSettings::BiggestPlayLevel();
-        SectionSettings::SetCurrentLevel(frontier);
-        gc->currentLevelID = frontier;
-        gc->isAdUnlockedLevel = false;
-    }
+    if (CanAct()) Screens::HudToList(*this, [this] { busy = true; });
 }
 
 void GamePlay::RegisterBindings(ComponentBindings<GamePlay>& b) {

@@ -222,6 +222,11 @@ void Level::HideHint() {
 
 GrabAndMove* Level::Drag() const { return grabAndMoveScript.Get(); }
 
+bool Level::IsDragging() const {
+    const GrabAndMove* drag = grabAndMoveScript.Get();
+    return drag && drag->isDragging;
+}
+
 TargetShape* Level::Shape() const { return targetShapeHolderScript.Get(); }
 
 void Level::Rejected() {

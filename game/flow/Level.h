@@ -129,6 +129,7 @@ public:
     [[nodiscard]] bool IsWinSequenceRunning() const override { return static_cast<bool>(winGameSequenceRoutine); }
     [[nodiscard]] const std::vector<engine::ObjectRef>& Characters() const override { return charList; }
     [[nodiscard]] GrabAndMove* Drag() const override;
+    [[nodiscard]] bool IsDragging() const override;
     [[nodiscard]] TargetShape* Shape() const override;
     [[nodiscard]] engine::Component& LevelComponent() override { return *this; }
     void Placed() override { ++currentCharToBePoseCount; }

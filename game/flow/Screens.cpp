@@ -9,8 +9,10 @@
 #include "game/flow/WinPopup.h"
 #include "game/model/LevelModel.h"
 #include "game/model/SectionSettings.h"
+#include "game/model/TaskUtil.h"
 #include "game/select/ListLevel.h"
 #include "game/services/Bridge.h"
+#include "game/services/CrossAdsEvent.h"
 #include "game/show/SoundManager.h"
 
 namespace figura::Screens {
@@ -99,6 +101,142 @@ void LoadAdsVariantFromSpot(int id) {
     if (ListLevel* list = UIController::LevelList()) list->OnClose();
     OpenHud();
     SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
+}
+
+namespace {
+
+void HideCrossAds(const UIController& ui) {
+    if (CrossAdsEvent* ads = ui.crossAds.Get()) ads->HideCrossAds();
+}
+
+/// The shop's panel out of sight.
+constexpr engine::Vec2 SHOP_AWAY{2000.0f, -2000.0f};
+
+} // namespace
+
+void FirstScreen(UIController& ui) {
+    GameController* gc = GameController::instance;
+    if (SectionSettings::FirstOpen()) {
+        SectionSettings::SetFirstOpen(false);
+        ui.HideMainMenu();
+        if (GamePlay* hud = ui.gamePlay.Get()) hud->OnOpen();
+        SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
+        if (gc) gc->LoadLevel(gc->currentLevelID);
+    } else if (gc && gc->currentLevelID == SectionSettings::TotalLevel) {
+        if (ListLevel* list = ui.listLevel.Get()) list->OnOpen(true, false);
+        SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
+        ui.HideMainMenu();
+    } else {
+        SoundManager::PlayMusicList(&SoundManager::listMusicMainMenu);
+    }
+    engine::ComponentRef<UIController> self(&ui);
+    TaskUtil::Delay(
+        ui,
+        [self] {
+            if (UIController* u = self.Get())
+                if (CrossAdsEvent* ads = u->crossAds.Get()) ads->ShowCrossAds();
+        },
+        0.5f);
+}
+
+void MenuToLevel(UIController& ui) {
+    if (SoundManager* sm = SoundManager::instance) sm->PlayAudioClip(sm->playButton);
+    engine::ComponentRef<UIController> self(&ui);
+    ui.StartFadeScreen([self] {
+        UIController* u = self.Get();
+        if (!u) return;
+        GameController* gc = GameController::instance;
+        if (gc) gc->LoadLevel(gc->currentLevelID);
+        u->HideMainMenu();
+        // a level that could not be loaded has opened the level list instead: no HUD over it
+        if (gc && !gc->CurrentLevel()) return;
+        if (GamePlay* hud = u->gamePlay.Get()) hud->OnOpen();
+    });
+    SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
+    HideCrossAds(ui);
+}
+
+void MenuToList(UIController& ui) {
+    engine::ComponentRef<UIController> self(&ui);
+    ui.StartFadeScreen([self] {
+        UIController* u = self.Get();
+        if (!u) return;
+        u->HideMainMenu();
+        if (ListLevel* list = u->listLevel.Get()) list->OnOpen(false, true);
+    });
+    SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
+    HideCrossAds(ui);
+}
+
+void ToShop() {
+    if (UIController* ui = UIController::instance) {
+        engine::ComponentRef<UIController> uiRef(ui);
+        ui->StartFadeScreen([uiRef] {
+            if (UIController* u = uiRef.Get()) u->ShowShopUI();
+        });
+    }
+    SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
+}
+
+void HudToShop(GamePlay& hud, const std::function<void()>& taken) {
+    UIController* ui = UIController::instance;
+    if (!ui) return;
+    taken();
+    engine::ComponentRef<GamePlay> self(&hud);
+    ui->StartFadeScreen([self] {
+        if (UIController* u = UIController::instance) u->ShowShopUI();
+        if (GamePlay* h = self.Get()) h->OnClose();
+    });
+    SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
+}
+
+void HudToList(GamePlay& hud, const std::function<void()>& taken) {
+    GameController* gc = GameController::instance;
+    UIController* ui = UIController::instance;
+    if (!gc || !ui) return;
+    taken();
+    engine::ComponentRef<GamePlay> self(&hud);
+    Callback<> continuation = [self] {
+        GameController* g = GameController::instance;
+        if (UIController* u = UIController::instance)
+            if (ListLevel* list = u->listLevel.Get()) list->OnOpen(false, false);
+        if (GamePlay* h = self.Get()) h->OnClose();
+        if (!g) return;
+        g->DestroyLevel();
+        AdvertisementMoment(AdMoment::InLevelSelectButton, g->currentLevelID);
+    };
+    const bool older = gc->currentLevelID < SectionSettings::BiggestPlayLevel();
+    ui->StartFadeScreen(continuation);
+    SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
+    if (!older) {
+        BackToFrontierInMemory(*gc);
+        gc->isAdUnlockedLevel = false;
+    }
+}
+
+void ShopClosed(UIController& ui) {
+    GameController* gc = GameController::instance;
+    if (!gc) return;
+    // opened over the win or lose popup: back to that popup, never to a HUD over a finished level
+    const auto popupOpen = [](const auto& ref) { return ref.Get() && ref.Get()->Owner().ActiveInHierarchy(); };
+    if (gc->currentState == State::UI && (popupOpen(ui.winPopup) || popupOpen(ui.losePopup))) {
+        ui.MoveShopContainer(SHOP_AWAY);
+        return;
+    }
+    auto backToLevel = [&] {
+        if (GamePlay* hud = ui.gamePlay.Get()) hud->OnOpen();
+        ui.HideMainMenu();
+        ui.MoveShopContainer(SHOP_AWAY);
+        SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
+        HideCrossAds(ui);
+    };
+    if (gc->currentState == State::Play && gc->CurrentLevel()) backToLevel();
+    if (gc->currentState == State::UI && gc->CurrentLevel()) backToLevel();
+    if (gc->currentState == State::UI && !gc->CurrentLevel()) {
+        ui.MoveShopContainer(SHOP_AWAY);
+        SoundManager::PlayMusicList(&SoundManager::listMusicMainMenu);
+        HideCrossAds(ui);
+    }
 }
 
 namespace {

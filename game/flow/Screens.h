@@ -8,6 +8,8 @@
 namespace figura {
 
 class GameController;
+class GamePlay;
+class UIController;
 
 /// The screen changes the popups, the HUD and the level list share, in one place.
 namespace Screens {
@@ -40,6 +42,26 @@ void ListOpened();
 /// Fades from the list back to the main menu; `faded` says under the fade whether to go on, `shown` runs once
 /// the menu and its music are on. False (nothing happens) without a UI controller.
 bool ListBackToMain(std::function<bool()> faded, std::function<void()> shown);
+
+/// The first screen once the game starts: straight into the level on a first open, the list from its top
+/// after the last level, else the main menu's music; the cross-promotion panel follows half a second later.
+void FirstScreen(UIController& ui);
+
+/// From the main menu, under the fade: into the level being played, with the HUD; or into the level list.
+void MenuToLevel(UIController& ui);
+void MenuToList(UIController& ui);
+
+/// Under the fade: the shop, from anywhere (the game controller's button) or from the HUD, which closes.
+/// From the HUD, `taken` runs once the change is sure to happen, before the fade starts.
+void ToShop();
+void HudToShop(GamePlay& hud, const std::function<void()>& taken);
+
+/// From the HUD, under the fade: the level list, the level left and the interstitial moment after it; a
+/// level older than the furthest one reached gives way to that one. `taken` as for the shop.
+void HudToList(GamePlay& hud, const std::function<void()>& taken);
+
+/// The shop closes: back to the popup it was opened over, else to the level with its HUD, else to the menu.
+void ShopClosed(UIController& ui);
 
 /// Lets the parts below the flow read the controllers and raise their intents through the model (called when
 /// the flow registers and when its controllers wake; once is enough).

@@ -46,28 +46,7 @@ void UIController::OnDestroy() { ReleaseInstance(instance, *this); }
 void UIController::Start() {
     UpdateSoundState();
     UpdateMusicState();
-    GameController* gc = GameController::instance;
-    if (SectionSettings::FirstOpen()) {
-        SectionSettings::SetFirstOpen(false);
-        HideMainMenu();
-        if (GamePlay* hud = gamePlay.Get()) hud->OnOpen();
-        SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
-        if (gc) gc->LoadLevel(gc->currentLevelID);
-    } else if (gc && gc->currentLevelID == SectionSettings::TotalLevel) {
-        if (ListLevel* list = listLevel.Get()) list->OnOpen(true, false);
-        SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
-        HideMainMenu();
-    } else {
-        SoundManager::PlayMusicList(&SoundManager::listMusicMainMenu);
-    }
-    ComponentRef<UIController> self(this);
-    TaskUtil::Delay(
-        *this,
-        [self] {
-            if (UIController* ui = self.Get())
-                if (CrossAdsEvent* ads = ui->crossAds.Get()) ads->ShowCrossAds();
-        },
-        0.5f);
+    Screens::FirstScreen(*this);
 }
 
 ListLevel* UIController::LevelList() {
@@ -117,30 +96,7 @@ void UIController::ShowShopUI() {
     if (CrossAdsEvent* ads = crossAds.Get()) ads->HideCrossAds();
 }
 
-void UIController::HideShopUI() {
-    GameController* gc = GameController::instance;
-    if (!gc) return;
-    // opened over the win or lose popup: back to that popup, never to a HUD over a finished level
-    const auto popupOpen = [](const auto& ref) { return ref.Get() && ref.Get()->Owner().ActiveInHierarchy(); };
-    if (gc->currentState == State::UI && (popupOpen(winPopup) || popupOpen(losePopup))) {
-        MoveShopContainer({2000.0f, -2000.0f});
-        return;
-    }
-    auto backToLevel = [&] {
-        if (GamePlay* hud = gamePlay.Get()) hud->OnOpen();
-        HideMainMenu();
-        MoveShopContainer({2000.0f, -2000.0f});
-        SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
-        if (CrossAdsEvent* ads = crossAds.Get()) ads->HideCrossAds();
-    };
-    if (gc->currentState == State::Play && gc->CurrentLevel()) backToLevel();
-    if (gc->currentState == State::UI && gc->CurrentLevel()) backToLevel();
-    if (gc->currentState == State::UI && !gc->CurrentLevel()) {
-        MoveShopContainer({2000.0f, -2000.0f});
-        SoundManager::PlayMusicList(&SoundManager::listMusicMainMenu);
-        if (CrossAdsEvent* ads = crossAds.Get()) ads->HideCrossAds();
-    }
-}
+void UIController::HideShopUI() { Screens::ShopClosed(*this); }
 
 void UIController::BackToMain() {
     if (GameObject* menu = menuObj.Get()) menu->SetActive(true);
@@ -153,34 +109,9 @@ void UIController::HideMainMenu() {
     if (GameObject* menu = menuObj.Get()) menu->SetActive(false);
 }
 
-void UIController::OnPlayButtonClick() {
-    PlayClip(&SoundManager::playButton);
-    ComponentRef<UIController> self(this);
-    StartFadeScreen([self] {
-        UIController* ui = self.Get();
-        if (!ui) return;
-        GameController* gc = GameController::instance;
-        if (gc) gc->LoadLevel(gc->currentLevelID);
-        ui->HideMainMenu();
-        // a level that could not be loaded has opened the level list instead: no HUD over it
-        if (gc && !gc->CurrentLevel()) return;
-        if (GamePlay* hud = ui->gamePlay.Get()) hud->OnOpen();
-    });
-    SoundManager::PlayMusicList(&SoundManager::listMusicGamePlay);
-    if (CrossAdsEvent* ads = crossAds.Get()) ads->HideCrossAds();
-}
+void UIController::OnPlayButtonClick() { Screens::MenuToLevel(*this); }
 
-void UIController::OnClickSelectLevel() {
-    ComponentRef<UIController> self(this);
-    StartFadeScreen([self] {
-        UIController* ui = self.Get();
-        if (!ui) return;
-        ui->HideMainMenu();
-        if (ListLevel* list = ui->listLevel.Get()) list->OnOpen(false, true);
-    });
-    SoundManager::PlayMusicList(&SoundManager::listMusicSelectLevel);
-    if (CrossAdsEvent* ads = crossAds.Get()) ads->HideCrossAds();
-}
+void UIController::OnClickSelectLevel() { Screens::MenuToList(*this); }
 
 void UIController::OnSettingButtonClick() {
     if (isPlaySettingAnim) return;

@@ -70,6 +70,8 @@ public:
     void EndFadeScreen();
     void ShowShopUI();
     void HideShopUI();
+    /// Places the shop's panel at `localPosition` and shows its holder (far away means out of sight).
+    void MoveShopContainer(engine::Vec2 localPosition);
     void BackToMain();
     void HideMainMenu();
     void OnPlayButtonClick();
@@ -95,7 +97,6 @@ private:
     void RestartSettingAnimations(const char* id);
     /// The dim panel's running fade: a new one replaces it.
     engine::RoutineHandle panelFade;
-    void MoveShopContainer(engine::Vec2 localPosition);
 };
 
 } // namespace figura

@@ -28,6 +28,8 @@ public:
     [[nodiscard]] virtual bool IsWinSequenceRunning() const = 0;
     [[nodiscard]] virtual const std::vector<engine::ObjectRef>& Characters() const = 0;
     [[nodiscard]] virtual GrabAndMove* Drag() const = 0;
+    /// A character is being dragged right now.
+    [[nodiscard]] virtual bool IsDragging() const = 0;
     [[nodiscard]] virtual TargetShape* Shape() const = 0;
     /// The component behind the model, for references that outlive a frame.
     [[nodiscard]] virtual engine::Component& LevelComponent() = 0;

@@ -87,6 +87,11 @@ Vec2 CharController::GrabPoint() const {
     return marker ? marker->transform.Position() : GetTransform().Position();
 }
 
+std::optional<Vec2> CharController::WinSettlePosition() const {
+    if (!dataHolderScriptableObj) return std::nullopt;
+    return dataHolderScriptableObj->winSettelPosition;
+}
+
 void CharController::OnTriggerStay2D(Collider2D& other) {
     if (other.Owner().CompareTag(CHANGE_ZONE_TAG)) canChange = true;
 }

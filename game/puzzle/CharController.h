@@ -6,9 +6,11 @@
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/tween/TweenHandle.h"
+#include "game/model/CharacterModel.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,7 @@ struct BaseCharDataHolder;
 
 /// The per-character component: pose list and pose cycling, the wrong-pose reaction that costs a life, the
 /// holding-effect marker (the grab point), change zones, outline and sending home.
-class CharController final : public engine::Component {
+class CharController final : public CharacterModel {
 public:
     /// The game controller, taken when the component is created.
     engine::ComponentRef<engine::Component> gameController;
@@ -60,6 +62,9 @@ public:
     void Start() override;
     void OnTriggerStay2D(engine::Collider2D& other) override;
     void OnTriggerExit2D(engine::Collider2D& other) override;
+
+    [[nodiscard]] bool IsActive() const override { return isActive; }
+    [[nodiscard]] std::optional<engine::Vec2> WinSettlePosition() const override;
 
     /// The skeleton on this object, looked up on first use and cached; may be null.
     [[nodiscard]] engine::SkeletonAnimation* SkeletonAnim();

@@ -1,7 +1,6 @@
 #include "game/select/CrossAdsCellView.h"
 
 #include "engine/assets/ComponentBindings.h"
-#include "game/services/CrossAdsEvent.h"
 
 namespace figura {
 
@@ -9,7 +8,7 @@ using namespace engine;
 
 void CrossAdsCellView::Start() {
     // once per view object, not on every recycling
-    if (CrossAdsEvent* ads = crossAds.Get()) ads->ShowCrossAds();
+    if (CrossAdsPlace* ads = crossAds.Get()) ads->ShowCrossAds();
 }
 
 void CrossAdsCellView::SetData(const LevelDataList& list, int32_t index) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ui/CellView.h"
+#include "game/model/CrossAdsPlace.h"
 #include "game/select/LevelRowCellView.h"
 
 namespace figura {
@@ -9,12 +10,10 @@ namespace engine {
 template <class T> class ComponentBindings;
 }
 
-class CrossAdsEvent;
-
 /// The last cell of the level list: shows the cross-promotion panel once, when the view first starts.
 class CrossAdsCellView final : public engine::CellView {
 public:
-    engine::ComponentRef<CrossAdsEvent> crossAds;
+    engine::ComponentRef<CrossAdsPlace> crossAds;
 
     void Start() override;
     void SetData(const LevelDataList& data, int32_t startingIndex);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "game/model/CrossAdsPlace.h"
 
 namespace figura {
 
@@ -10,7 +11,7 @@ template <class T> class ComponentBindings;
 }
 
 /// A screen's place for the cross-promotion panel: the container it is moved into and its scale.
-class CrossAdsEvent final : public engine::Component {
+class CrossAdsEvent final : public CrossAdsPlace {
 public:
     static constexpr float SHOW_DELAY = 0.5f;
 
@@ -19,8 +20,8 @@ public:
     float scale = 1.0f;
 
     /// Asks the bridge to show the panel in `container` at `scale` after SHOW_DELAY seconds.
-    void ShowCrossAds();
-    void HideCrossAds();
+    void ShowCrossAds() override;
+    void HideCrossAds() override;
 
     static void RegisterBindings(engine::ComponentBindings<CrossAdsEvent>& b);
 };

@@ -9,13 +9,13 @@ using namespace engine;
 
 void CharInactiveWatcher::Start() {
     if (charController) return;
-    charController = GetComponent<CharController>();
+    charController = GetComponent<CharacterModel>();
     if (!charController) Log::Error("{}: CharController not found on the same GameObject.", Owner().Path());
 }
 
 void CharInactiveWatcher::Update() {
-    const CharController* cc = charController.Get();
-    if (!cc || cc->isActive) return;
+    const CharacterModel* cc = charController.Get();
+    if (!cc || cc->IsActive()) return;
     SetEnabled(false);
     onCharControllerInactive.Invoke();
 }

@@ -3,7 +3,7 @@
 #include "engine/assets/ComponentBindings.h"
 #include "engine/assets/EventList.h"
 #include "engine/core/Component.h"
-#include "game/puzzle/CharController.h"
+#include "game/model/CharacterModel.h"
 
 namespace figura {
 
@@ -11,7 +11,7 @@ namespace figura {
 class CharInactiveWatcher : public engine::Component {
 public:
     /// The watched character; its own object's when not configured.
-    engine::ComponentRef<CharController> charController;
+    engine::ComponentRef<CharacterModel> charController;
     engine::EventList onCharControllerInactive;
 
     void Start() override;

@@ -5,8 +5,6 @@
 #include "engine/core/Scene.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/TweenSystem.h"
-#include "game/puzzle/BaseCharDataHolder.h"
-#include "game/puzzle/CharController.h"
 #include "game/show/ImgActivator.h"
 
 namespace figura {
@@ -46,7 +44,7 @@ void Hint::Initialize() {
 }
 
 void Hint::Start() {
-    if (GameObject* target = relatedTargert.Get()) charController = target->GetComponent<CharController>();
+    if (GameObject* target = relatedTargert.Get()) charController = target->GetComponent<CharacterModel>();
 }
 
 void Hint::Activate() {
@@ -72,11 +70,12 @@ void Hint::Deactivate() {
 }
 
 void Hint::Update() {
-    const CharController* cc = charController.Get();
-    if (!cc || !cc->dataHolderScriptableObj) return;
+    const CharacterModel* cc = charController.Get();
+    const std::optional<Vec2> settle = cc ? cc->WinSettlePosition() : std::nullopt;
+    if (!settle) return;
     // placed: resting on its settle point and no longer playable; also uses up a hint never shown
-    const Vec2 d = cc->GetTransform().Position() - cc->dataHolderScriptableObj->winSettelPosition;
-    if (d.LengthSquared() < SAME_POINT_SQR && !cc->isActive) {
+    const Vec2 d = cc->GetTransform().Position() - *settle;
+    if (d.LengthSquared() < SAME_POINT_SQR && !cc->IsActive()) {
         SetEnabled(false);
         Deactivate();
     }

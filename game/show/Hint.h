@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/tween/TweenHandle.h"
+#include "game/model/CharacterModel.h"
 
 namespace figura {
 
@@ -9,8 +10,6 @@ namespace engine {
 template <class T> class ComponentBindings;
 class SpriteRenderer;
 } // namespace engine
-
-class CharController;
 
 /// Fades a hint picture in to its pulse peak, then pulses it between that and nothing for ever. Shared by
 /// the hint and the child pictures that pulse with it. Main thread only.
@@ -29,7 +28,7 @@ public:
 
     engine::ComponentRef<engine::SpriteRenderer> spriteRenderer; ///< taken from its own object by Initialize
     engine::ObjectRef relatedTargert;                            ///< the character this hint shows; may be empty
-    engine::ComponentRef<CharController> charController;         ///< of relatedTargert, taken at start
+    engine::ComponentRef<CharacterModel> charController;         ///< of relatedTargert, taken at start
 
     [[nodiscard]] bool IsActive() const { return isActive; }
     [[nodiscard]] bool IsUsed() const { return isUsed; }

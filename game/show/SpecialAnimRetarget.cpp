@@ -4,7 +4,6 @@
 #include "engine/core/Scene.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/tween/TweenSystem.h"
-#include "game/puzzle/CharController.h"
 
 namespace figura {
 
@@ -18,7 +17,7 @@ void SpecialAnimRetarget::Awake() {
 }
 
 void SpecialAnimRetarget::Start() {
-    const CharController* cc = charController.Get();
+    const CharacterModel* cc = charController.Get();
     SkeletonAnimation* skel = cc ? cc->Owner().GetComponentInChildren<SkeletonAnimation>(true) : nullptr;
     AnimationState* state = skel ? skel->State() : nullptr;
     if (!state) return;

@@ -3,6 +3,7 @@
 #include "engine/assets/EventList.h"
 #include "engine/core/Component.h"
 #include "engine/skeleton/AnimationState.h"
+#include "game/model/CharacterModel.h"
 
 #include <map>
 #include <string>
@@ -15,8 +16,6 @@ template <class T> class ComponentBindings;
 class SkeletonAnimation;
 } // namespace engine
 
-class CharController;
-
 /// Moves and turns its object smoothly whenever a watched character starts one of a list of animations, and
 /// raises that animation's event. Entry i of animationNames goes with entry i of the other lists; the
 /// position and rotation lists may be shorter, and a missing event is skipped.
@@ -24,7 +23,7 @@ class SpecialAnimRetarget final : public engine::Component {
 public:
     static constexpr float MOVE_TIME = 0.2f;
 
-    engine::ComponentRef<CharController> charController;
+    engine::ComponentRef<CharacterModel> charController;
     std::vector<engine::Vec2> customPositions; ///< local positions
     std::vector<float> customRotations;        ///< degrees
     std::vector<std::string> animationNames;

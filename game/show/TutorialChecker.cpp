@@ -3,7 +3,6 @@
 #include "engine/assets/ComponentBindings.h"
 #include "engine/core/Scene.h"
 #include "game/model/LevelModel.h"
-#include "game/puzzle/GrabAndMove.h"
 
 namespace figura {
 
@@ -13,8 +12,7 @@ void TutorialChecker::Update() {
     const int n = LevelModel::Number();
     isWithinTutorialLevels = n >= 1 && n <= 3;
     LevelModel* level = LevelModel::Running();
-    const GrabAndMove* drag = level ? level->Drag() : nullptr;
-    const bool dragging = drag && drag->isDragging;
+    const bool dragging = level && level->IsDragging();
     if (isWithinTutorialLevels && hasClicked && dragging) {
         dragTime += GetScene().clock.DeltaTime();
         if (dragTime < DRAG_SECONDS) return;

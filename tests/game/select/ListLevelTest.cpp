@@ -16,8 +16,10 @@
 #include "game/flow/LosePopup.h"
 #include "game/flow/UIController.h"
 #include "game/model/SectionSettings.h"
+#include "game/select/CrossAdsCellView.h"
 #include "game/select/LevelCellView.h"
 #include "game/select/LevelRowCellView.h"
+#include "game/services/CrossAdsEvent.h"
 #include "sdk/LocalAdStage.h"
 #include "sdk/LocalAnalytics.h"
 #include "sdk/ServiceHub.h"
@@ -130,6 +132,9 @@ TEST_F(LevelList, HasARowPerThreeLevelsAndAFooterAndHidesTheButtonsPastTheLast) 
     EXPECT_FALSE(row->rowCellViews[1].Get()->container.Get()->ActiveSelf());
     EXPECT_FALSE(row->rowCellViews[2].Get()->container.Get()->ActiveSelf());
     EXPECT_EQ(row->Owner().Name(), "Cell 69 to 71");
+    auto* footer = dynamic_cast<CrossAdsCellView*>(Scroller().ActiveView(24));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_NE(dynamic_cast<CrossAdsEvent*>(footer->crossAds.Get()), nullptr) << "the footer's panel place is bound";
 }
 
 TEST_F(LevelList, EachButtonShowsItsStateFromTheStore) {

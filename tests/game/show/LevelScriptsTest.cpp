@@ -268,7 +268,7 @@ TEST_F(LevelScripts, AWatcherRaisesItsEventInTheFrameItSeesItsCharacterPlacedAnd
     ASSERT_TRUE(watcher && watcher->charController);
     auto* desk = Child("Prop2_school-desk")->GetComponent<SpriteRenderer>();
     ASSERT_NE(desk, nullptr);
-    CharController& boy = *watcher->charController.Get();
+    auto& boy = dynamic_cast<CharController&>(*watcher->charController.Get());
     ASSERT_TRUE(player->PlaceCharacter(boy));
     EXPECT_FALSE(boy.isActive);
     EXPECT_FALSE(watcher->Enabled());
