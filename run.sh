@@ -15,7 +15,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache
     nlohmann-json3-dev libfmt-dev libcli11-dev libcurl4-openssl-dev libcpp-httplib-dev
     libcairo2-dev libpolyclipping-dev libtweeny-dev libdeflate-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-    libgtest-dev libgmock-dev libbenchmark-dev clang-format clang libclang-rt-14-dev
+    libgtest-dev libgmock-dev libbenchmark-dev clang-format clang libclang-rt-14-dev lld
     fonts-dejavu-core xvfb xauth desktop-file-utils appstream)
 
 install_missing() {
