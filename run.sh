@@ -179,8 +179,9 @@ test)
     stage build build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=ON -DFIGURA_BENCH=ON \
         -DFIGURA_TSAN=ON -DFIGURA_UNITY_BATCH=0
     stage test ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
-    # line tables only under the sanitizers
-    stage build-asan build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DFIGURA_SANITIZE=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=OFF \
+    # no debug info: a quarter of this build's time; reports still name each function of a stack, and a
+    # local build with -g1 adds the lines
+    stage build-asan build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g0" -DFIGURA_SANITIZE=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=OFF \
         -DFIGURA_UNITY_BATCH=0
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     stage test-asan ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 900
