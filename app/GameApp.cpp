@@ -8,7 +8,6 @@
 #include "engine/assets/Prefab.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
-#include "engine/core/Memory.h"
 #include "engine/core/SaveFile.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefsStore.h"
@@ -41,7 +40,6 @@ GameApp::~GameApp() {
 }
 
 bool GameApp::Boot() {
-    UseReturnableLargeBlocks(); // before the first picture is decoded
     std::error_code ec;
     std::filesystem::create_directories(options.saveDir, ec);
     if (ec) Log::Warn("cannot create the save folder {}: {}", options.saveDir.string(), ec.message());

@@ -6,11 +6,9 @@
 
 namespace figura::engine {
 
-void UseReturnableLargeBlocks() {
+void ReturnFreedMemory() {
 #if defined(__GLIBC__)
-    // a 256x256 picture and up, never the many small objects; a fixed threshold also stops glibc raising it
-    constexpr int LARGE_BLOCK_BYTES = 256 * 1024;
-    mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK_BYTES);
+    malloc_trim(0);
 #endif
 }
 
