@@ -15,7 +15,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache
     nlohmann-json3-dev libfmt-dev libcli11-dev libcurl4-openssl-dev libcpp-httplib-dev
     libcairo2-dev libpolyclipping-dev libtweeny-dev libdeflate-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-    libgtest-dev libgmock-dev libbenchmark-dev clang-format clang libclang-rt-14-dev
+    libgtest-dev libgmock-dev libbenchmark-dev clang-format clang libclang-rt-14-dev lld
     fonts-dejavu-core xvfb xauth desktop-file-utils appstream)
 
 install_missing() {
@@ -61,18 +61,6 @@ build() { # build <dir> [cmake args...]
     shift
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
     cmake --build "$dir" -j "$JOBS"
-}
-
-# Every target's sources as one batch, compiled for errors only: a file-local name used twice in a target
-# fails here, whatever batch boundaries the real build happens to have.
-batch_check() {
-    cmake -S . -B build-check -G Ninja -DFIGURA_UNITY_CHECK=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=ON >/dev/null
-    local objs=() o
-    for o in $(ninja -C build-check -t targets all | grep -o '^[^:]*/Unity/unity_[^:]*\.o'); do
-        # a target of one source cannot clash with itself
-        [ "$(grep -c '^#include' "build-check/${o%.o}")" -gt 1 ] && objs+=("$o")
-    done
-    ninja -C build-check -j "$JOBS" "${objs[@]}"
 }
 
 # Our sources (third-party and generated files are not in these folders).
@@ -126,7 +114,7 @@ fuzz_run() {
         cmake --build build -j "$JOBS" --target figura_data
     fi
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1" \
-        -DFIGURA_FUZZ=ON >/dev/null
+        -DFIGURA_FUZZ=ON "-DFIGURA_UNITY_BATCH=${FUZZ_UNITY_BATCH:-8}" >/dev/null
     cmake --build build-fuzz -j "$JOBS" --target figura_fuzzers
     if [ "$target" != all ]; then
         fuzz_one "$target" "${seconds:-600}"
@@ -183,18 +171,22 @@ promo)
 test)
     install_missing
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-    format_check
-    batch_check
-    # Release without debug info and line tables only under the sanitizers: the build is most of a CI run
     trap print_stage_times EXIT
+    stage format format_check
+    # One batch per target in every build: the fewest header parses, and a file-local name used twice in a
+    # target fails here whatever batch boundaries a developer's build has (the -O2 build covers every target).
     # FIGURA_TSAN: one small extra test (the ad service's cross-thread hand-over) under ThreadSanitizer
     stage build build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=ON -DFIGURA_BENCH=ON \
-        -DFIGURA_TSAN=ON
+        -DFIGURA_TSAN=ON -DFIGURA_UNITY_BATCH=0
     stage test ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
-    stage build-asan build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DFIGURA_SANITIZE=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=OFF
+    # no debug info: a quarter of this build's time; reports still name each function of a stack, and a
+    # local build with -g1 adds the lines
+    stage build-asan build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g0" -DFIGURA_SANITIZE=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=OFF \
+        -DFIGURA_UNITY_BATCH=0
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     stage test-asan ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 900
     # every fuzz target for a short while, on its seeds and the kept crash inputs
+    FUZZ_UNITY_BATCH=0
     stage fuzz fuzz_run all 10
     ;;
 package)

@@ -4,6 +4,7 @@
 #include "engine/assets/ComponentBindings.h"
 #include "engine/core/InstanceSlot.h"
 #include "engine/core/Log.h"
+#include "engine/core/Memory.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
@@ -134,6 +135,15 @@ void GameController::LoadResource(const std::string& path, int id) {
     WithBridge([&](Bridge& b) { b.SendEventLoadLevel(currentLevelID); });
     if (UIController* ui = UIController::instance)
         if (GameObject* hint = ui->hintObj.Get(); hint && !hint->ActiveSelf()) hint->SetActive(true);
+    StopRoutine(memoryReturn);
+    if (IsActiveAndEnabled()) memoryReturn = StartRoutine(ReturnMemoryAfterLevelChange());
+}
+
+engine::Routine GameController::ReturnMemoryAfterLevelChange() {
+    // the old level is freed at the end of this frame and its uploads at the renderer's next sweep (every
+    // 30 frames); the new level is still coming in, so the few milliseconds go unseen
+    for (int frame = 0; frame < 40; ++frame) co_await engine::NextFrame();
+    engine::ReturnFreedMemory();
 }
 
 void GameController::LoadLevel(int id) { LoadResource(std::string(LevelPath) + std::to_string(id), id); }

@@ -82,6 +82,9 @@ private:
     void LoadResource(const std::string& path, int id);
     /// The level list opened after the last level, with its playlist.
     void OpenLevelListAtTop();
+    /// Hands the old level's freed memory back once its objects and uploads are gone.
+    engine::Routine ReturnMemoryAfterLevelChange();
+    engine::RoutineHandle memoryReturn{};
 };
 
 } // namespace figura

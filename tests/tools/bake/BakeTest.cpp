@@ -61,25 +61,18 @@ void ForEachObject(GameObject& o, const std::function<void(GameObject&)>& f) {
     for (GameObject* c : o.Children()) ForEachObject(*c, f);
 }
 
+/// The build's own bake of the tree's content, made by the same baker with the same arguments (a build whose
+/// bake fails does not finish): baking it again here cost a whole bake per test.
 class BakedScene : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dataDir = new fs::path(FreshFolder("bake") / "data");
-        const BakeResult r = RunBaker(CONTENT, *dataDir);
-        ASSERT_EQ(r.exitCode, 0) << (r.errorLines.empty() ? "" : r.errorLines.front());
-    }
-    static void TearDownTestSuite() {
-        delete dataDir;
-        dataDir = nullptr;
-    }
-    static fs::path* dataDir;
+    void SetUp() override { ASSERT_TRUE(fs::exists(dataDir / ".bake-stamp")) << dataDir; }
+    inline static const fs::path dataDir = FIGURA_DATA_DIR;
 };
-fs::path* BakedScene::dataDir = nullptr;
 
 TEST_F(BakedScene, LoadsWithoutWarningsAndBindsEveryCall) {
     LogCapture log;
     GameFixture::Options o;
-    o.dataDir = *dataDir;
+    o.dataDir = dataDir;
     o.saveDir = ReturningPlayerSave();
     GameFixture game(o);
     game.Frames(3);
@@ -139,7 +132,7 @@ TEST_F(BakedScene, LoadsWithoutWarningsAndBindsEveryCall) {
 
 TEST_F(BakedScene, MenuButtonsDriveTheScreens) {
     GameFixture::Options o;
-    o.dataDir = *dataDir;
+    o.dataDir = dataDir;
     o.saveDir = ReturningPlayerSave();
     GameFixture game(o);
     game.Frames(2);
@@ -208,7 +201,7 @@ TEST_F(BakedScene, SoundsAreSixteenBitLoopsAreSampleExactAndSeamless) {
         const std::string name = clip["name"];
         SCOPED_TRACE(name);
         int rate = 0;
-        const auto pcm = ReadPcm(*dataDir / "Sounds" / (name + ".wav"), rate);
+        const auto pcm = ReadPcm(dataDir / "Sounds" / (name + ".wav"), rate);
         ASSERT_FALSE(pcm.empty());
         EXPECT_EQ(rate, 44100);
         int peak = 0;
