@@ -18,10 +18,11 @@ void SdlRenderer::TextureDeleter::operator()(SDL_Texture* t) const { SDL_Destroy
 
 namespace {
 
-// Pre-scaled sprite copies kept at most: three screens' worth (a busy level covers its screen about twice
-// over), and never less than this floor for small outputs.
+// Pre-scaled sprite copies kept at most: five screens' worth, and never less than this floor for small outputs.
+// The busiest level with its intro and bonus spot needs between three and four screens at full HD; below what
+// a level needs, every frame scales its sprites again.
 constexpr long MIN_SCALED_PIXELS = 4L * 1024 * 1024;
-constexpr long SCALED_SCREENS = 3;
+constexpr long SCALED_SCREENS = 5;
 constexpr size_t MAX_SCALED_ENTRIES = 4096;
 // upload scratch kept between uploads at most (bytes): a 512x512 picture
 constexpr size_t MAX_KEPT_SCRATCH = 1024 * 1024;
