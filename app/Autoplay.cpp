@@ -608,9 +608,8 @@ Autoplay::LevelResult Autoplay::PlayLevel(int level, Variant variant) {
 }
 
 LevelAction* Autoplay::BonusSpot() const {
-    const GameController* gc = GameController::instance;
-    const GameObject* root = gc ? gc->currentLevelObject.Get() : nullptr;
-    return root ? root->GetComponentInChildren<LevelAction>() : nullptr;
+    const Level* lv = CurrentLevel();
+    return lv ? lv->Owner().GetComponentInChildren<LevelAction>() : nullptr;
 }
 
 void Autoplay::EndShownAd(const char* action) { driver.Execute(Json{{"cmd", "ad"}, {"action", action}}); }
@@ -644,8 +643,8 @@ bool Autoplay::TapBonusSpot() {
     EndShownAd("none");
     if (!watched) return false;
     return WaitUntil(
-               [] {
-                   const Level* l = GameController::instance ? GameController::instance->CurrentLevel() : nullptr;
+               [&] {
+                   const Level* l = CurrentLevel();
                    return l && l->levelType == LevelType::AdsLevel;
                },
                SPOT_AD_SECONDS, "the advertisement variant to load") &&

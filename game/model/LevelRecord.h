@@ -15,6 +15,12 @@ public:
     static bool SetLaunched(int32_t level);
     [[nodiscard]] static bool UnlockedByAds(int32_t level);
     static bool SetUnlockedByAds(int32_t level);
+    /// The special spot was paid for: its key holds any value but the absent marker.
+    [[nodiscard]] static bool SpotPaid(int32_t level);
+    static bool SetSpotPaid(int32_t level);
+    /// The advertisement variant was started before: its key exists.
+    [[nodiscard]] static bool Visited(int32_t level);
+    static bool SetVisited(int32_t level);
 };
 
 } // namespace figura

@@ -2,8 +2,7 @@
 
 #include "engine/assets/ComponentBindings.h"
 #include "game/model/LevelModel.h"
-#include "game/model/PrefKeys.h"
-#include "game/model/PrefsX.h"
+#include "game/model/LevelRecord.h"
 
 namespace figura {
 
@@ -14,7 +13,7 @@ void IntroSkipButton::Start() {
     if (!button) return;
     const int level = LevelModel::Number();
     // the launch record of this run is written after the start-up pass, so this reads the earlier runs
-    button->SetActive(PrefsX::GetInt(PrefKeys::LevelLaunched(level), 0) == 1);
+    button->SetActive(LevelRecord::Launched(level));
 }
 
 void IntroSkipButton::HideSkipButton() {

@@ -13,7 +13,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "game/model/LevelModel.h"
-#include "game/model/PrefKeys.h"
+#include "game/model/LevelRecord.h"
 #include "game/model/PrefsX.h"
 #include "game/model/ServiceRequests.h"
 #include "game/show/SoundManager.h"
@@ -24,11 +24,7 @@ using namespace engine;
 
 LevelAction::LevelAction() : gameController(LevelModel::Controller()) {}
 
-std::string LevelAction::ButtonClickedKey(int levelId) { return PrefKeys::LevelButtonClicked(levelId); }
-
-bool LevelAction::CheckIfPrefExists(int levelId) {
-    return PrefsX::HasStore() && PrefsX::GetInt(ButtonClickedKey(levelId), -1) != -1;
-}
+bool LevelAction::CheckIfPrefExists(int levelId) { return PrefsX::HasStore() && LevelRecord::SpotPaid(levelId); }
 
 void LevelAction::Start() {
     spriteRenderer = GetComponent<SpriteRenderer>();
@@ -81,7 +77,7 @@ void LevelAction::OnClickLevelEvent() {
 }
 
 void LevelAction::Unlock() {
-    PrefsX::SetInt(ButtonClickedKey(levelNumber), 1);
+    LevelRecord::SetSpotPaid(levelNumber);
     PrefsX::Flush();
     spotEvent.Invoke();
     OnLevelButtonClick();

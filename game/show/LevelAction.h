@@ -4,8 +4,6 @@
 #include "engine/core/Component.h"
 #include "engine/tween/TweenHandle.h"
 
-#include <string>
-
 namespace figura {
 
 namespace engine {
@@ -41,7 +39,6 @@ public:
     void StartRotatingAnimation();
 
     /// "Level_<n>_ButtonClicked"
-    [[nodiscard]] static std::string ButtonClickedKey(int levelId);
     /// The spot of that level was paid for.
     [[nodiscard]] static bool CheckIfPrefExists(int levelId);
 

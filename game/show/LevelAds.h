@@ -2,8 +2,6 @@
 
 #include "engine/core/Component.h"
 
-#include <string>
-
 namespace figura {
 
 /// On an advertisement variant: records the first visit of each one.
@@ -11,9 +9,6 @@ class LevelAds final : public engine::Component {
 public:
     void Start() override { RegisterLevelVisit(); }
     void RegisterLevelVisit();
-
-    /// "LevelVisited_<n>"
-    [[nodiscard]] static std::string VisitedKey(int levelId);
 };
 
 } // namespace figura

@@ -5,8 +5,7 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Image.h"
 #include "game/model/LevelModel.h"
-#include "game/model/PrefKeys.h"
-#include "game/model/PrefsX.h"
+#include "game/model/LevelRecord.h"
 #include "game/show/SoundManager.h"
 
 namespace figura {
@@ -42,7 +41,7 @@ void StorySkip::ActivateStorySkipEvent() {
     tweens->Fade(*fade, 1.0f, ShortFadeDuration).SetEase(Ease::Linear).OnComplete(behindTheFade);
 }
 
-bool StorySkip::CheckIfLevelVisited(int32_t levelId) { return PrefsX::HasKey(PrefKeys::LevelVisited(levelId)); }
+bool StorySkip::CheckIfLevelVisited(int32_t levelId) { return LevelRecord::Visited(levelId); }
 
 void StorySkip::RegisterBindings(ComponentBindings<StorySkip>& b) {
     b.Field<&StorySkip::OnWithoutIntro>("OnWithoutIntro")
