@@ -20,6 +20,7 @@ HeadlessBackend::HeadlessBackend(int width, int height) {
     if (!r)
         Log::Error("cannot make the headless {}x{} renderer: {}; nothing will be drawn", width, height, SDL_GetError());
     renderer = std::make_unique<SdlRenderer>(r);
+    renderer->SetSoftwareTarget(surface.get());
 }
 
 HeadlessBackend::~HeadlessBackend() { renderer.reset(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/render/IRenderBackend.h"
+#include "engine/render/SpanFiller.h"
 
 #include <filesystem>
 #include <list>
@@ -10,6 +11,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 
@@ -29,6 +31,9 @@ public:
     void Clear(Color color);
     bool DrawTriangles(const Texture* texture, std::span<const ScreenVertex> vertices, std::span<const int> indices);
     bool ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size);
+    /// The software renderer's own target (ARGB8888, not locked; may be null): rotated textured triangles
+    /// are then filled straight into it. The surface must outlive this renderer.
+    void SetSoftwareTarget(SDL_Surface* surface);
     /// Ends a frame: textures unused for a while are released.
     void EndFrame();
 
@@ -70,6 +75,7 @@ private:
     SDL_Texture* UploadTinted(const Texture& texture);
     SDL_Texture* MakeTexture(const Texture& t);
     bool Fill(SDL_Texture* target, const Texture& t);
+    [[nodiscard]] bool CanFillDirectly(const Texture& texture) const;
 
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
     std::unordered_map<uint64_t, Entry> textures;                // looked up only, never iterated into output
@@ -82,6 +88,8 @@ private:
     std::vector<uint8_t> uploadScratch;
     long frame = 0;
     bool drawErrorLogged = false;
+    SpanTarget directTarget;
+    bool sdlQueued = false; // SDL holds commands not yet run into the target
 };
 
 /// Writes RGBA8 rows to a PNG. False with one log line.
