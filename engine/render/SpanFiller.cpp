@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Coverage is exact integer arithmetic: corners cut to whole pixels (toward zero), then in doubled coordinates
 // (corners at even values, pixel centres at odd ones) each edge function is linear in x, so every row's
 // span comes out of three divisions. A centre exactly on an edge belongs to the triangle that has that edge
@@ -84,6 +88,64 @@ struct Span {
 
 // One row: Tint says the texel is multiplied by the colour (r, g, b, a) first; Clamp keeps each texel
 // inside the picture (only rows whose ends fall outside need it).
+template <bool Clamp> inline uint32_t Texel(const Span& s, int64_t u, int64_t v, const uint8_t* rgba, int64_t texWidth) {
+    int64_t tu, tv;
+    if constexpr (Clamp) {
+        tu = std::clamp<int64_t>(u, 0, s.uMax) >> 16;
+        tv = std::clamp<int64_t>(v, 0, s.vMax) >> 16;
+    } else {
+        tu = u >> 16;
+        tv = v >> 16;
+    }
+    uint32_t w;
+    std::memcpy(&w, rgba + (tv * texWidth + tu) * 4, 4);
+    return w;
+}
+
+// The blend below, one pixel at a time: texel (RGBA in memory) times the colour, then
+// source * a / 255 + destination * (255 - a) / 255 per channel, and a + destination alpha * (255 - a) / 255.
+template <bool Tint>
+inline void BlendOne(uint32_t* out, uint32_t w, uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma) {
+    uint32_t al = w >> 24;
+    if constexpr (Tint) {
+        const uint32_t r = Div255((w & 0xFFu) * mr), g = Div255((w >> 8 & 0xFFu) * mg),
+                       b = Div255((w >> 16 & 0xFFu) * mb);
+        al = Div255(al * ma);
+        w = al << 24 | b << 16 | g << 8 | r;
+    }
+    if (al == 0) return;
+    const uint32_t src = ToArgb(w);
+    if (al == 255) {
+        *out = src;
+        return;
+    }
+    const uint32_t d = *out, keep = 255u - al;
+    const uint32_t rb = Div255Lanes((src & 0x00FF00FFu) * al) + Div255Lanes((d & 0x00FF00FFu) * keep);
+    const uint32_t g = Div255((src >> 8 & 0xFFu) * al) + Div255((d >> 8 & 0xFFu) * keep);
+    const uint32_t a = al + Div255((d >> 24) * keep);
+    *out = a << 24 | g << 8 | rb;
+}
+
+#if defined(__SSE2__)
+// floor(x / 255) in each 16-bit lane, x at most 255 * 255
+inline __m128i Div255x8(__m128i x) {
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels in 16-bit lanes (B, G, R, A each): the same arithmetic as BlendOne, with no branches (a = 0
+// leaves the destination, a = 255 gives the source).
+inline __m128i BlendTwo(__m128i texel, __m128i dst, __m128i mod, __m128i alphaOnly) {
+    const __m128i k255 = _mm_set1_epi16(255);
+    const __m128i t = Div255x8(_mm_mullo_epi16(texel, mod));
+    // each pixel's alpha in all four of its lanes
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    // the alpha lane takes a whole: 255 * a / 255 = a
+    const __m128i s = _mm_or_si128(_mm_andnot_si128(alphaOnly, t), _mm_and_si128(alphaOnly, k255));
+    return _mm_add_epi16(Div255x8(_mm_mullo_epi16(s, a)), Div255x8(_mm_mullo_epi16(dst, _mm_sub_epi16(k255, a))));
+}
+#endif
+
 template <bool Tint, bool Clamp>
 void FillSpan(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr, uint32_t mg, uint32_t mb,
               uint32_t ma) {
@@ -91,37 +153,42 @@ void FillSpan(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr,
     uint32_t* const end = out + s.count;
     int64_t u = s.u, v = s.v;
     const int64_t du = s.du, dv = s.dv;
-    for (; out != end; ++out, u += du, v += dv) {
-        int64_t tu, tv;
-        if constexpr (Clamp) {
-            tu = std::clamp<int64_t>(u, 0, s.uMax) >> 16;
-            tv = std::clamp<int64_t>(v, 0, s.vMax) >> 16;
-        } else {
-            tu = u >> 16;
-            tv = v >> 16;
+#if defined(__SSE2__)
+    // four pixels a step: texels fetched one by one, blended together
+    const __m128i zero = _mm_setzero_si128();
+    // lanes in destination order (B, G, R, A) for two pixels
+    const __m128i mod = _mm_setr_epi16(static_cast<short>(mb), static_cast<short>(mg), static_cast<short>(mr),
+                                       static_cast<short>(ma), static_cast<short>(mb), static_cast<short>(mg),
+                                       static_cast<short>(mr), static_cast<short>(ma));
+    const __m128i alphaOnly = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    for (; end - out >= 4; out += 4) {
+        __m128i lane[4];
+        for (__m128i& t : lane) {
+            t = _mm_cvtsi32_si128(static_cast<int>(ToArgb(Texel<Clamp>(s, u, v, rgba, texWidth))));
+            u += du;
+            v += dv;
         }
-        uint32_t w;
-        std::memcpy(&w, rgba + (tv * texWidth + tu) * 4, 4);
-        uint32_t al = w >> 24;
-        if constexpr (Tint) {
-            const uint32_t r = Div255((w & 0xFFu) * mr), g = Div255((w >> 8 & 0xFFu) * mg),
-                           b = Div255((w >> 16 & 0xFFu) * mb);
-            al = Div255(al * ma);
-            w = al << 24 | b << 16 | g << 8 | r;
+        // assembled in registers: four scalar stores read back as one vector would stall
+        const __m128i texels =
+            _mm_unpacklo_epi64(_mm_unpacklo_epi32(lane[0], lane[1]), _mm_unpacklo_epi32(lane[2], lane[3]));
+        const __m128i alpha = _mm_srli_epi32(texels, 24);
+        if (!Tint) {
+            // nothing to see, or nothing to blend: skip the arithmetic
+            const __m128i opaque = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+            const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+            if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+            if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), texels);
+                continue;
+            }
         }
-        if (al == 0) continue;
-        const uint32_t src = ToArgb(w);
-        if (al == 255) {
-            *out = src;
-            continue;
-        }
-        // as the software renderer blends: source * a / 255 + destination * (255 - a) / 255, per channel
-        const uint32_t d = *out, keep = 255u - al;
-        const uint32_t rb = Div255Lanes((src & 0x00FF00FFu) * al) + Div255Lanes((d & 0x00FF00FFu) * keep);
-        const uint32_t g = Div255((src >> 8 & 0xFFu) * al) + Div255((d >> 8 & 0xFFu) * keep);
-        const uint32_t a = al + Div255((d >> 24) * keep);
-        *out = a << 24 | g << 8 | rb;
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+        const __m128i lo = BlendTwo(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi8(dst, zero), mod, alphaOnly);
+        const __m128i hi = BlendTwo(_mm_unpackhi_epi8(texels, zero), _mm_unpackhi_epi8(dst, zero), mod, alphaOnly);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
     }
+#endif
+    for (; out != end; ++out, u += du, v += dv) BlendOne<Tint>(out, Texel<Clamp>(s, u, v, rgba, texWidth), mr, mg, mb, ma);
 }
 
 template <bool Tint>
