@@ -116,7 +116,64 @@ SDL_Texture* SdlRenderer::UploadTinted(const Texture& t) {
 // The software renderer scales a blended copy into a scratch surface and blits that, every frame; doing the
 // same scaling once and keeping the result gives the same pixels. A size is kept from its second use on, so
 // sprites that change size every frame (tweens) do not churn the cache.
-SDL_Texture* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key) {
+namespace {
+
+// Splits RGBA pixels into bands of rows and, across each band, into runs of columns that are all opaque,
+// all transparent, or mixed. Short runs join the blended ones (blending an opaque or a transparent pixel
+// gives what copying or skipping it would), and a band laid out like the one above extends it.
+template <class Piece>
+void SplitByAlpha(const uint8_t* px, int pitch, int w, int h, std::vector<Piece>& out) {
+    constexpr int BAND = 16;
+    constexpr int MIN_RUN = 16;
+    enum Kind : uint8_t { CLEAR, OPAQUE, MIXED };
+    std::vector<uint8_t> allClear(static_cast<size_t>(w)), allOpaque(static_cast<size_t>(w));
+    struct Run {
+        int x, w;
+        Kind kind;
+        bool operator==(const Run&) const = default;
+    };
+    std::vector<Run> runs, above;
+    size_t aboveFirst = 0; // index in `out` of the pieces the band above made
+    out.clear();
+    for (int y0 = 0; y0 < h; y0 += BAND) {
+        const int bh = std::min(BAND, h - y0);
+        std::fill(allClear.begin(), allClear.end(), 1);
+        std::fill(allOpaque.begin(), allOpaque.end(), 1);
+        for (int y = y0; y < y0 + bh; ++y) {
+            const uint8_t* row = px + static_cast<ptrdiff_t>(y) * pitch;
+            for (int x = 0; x < w; ++x) {
+                const uint8_t a = row[x * 4 + 3];
+                allClear[static_cast<size_t>(x)] &= a == 0;
+                allOpaque[static_cast<size_t>(x)] &= a == 255;
+            }
+        }
+        runs.clear();
+        for (int x = 0; x < w; ++x) {
+            const Kind k = allClear[static_cast<size_t>(x)] ? CLEAR : allOpaque[static_cast<size_t>(x)] ? OPAQUE : MIXED;
+            if (!runs.empty() && runs.back().kind == k) ++runs.back().w;
+            else runs.push_back({x, 1, k});
+        }
+        // short runs blend with their neighbours, then neighbours of one kind join
+        std::vector<Run> merged;
+        for (Run r : runs) {
+            if (r.kind != MIXED && r.w < MIN_RUN && runs.size() > 1) r.kind = MIXED;
+            if (!merged.empty() && merged.back().kind == r.kind) merged.back().w += r.w;
+            else merged.push_back(r);
+        }
+        if (merged == above && y0 > 0) {
+            for (size_t i = aboveFirst; i < out.size(); ++i) out[i].h += bh;
+            continue;
+        }
+        aboveFirst = out.size();
+        for (const Run& r : merged)
+            if (r.kind != CLEAR) out.push_back({r.x, y0, r.w, bh, r.kind == OPAQUE});
+        above = std::move(merged);
+    }
+}
+
+} // namespace
+
+SDL_Texture* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key, const std::vector<Piece>*& pieces) {
     auto [it, fresh] = scaled.try_emplace(key);
     Scaled& s = it->second;
     s.lastUsed = frame;
@@ -135,6 +192,7 @@ SDL_Texture* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key) {
         s.version = t.Version();
         return nullptr;
     }
+    pieces = &s.pieces;
     if (s.texture) return s.texture.get();
     using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
     // linear scaling treats the four channels alike, so the RGBA pixels scale as the ARGB upload would
@@ -166,6 +224,7 @@ SDL_Texture* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key) {
     s.texture.reset(tex);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    SplitByAlpha(static_cast<const uint8_t*>(dst->pixels), dst->pitch, key.dstW, key.dstH, s.pieces);
     scaledScratch.resize(static_cast<size_t>(key.dstW) * key.dstH * 4);
     SDL_ConvertPixels(key.dstW, key.dstH, SDL_PIXELFORMAT_RGBA32, dst->pixels, dst->pitch, SDL_PIXELFORMAT_ARGB8888,
                       scaledScratch.data(), key.dstW * 4);
@@ -354,16 +413,25 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
             const SDL_Rect bounds{0, 0, texture->Width(), texture->Height()};
             SDL_Rect area;
             SDL_Texture* pre = nullptr;
+            const std::vector<Piece>* pieces = nullptr;
             if (canPreScale && !flip && whole.w > 0 && whole.h > 0 && SDL_IntersectRect(&src, &bounds, &area) &&
                 (area.w != whole.w || area.h != whole.h)) {
                 const uint32_t tint = uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a;
-                pre = ScaledCopy(*texture,
-                                 ScaledKey{texture->Id(), area.x, area.y, area.w, area.h, whole.w, whole.h, tint});
+                pre = ScaledCopy(
+                    *texture, ScaledKey{texture->Id(), area.x, area.y, area.w, area.h, whole.w, whole.h, tint}, pieces);
             }
             sdlQueued = true;
-            if (pre) {
-                const SDL_Rect all{0, 0, whole.w, whole.h};
-                if (SDL_RenderCopy(renderer.get(), pre, &all, &whole) < 0) fail();
+            if (pre && pieces) {
+                bool opaque = false;
+                for (const Piece& p : *pieces) {
+                    if (p.opaque != opaque) {
+                        SDL_SetTextureBlendMode(pre, p.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                        opaque = p.opaque;
+                    }
+                    const SDL_Rect from{p.x, p.y, p.w, p.h}, to{whole.x + p.x, whole.y + p.y, p.w, p.h};
+                    if (SDL_RenderCopy(renderer.get(), pre, &from, &to) < 0) fail();
+                }
+                if (opaque) SDL_SetTextureBlendMode(pre, SDL_BLENDMODE_BLEND);
                 i += 6;
                 runStart = i;
                 continue;

@@ -63,14 +63,22 @@ private:
     struct ScaledKeyHash {
         size_t operator()(const ScaledKey& k) const;
     };
+    /// A rectangle of a scaled copy drawn on its own: opaque ones are copied without blending, fully
+    /// transparent ones are left out, the rest blends. Same pixels, less blending.
+    struct Piece {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool opaque = false;
+    };
     struct Scaled {
         std::unique_ptr<SDL_Texture, TextureDeleter> texture; // null until the size is seen a second time
+        std::vector<Piece> pieces;
         uint64_t version = 0;
         long lastUsed = 0;
         std::list<ScaledKey>::iterator lru;
     };
     SDL_Texture* Upload(const Texture& texture);
-    SDL_Texture* ScaledCopy(const Texture& t, const ScaledKey& key);
+    /// The kept copy for `key` (null: draw it some other way this time), and how to draw it.
+    SDL_Texture* ScaledCopy(const Texture& t, const ScaledKey& key, const std::vector<Piece>*& pieces);
     void EvictScaled();
     SDL_Texture* UploadTinted(const Texture& texture);
     SDL_Texture* MakeTexture(const Texture& t);
