@@ -162,15 +162,18 @@ void FillSpan(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr,
                                        static_cast<short>(mr), static_cast<short>(ma));
     const __m128i alphaOnly = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     for (; end - out >= 4; out += 4) {
-        __m128i lane[4];
-        for (__m128i& t : lane) {
-            t = _mm_cvtsi32_si128(static_cast<int>(ToArgb(Texel<Clamp>(s, u, v, rgba, texWidth))));
-            u += du;
-            v += dv;
-        }
-        // assembled in registers: four scalar stores read back as one vector would stall
-        const __m128i texels =
-            _mm_unpacklo_epi64(_mm_unpacklo_epi32(lane[0], lane[1]), _mm_unpacklo_epi32(lane[2], lane[3]));
+        const uint32_t t0 = Texel<Clamp>(s, u, v, rgba, texWidth);
+        const uint32_t t1 = Texel<Clamp>(s, u + du, v + dv, rgba, texWidth);
+        const uint32_t t2 = Texel<Clamp>(s, u + 2 * du, v + 2 * dv, rgba, texWidth);
+        const uint32_t t3 = Texel<Clamp>(s, u + 3 * du, v + 3 * dv, rgba, texWidth);
+        u += 4 * du;
+        v += 4 * dv;
+        // RGBA to ARGB: red and blue change places
+        const __m128i raw = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2),
+                                           static_cast<int>(t3));
+        const __m128i ga = _mm_and_si128(raw, _mm_set1_epi32(static_cast<int>(0xFF00FF00u)));
+        const __m128i rb = _mm_and_si128(raw, _mm_set1_epi32(0x00FF00FF));
+        const __m128i texels = _mm_or_si128(ga, _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16)));
         const __m128i alpha = _mm_srli_epi32(texels, 24);
         if (!Tint) {
             // nothing to see, or nothing to blend: skip the arithmetic
