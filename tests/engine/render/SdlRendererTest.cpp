@@ -71,6 +71,25 @@ TEST(SdlRenderer, ScaledCopiesDrawnAgainMatchTheFirstDraw) {
     EXPECT_LE(WorstDifference(Draw(*tex, tinted, 1), Draw(*tex, tinted, 3)), 2);
 }
 
+TEST(SdlRenderer, ScaledCopiesWithOpaqueAndClearPatchesMatchTheFirstDraw) {
+    // kept copies draw their opaque parts without blending and skip their clear parts: the same picture
+    std::vector<uint8_t> px(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* p = px.data() + (y * 64 + x) * 4;
+            p[0] = static_cast<uint8_t>(x * 4);
+            p[1] = static_cast<uint8_t>(y * 4);
+            p[2] = 200;
+            p[3] = y >= 48 || (x >= 24 && x < 40) ? 0 : x < 24 ? 255 : static_cast<uint8_t>(90 + x);
+        }
+    auto tex = Texture::FromPixels(64, 64, px, "patches");
+    ASSERT_TRUE(tex);
+    const std::vector<Quad> quads{{2.2f, 1.5f, 115.0f, 76.0f, 255, 255, 255, 255},
+                                  {60.5f, 30.1f, 40.0f, 30.0f, 255, 255, 255, 255},
+                                  {5.0f, 40.0f, 70.0f, 39.0f, 255, 255, 255, 255}};
+    EXPECT_EQ(WorstDifference(Draw(*tex, quads, 1), Draw(*tex, quads, 3)), 0);
+}
+
 TEST(SdlRenderer, ScaledCopiesFollowNewPixels) {
     auto tex = Gradient();
     ASSERT_TRUE(tex);
@@ -96,6 +115,29 @@ TEST(SdlRenderer, ScaledCopiesFollowNewPixels) {
             EXPECT_LT(centre[0] + centre[1] + centre[2], 3 * 255) << f;
         }
     }
+}
+
+TEST(SdlRenderer, AxisAlignedQuadsInAnyCornerOrderDrawAsTheSpriteOrderDoes) {
+    // a skeleton part emits its corners 0 1 2 2 3 0; meshes may start at any corner or wind the other way
+    auto tex = Gradient();
+    ASSERT_TRUE(tex);
+    const std::array<ScreenVertex, 4> v{ScreenVertex{10.3f, 6.7f, 255, 255, 255, 255, 0.0f, 0.0f},
+                                        ScreenVertex{81.6f, 6.7f, 255, 255, 255, 255, 1.0f, 0.0f},
+                                        ScreenVertex{81.6f, 70.2f, 255, 255, 255, 255, 1.0f, 1.0f},
+                                        ScreenVertex{10.3f, 70.2f, 255, 255, 255, 255, 0.0f, 1.0f}};
+    auto draw = [&](const std::array<int, 6>& idx) {
+        HeadlessBackend backend(96, 80);
+        backend.Clear({0.3f, 0.3f, 0.3f, 1.0f});
+        EXPECT_TRUE(backend.DrawTriangles(tex.get(), v, idx));
+        std::vector<uint8_t> px;
+        PixelSize size;
+        EXPECT_TRUE(backend.ReadPixels(px, size));
+        return px;
+    };
+    const auto sprite = draw({0, 1, 2, 0, 2, 3});
+    const std::array<std::array<int, 6>, 4> orders{{{0, 1, 2, 2, 3, 0}, {1, 2, 3, 3, 0, 1}, {0, 3, 2, 2, 1, 0},
+                                                    {2, 0, 1, 3, 0, 2}}};
+    for (const auto& order : orders) EXPECT_EQ(WorstDifference(sprite, draw(order)), 0) << order[0] << order[1];
 }
 
 } // namespace
