@@ -161,6 +161,7 @@ void FillSpan(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr,
                                        static_cast<short>(ma), static_cast<short>(mb), static_cast<short>(mg),
                                        static_cast<short>(mr), static_cast<short>(ma));
     const __m128i alphaOnly = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const bool fullAlpha = ma == 255; // an opaque texel stays opaque
     for (; end - out >= 4; out += 4) {
         const uint32_t t0 = Texel<Clamp>(s, u, v, rgba, texWidth);
         const uint32_t t1 = Texel<Clamp>(s, u + du, v + dv, rgba, texWidth);
@@ -174,16 +175,18 @@ void FillSpan(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr,
         const __m128i ga = _mm_and_si128(raw, _mm_set1_epi32(static_cast<int>(0xFF00FF00u)));
         const __m128i rb = _mm_and_si128(raw, _mm_set1_epi32(0x00FF00FF));
         const __m128i texels = _mm_or_si128(ga, _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16)));
+        // nothing to see, or nothing to blend: skip the arithmetic
         const __m128i alpha = _mm_srli_epi32(texels, 24);
-        if (!Tint) {
-            // nothing to see, or nothing to blend: skip the arithmetic
-            const __m128i opaque = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
-            const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
-            if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
-            if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+        if (fullAlpha && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+            if (Tint) {
+                const __m128i lo = Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), mod));
+                const __m128i hi = Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), mod));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+            } else {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), texels);
-                continue;
             }
+            continue;
         }
         const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
         const __m128i lo = BlendTwo(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi8(dst, zero), mod, alphaOnly);
