@@ -393,6 +393,11 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
     float scaleX = 1.0f, scaleY = 1.0f;
     if (canCopy && softwareScaling) SDL_RenderGetScale(renderer.get(), &scaleX, &scaleY);
     const bool canPreScale = canCopy && softwareScaling && !texture->nearestFilter && scaleX == 1.0f && scaleY == 1.0f;
+    // beyond the output in drawing coordinates: nothing of it shows (a render scale could show more)
+    PixelSize output = OutputSize();
+    float sx = 1.0f, sy = 1.0f;
+    SDL_RenderGetScale(renderer.get(), &sx, &sy);
+    if (sx != 1.0f || sy != 1.0f) output = {1 << 30, 1 << 30};
     size_t i = 0;
     while (i + 3 <= indices.size()) {
         SDL_FRect dst;
@@ -410,6 +415,13 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
             // the software renderer truncates the destination to whole pixels
             const SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
                                  static_cast<int>(dst.h)};
+            // panels parked off screen draw nothing: no scaled copy is made or kept for them
+            if (whole.x >= output.width || whole.y >= output.height || dst.x + dst.w <= 0.0f ||
+                dst.y + dst.h <= 0.0f) {
+                i += 6;
+                runStart = i;
+                continue;
+            }
             const SDL_Rect bounds{0, 0, texture->Width(), texture->Height()};
             SDL_Rect area;
             SDL_Texture* pre = nullptr;
