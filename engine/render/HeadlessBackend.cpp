@@ -33,6 +33,7 @@ bool HeadlessBackend::DrawTriangles(const Texture* texture, std::span<const Scre
 }
 void HeadlessBackend::Present() {
     // the software renderer queues commands; this runs them into the surface
+    renderer->Flush();
     if (renderer->Get()) SDL_RenderPresent(renderer->Get());
     renderer->EndFrame();
 }

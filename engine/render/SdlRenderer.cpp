@@ -59,9 +59,26 @@ PixelSize SdlRenderer::OutputSize() const {
 void SdlRenderer::Clear(Color c) {
     if (!renderer) return;
     auto byte = [](float v) { return static_cast<Uint8>(v <= 0.0f ? 0 : v >= 1.0f ? 255 : v * 255.0f + 0.5f); };
-    SDL_SetRenderDrawColor(renderer.get(), byte(c.r), byte(c.g), byte(c.b), 255);
+    clearColour = {byte(c.r), byte(c.g), byte(c.b)};
+    clearPending = true;
+    // on our own target the clear waits for the first drawing: an opaque picture over the whole frame
+    // makes it unneeded
+    if (!directTarget.pixels) ApplyClear();
+}
+
+void SdlRenderer::ApplyClear() {
+    if (!clearPending) return;
+    clearPending = false;
+    SDL_SetRenderDrawColor(renderer.get(), clearColour[0], clearColour[1], clearColour[2], 255);
     SDL_RenderClear(renderer.get());
     sdlQueued = true;
+}
+
+void SdlRenderer::Flush() {
+    if (!renderer) return;
+    ApplyClear();
+    SDL_RenderFlush(renderer.get());
+    sdlQueued = false;
 }
 
 SDL_Texture* SdlRenderer::MakeTexture(const Texture& t) {
@@ -356,6 +373,7 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
             SDL_SetTextureColorMod(tex, 255, 255, 255);
             SDL_SetTextureAlphaMod(tex, 255);
         }
+        ApplyClear();
         sdlQueued = true;
         if (SDL_RenderGeometry(renderer.get(), tex, vertexScratch.data(), static_cast<int>(vertices.size()),
                                indices.data() + from, static_cast<int>(end - from)) < 0)
@@ -376,6 +394,7 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
                                    a.g == c.g && a.b == c.b && a.a == c.a;
             if (!oneColour) continue;
             drawWithSdl(sdlFrom, t);
+            ApplyClear();
             if (sdlQueued) {
                 SDL_RenderFlush(renderer.get());
                 sdlQueued = false;
@@ -432,6 +451,13 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
                 pre = ScaledCopy(
                     *texture, ScaledKey{texture->Id(), area.x, area.y, area.w, area.h, whole.w, whole.h, tint}, pieces);
             }
+            if (pre && pieces && clearPending && !pieces->empty()) {
+                const Piece& p = pieces->front();
+                if (p.opaque && whole.x + p.x <= 0 && whole.y + p.y <= 0 && whole.x + p.x + p.w >= output.width &&
+                    whole.y + p.y + p.h >= output.height)
+                    clearPending = false; // every pixel is about to be copied over
+            }
+            ApplyClear();
             sdlQueued = true;
             if (pre && pieces) {
                 bool opaque = false;
@@ -471,6 +497,7 @@ bool SdlRenderer::ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size) {
         Log::Error("cannot read the frame: no output");
         return false;
     }
+    ApplyClear();
     rgba.resize(static_cast<size_t>(size.width) * size.height * 4);
     if (SDL_RenderReadPixels(renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), size.width * 4) != 0) {
         Log::Error("cannot read the frame: {}", SDL_GetError());

@@ -3,6 +3,7 @@
 #include "engine/render/IRenderBackend.h"
 #include "engine/render/SpanFiller.h"
 
+#include <array>
 #include <filesystem>
 #include <list>
 #include <memory>
@@ -34,6 +35,8 @@ public:
     /// The software renderer's own target (ARGB8888, not locked; may be null): rotated textured triangles
     /// are then filled straight into it. The surface must outlive this renderer.
     void SetSoftwareTarget(SDL_Surface* surface);
+    /// Runs everything drawn so far into the target (before presenting it).
+    void Flush();
     /// Ends a frame: textures unused for a while are released.
     void EndFrame();
 
@@ -84,6 +87,7 @@ private:
     SDL_Texture* MakeTexture(const Texture& t);
     bool Fill(SDL_Texture* target, const Texture& t);
     [[nodiscard]] bool CanFillDirectly(const Texture& texture) const;
+    void ApplyClear();
 
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
     std::unordered_map<uint64_t, Entry> textures;                // looked up only, never iterated into output
@@ -98,6 +102,8 @@ private:
     bool drawErrorLogged = false;
     SpanTarget directTarget;
     bool sdlQueued = false; // SDL holds commands not yet run into the target
+    bool clearPending = false;
+    std::array<uint8_t, 3> clearColour{};
 };
 
 /// Writes RGBA8 rows to a PNG. False with one log line.

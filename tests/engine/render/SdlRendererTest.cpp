@@ -90,6 +90,42 @@ TEST(SdlRenderer, ScaledCopiesWithOpaqueAndClearPatchesMatchTheFirstDraw) {
     EXPECT_EQ(WorstDifference(Draw(*tex, quads, 1), Draw(*tex, quads, 3)), 0);
 }
 
+TEST(SdlRenderer, AnOpaquePictureOverTheWholeFrameStandsInForTheClear) {
+    // a backdrop over the whole frame leaves nothing of the clear; a smaller one the next frame does
+    std::vector<uint8_t> px(32 * 32 * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = static_cast<uint8_t>(i / 4 % 32 * 8);
+        px[i + 1] = 90;
+        px[i + 2] = 200;
+        px[i + 3] = 255;
+    }
+    auto tex = Texture::FromPixels(32, 32, px, "backdrop");
+    ASSERT_TRUE(tex);
+    HeadlessBackend backend(40, 30);
+    auto frame = [&](float w, float h) {
+        const std::array<ScreenVertex, 4> v{
+            ScreenVertex{-3.5f, -2.0f, 255, 255, 255, 255, 0, 0}, ScreenVertex{w, -2.0f, 255, 255, 255, 255, 1, 0},
+            ScreenVertex{w, h, 255, 255, 255, 255, 1, 1}, ScreenVertex{-3.5f, h, 255, 255, 255, 255, 0, 1}};
+        const std::array<int, 6> idx{0, 1, 2, 0, 2, 3};
+        backend.Clear({1.0f, 0.0f, 0.0f, 1.0f});
+        EXPECT_TRUE(backend.DrawTriangles(tex.get(), v, idx));
+        std::vector<uint8_t> out;
+        PixelSize size;
+        EXPECT_TRUE(backend.ReadPixels(out, size));
+        backend.Present();
+        return out;
+    };
+    const auto first = frame(45.0f, 33.0f);
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(WorstDifference(first, frame(45.0f, 33.0f)), 0) << n;
+        // both sizes drawn from kept copies after the first rounds
+        const auto smaller = frame(20.0f, 33.0f);
+        const uint8_t* right = smaller.data() + (10 * 40 + 35) * 4;
+        EXPECT_EQ((std::array<int, 4>{right[0], right[1], right[2], right[3]}), (std::array<int, 4>{255, 0, 0, 255}))
+            << n;
+    }
+}
+
 TEST(SdlRenderer, ScaledCopiesFollowNewPixels) {
     auto tex = Gradient();
     ASSERT_TRUE(tex);
