@@ -15,17 +15,22 @@ struct Quad {
     uint8_t r, g, b, a;
 };
 
-std::shared_ptr<Texture> Gradient() {
+// 64 x 64 texels, red across and green down; `alpha(x, y)` gives each texel's alpha
+template <class Alpha> std::shared_ptr<Texture> Pattern(uint8_t blue, Alpha alpha, const char* name) {
     std::vector<uint8_t> px(64 * 64 * 4);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             uint8_t* p = px.data() + (y * 64 + x) * 4;
             p[0] = static_cast<uint8_t>(x * 4);
             p[1] = static_cast<uint8_t>(y * 4);
-            p[2] = 90;
-            p[3] = (x + y) % 16 < 3 ? 0 : 255;
+            p[2] = blue;
+            p[3] = static_cast<uint8_t>(alpha(x, y));
         }
-    return Texture::FromPixels(64, 64, px, "gradient"); // smooth filtering: drawn scaled
+    return Texture::FromPixels(64, 64, px, name); // smooth filtering: drawn scaled
+}
+
+std::shared_ptr<Texture> Gradient() {
+    return Pattern(90, [](int x, int y) { return (x + y) % 16 < 3 ? 0 : 255; }, "gradient");
 }
 
 // Draws the quads (each the texture's left half) `times` times over a grey clear and reads the result.
@@ -73,16 +78,8 @@ TEST(SdlRenderer, ScaledCopiesDrawnAgainMatchTheFirstDraw) {
 
 TEST(SdlRenderer, ScaledCopiesWithOpaqueAndClearPatchesMatchTheFirstDraw) {
     // kept copies draw their opaque parts without blending and skip their clear parts: the same picture
-    std::vector<uint8_t> px(64 * 64 * 4);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            uint8_t* p = px.data() + (y * 64 + x) * 4;
-            p[0] = static_cast<uint8_t>(x * 4);
-            p[1] = static_cast<uint8_t>(y * 4);
-            p[2] = 200;
-            p[3] = y >= 48 || (x >= 24 && x < 40) ? 0 : x < 24 ? 255 : static_cast<uint8_t>(90 + x);
-        }
-    auto tex = Texture::FromPixels(64, 64, px, "patches");
+    auto tex = Pattern(
+        200, [](int x, int y) { return y >= 48 || (x >= 24 && x < 40) ? 0 : x < 24 ? 255 : 90 + x; }, "patches");
     ASSERT_TRUE(tex);
     const std::vector<Quad> quads{{2.2f, 1.5f, 115.0f, 76.0f, 255, 255, 255, 255},
                                   {60.5f, 30.1f, 40.0f, 30.0f, 255, 255, 255, 255},
