@@ -138,8 +138,7 @@ namespace {
 // Splits RGBA pixels into bands of rows and, across each band, into runs of columns that are all opaque,
 // all transparent, or mixed. Short runs join the blended ones (blending an opaque or a transparent pixel
 // gives what copying or skipping it would), and a band laid out like the one above extends it.
-template <class Piece>
-void SplitByAlpha(const uint8_t* px, int pitch, int w, int h, std::vector<Piece>& out) {
+template <class Piece> void SplitByAlpha(const uint8_t* px, int pitch, int w, int h, std::vector<Piece>& out) {
     constexpr int BAND = 16;
     constexpr int MIN_RUN = 16;
     enum Kind : uint8_t { CLEAR, OPAQUE, MIXED };
@@ -166,7 +165,9 @@ void SplitByAlpha(const uint8_t* px, int pitch, int w, int h, std::vector<Piece>
         }
         runs.clear();
         for (int x = 0; x < w; ++x) {
-            const Kind k = allClear[static_cast<size_t>(x)] ? CLEAR : allOpaque[static_cast<size_t>(x)] ? OPAQUE : MIXED;
+            const Kind k = allClear[static_cast<size_t>(x)]    ? CLEAR
+                           : allOpaque[static_cast<size_t>(x)] ? OPAQUE
+                                                               : MIXED;
             if (!runs.empty() && runs.back().kind == k) ++runs.back().w;
             else runs.push_back({x, 1, k});
         }
@@ -326,8 +327,7 @@ bool AsAxisQuad(std::span<const ScreenVertex> v, const int* idx, SDL_FRect& dst,
 
 void SdlRenderer::SetSoftwareTarget(SDL_Surface* surface) {
     directTarget = {};
-    if (!renderer || !surface || SDL_MUSTLOCK(surface) || surface->format->format != SDL_PIXELFORMAT_ARGB8888)
-        return;
+    if (!renderer || !surface || SDL_MUSTLOCK(surface) || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return;
     directTarget = {static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h};
 }
 
@@ -390,8 +390,8 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
             const ScreenVertex& a = vertices[static_cast<size_t>(indices[t])];
             const ScreenVertex& b = vertices[static_cast<size_t>(indices[t + 1])];
             const ScreenVertex& c = vertices[static_cast<size_t>(indices[t + 2])];
-            const bool oneColour = a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a && a.r == c.r &&
-                                   a.g == c.g && a.b == c.b && a.a == c.a;
+            const bool oneColour = a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a && a.r == c.r && a.g == c.g &&
+                                   a.b == c.b && a.a == c.a;
             if (!oneColour) continue;
             drawWithSdl(sdlFrom, t);
             ApplyClear();
@@ -399,8 +399,7 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
                 SDL_RenderFlush(renderer.get());
                 sdlQueued = false;
             }
-            if (FillTriangle(directTarget, texture->Pixels().data(), texture->Width(), texture->Height(), a, b,
-                             c)) {
+            if (FillTriangle(directTarget, texture->Pixels().data(), texture->Width(), texture->Height(), a, b, c)) {
                 sdlFrom = t + 3;
             } else {
                 sdlFrom = t;
@@ -435,8 +434,7 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
             const SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
                                  static_cast<int>(dst.h)};
             // panels parked off screen draw nothing: no scaled copy is made or kept for them
-            if (whole.x >= output.width || whole.y >= output.height || dst.x + dst.w <= 0.0f ||
-                dst.y + dst.h <= 0.0f) {
+            if (whole.x >= output.width || whole.y >= output.height || dst.x + dst.w <= 0.0f || dst.y + dst.h <= 0.0f) {
                 i += 6;
                 runStart = i;
                 continue;

@@ -66,16 +66,14 @@ struct EdgeWalk {
 };
 
 struct Corner {
-    int64_t x, y;   // whole pixels
-    double u, v;    // texels
+    int64_t x, y; // whole pixels
+    double u, v;  // texels
 };
 
 inline uint32_t Div255(uint32_t x) { return x / 255u; }
 
 // floor(x / 255) for two 16-bit lanes at once (each lane at most 255 * 255): exact over that range
-inline uint32_t Div255Lanes(uint32_t x) {
-    return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-}
+inline uint32_t Div255Lanes(uint32_t x) { return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu; }
 
 // RGBA bytes in memory (0xAABBGGRR read little-endian) to ARGB
 inline uint32_t ToArgb(uint32_t w) { return (w & 0xFF00FF00u) | (w & 0xFFu) << 16 | (w >> 16 & 0xFFu); }
@@ -88,7 +86,8 @@ struct Span {
 
 // One row: Tint says the texel is multiplied by the colour (r, g, b, a) first; Clamp keeps each texel
 // inside the picture (only rows whose ends fall outside need it).
-template <bool Clamp> inline uint32_t Texel(const Span& s, int64_t u, int64_t v, const uint8_t* rgba, int64_t texWidth) {
+template <bool Clamp>
+inline uint32_t Texel(const Span& s, int64_t u, int64_t v, const uint8_t* rgba, int64_t texWidth) {
     int64_t tu, tv;
     if constexpr (Clamp) {
         tu = std::clamp<int64_t>(u, 0, s.uMax) >> 16;
@@ -157,9 +156,9 @@ void FillSpan(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr,
     // four pixels a step: texels fetched one by one, blended together
     const __m128i zero = _mm_setzero_si128();
     // lanes in destination order (B, G, R, A) for two pixels
-    const __m128i mod = _mm_setr_epi16(static_cast<short>(mb), static_cast<short>(mg), static_cast<short>(mr),
-                                       static_cast<short>(ma), static_cast<short>(mb), static_cast<short>(mg),
-                                       static_cast<short>(mr), static_cast<short>(ma));
+    const __m128i mod =
+        _mm_setr_epi16(static_cast<short>(mb), static_cast<short>(mg), static_cast<short>(mr), static_cast<short>(ma),
+                       static_cast<short>(mb), static_cast<short>(mg), static_cast<short>(mr), static_cast<short>(ma));
     const __m128i alphaOnly = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     const bool fullAlpha = ma == 255; // an opaque texel stays opaque
     for (; end - out >= 4; out += 4) {
@@ -170,8 +169,8 @@ void FillSpan(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr,
         u += 4 * du;
         v += 4 * dv;
         // RGBA to ARGB: red and blue change places
-        const __m128i raw = _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2),
-                                           static_cast<int>(t3));
+        const __m128i raw =
+            _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), static_cast<int>(t3));
         const __m128i ga = _mm_and_si128(raw, _mm_set1_epi32(static_cast<int>(0xFF00FF00u)));
         const __m128i rb = _mm_and_si128(raw, _mm_set1_epi32(0x00FF00FF));
         const __m128i texels = _mm_or_si128(ga, _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16)));
@@ -194,18 +193,17 @@ void FillSpan(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr,
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
     }
 #endif
-    for (; out != end; ++out, u += du, v += dv) BlendOne<Tint>(out, Texel<Clamp>(s, u, v, rgba, texWidth), mr, mg, mb, ma);
+    for (; out != end; ++out, u += du, v += dv)
+        BlendOne<Tint>(out, Texel<Clamp>(s, u, v, rgba, texWidth), mr, mg, mb, ma);
 }
 
 template <bool Tint>
-void FillRow(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr, uint32_t mg, uint32_t mb,
-             uint32_t ma) {
+void FillRow(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma) {
     const int64_t lastU = s.u + s.du * (s.count - 1), lastV = s.v + s.dv * (s.count - 1);
     auto inside = [](int64_t x, int64_t max) { return x >= 0 && x <= max; };
     if (inside(s.u, s.uMax) && inside(lastU, s.uMax) && inside(s.v, s.vMax) && inside(lastV, s.vMax))
         FillSpan<Tint, false>(s, rgba, texWidth, mr, mg, mb, ma);
-    else
-        FillSpan<Tint, true>(s, rgba, texWidth, mr, mg, mb, ma);
+    else FillSpan<Tint, true>(s, rgba, texWidth, mr, mg, mb, ma);
 }
 
 } // namespace
@@ -217,8 +215,7 @@ bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, i
     Corner k[3];
     for (int i = 0; i < 3; ++i) {
         const ScreenVertex& s = *in[i];
-        if (!(std::fabs(s.x) < MAX_COORD && std::fabs(s.y) < MAX_COORD && std::isfinite(s.u) &&
-              std::isfinite(s.v)))
+        if (!(std::fabs(s.x) < MAX_COORD && std::fabs(s.y) < MAX_COORD && std::isfinite(s.u) && std::isfinite(s.v)))
             return false;
         // texel corners as the software renderer takes them: the last texel at 1.0, whole texels
         k[i] = {static_cast<int64_t>(s.x), static_cast<int64_t>(s.y),
@@ -288,10 +285,8 @@ bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, i
                         vStep,
                         uMax,
                         vMax};
-        if (tint)
-            FillRow<true>(span, rgba, texWidth, mr, mg, mb, ma);
-        else
-            FillRow<false>(span, rgba, texWidth, mr, mg, mb, ma);
+        if (tint) FillRow<true>(span, rgba, texWidth, mr, mg, mb, ma);
+        else FillRow<false>(span, rgba, texWidth, mr, mg, mb, ma);
     }
     return true;
 }

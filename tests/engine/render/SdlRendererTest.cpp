@@ -30,7 +30,8 @@ template <class Alpha> std::shared_ptr<Texture> Pattern(uint8_t blue, Alpha alph
 }
 
 std::shared_ptr<Texture> Gradient() {
-    return Pattern(90, [](int x, int y) { return (x + y) % 16 < 3 ? 0 : 255; }, "gradient");
+    return Pattern(
+        90, [](int x, int y) { return (x + y) % 16 < 3 ? 0 : 255; }, "gradient");
 }
 
 // Draws the quads (each the texture's left half) `times` times over a grey clear and reads the result.
@@ -79,7 +80,9 @@ TEST(SdlRenderer, ScaledCopiesDrawnAgainMatchTheFirstDraw) {
 TEST(SdlRenderer, ScaledCopiesWithOpaqueAndClearPatchesMatchTheFirstDraw) {
     // kept copies draw their opaque parts without blending and skip their clear parts: the same picture
     auto tex = Pattern(
-        200, [](int x, int y) { return y >= 48 || (x >= 24 && x < 40) ? 0 : x < 24 ? 255 : 90 + x; }, "patches");
+        200, [](int x, int y) { return y >= 48 || (x >= 24 && x < 40) ? 0
+                                       : x < 24                       ? 255
+                                                                      : 90 + x; }, "patches");
     ASSERT_TRUE(tex);
     const std::vector<Quad> quads{{2.2f, 1.5f, 115.0f, 76.0f, 255, 255, 255, 255},
                                   {60.5f, 30.1f, 40.0f, 30.0f, 255, 255, 255, 255},
@@ -168,8 +171,8 @@ TEST(SdlRenderer, AxisAlignedQuadsInAnyCornerOrderDrawAsTheSpriteOrderDoes) {
         return px;
     };
     const auto sprite = draw({0, 1, 2, 0, 2, 3});
-    const std::array<std::array<int, 6>, 4> orders{{{0, 1, 2, 2, 3, 0}, {1, 2, 3, 3, 0, 1}, {0, 3, 2, 2, 1, 0},
-                                                    {2, 0, 1, 3, 0, 2}}};
+    const std::array<std::array<int, 6>, 4> orders{
+        {{0, 1, 2, 2, 3, 0}, {1, 2, 3, 3, 0, 1}, {0, 3, 2, 2, 1, 0}, {2, 0, 1, 3, 0, 2}}};
     for (const auto& order : orders) EXPECT_EQ(WorstDifference(sprite, draw(order)), 0) << order[0] << order[1];
 }
 

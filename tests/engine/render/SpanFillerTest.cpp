@@ -12,8 +12,8 @@
 namespace figura::engine::test {
 namespace {
 
-constexpr int SIZE = 96;  // target edge, pixels
-constexpr int TEX = 64;   // texture edge, texels
+constexpr int SIZE = 96; // target edge, pixels
+constexpr int TEX = 64;  // texture edge, texels
 constexpr uint32_t BACKGROUND = 0xFF305070u;
 
 struct SurfaceDeleter {
@@ -140,8 +140,8 @@ TEST(SpanFiller, RotatedQuadsCoverSdlsPixelsAndTakeItsTexelOrANeighbour) {
         const auto want = sdl.Draw(q);
         const auto got = DrawOurs(ids, q);
         for (int i = 0; i < SIZE * SIZE; ++i) {
-            ASSERT_EQ(want[i] == BACKGROUND, got[i] == BACKGROUND) << "quad " << n << " pixel " << i % SIZE << ","
-                                                                   << i / SIZE;
+            ASSERT_EQ(want[i] == BACKGROUND, got[i] == BACKGROUND)
+                << "quad " << n << " pixel " << i % SIZE << "," << i / SIZE;
             if (want[i] == BACKGROUND) continue;
             ++covered;
             const int du = std::abs(int(want[i] >> 16 & 0xFF) - int(got[i] >> 16 & 0xFF));
@@ -190,8 +190,8 @@ TEST(SpanFiller, BlendsAndTintsAsSdlDoes) {
                 for (int y = std::max(0, tv - reach); y <= std::min(TEX - 1, tv + reach) && explainedAt < 0; ++y)
                     for (int x = std::max(0, tu - reach); x <= std::min(TEX - 1, tu + reach) && explainedAt < 0; ++x)
                         if (Blend(&art[(y * TEX + x) * 4], q[0], BACKGROUND) == want[i]) explainedAt = reach;
-            ASSERT_GT(explainedAt, 0) << "quad " << n << " pixel " << i % SIZE << "," << i / SIZE << ": sdl " << std::hex
-                                      << want[i] << " ours " << got[i];
+            ASSERT_GT(explainedAt, 0) << "quad " << n << " pixel " << i % SIZE << "," << i / SIZE << ": sdl "
+                                      << std::hex << want[i] << " ours " << got[i];
             twoAway += explainedAt == 2;
         }
     }
@@ -215,8 +215,8 @@ TEST(SpanFiller, ClipsToTheTargetAndDrawsNothingForDegenerateTriangles) {
     EXPECT_EQ(std::count(px.begin() + SIZE, px.end() - SIZE, BACKGROUND), 0); // the whole target is inside
     std::fill(px.begin(), px.end(), BACKGROUND);
     const ScreenVertex d{40.0f, 40.0f, 255, 255, 255, 255, 0.5f, 0.5f};
-    ASSERT_TRUE(FillTriangle(target, ids.data(), TEX, TEX, a, d, ScreenVertex{a.x * 0.5f + d.x * 0.5f,
-                                                                          a.y * 0.5f + d.y * 0.5f}));
+    ASSERT_TRUE(FillTriangle(target, ids.data(), TEX, TEX, a, d,
+                             ScreenVertex{a.x * 0.5f + d.x * 0.5f, a.y * 0.5f + d.y * 0.5f}));
     EXPECT_EQ(std::count(px.begin(), px.end(), BACKGROUND), static_cast<long>(px.size()));
     // corners too far out to step exactly are left to the caller
     const ScreenVertex far{1.0e9f, 0.0f, 255, 255, 255, 255, 0.0f, 0.0f};
