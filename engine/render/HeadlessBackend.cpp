@@ -20,6 +20,7 @@ HeadlessBackend::HeadlessBackend(int width, int height) {
     if (!r)
         Log::Error("cannot make the headless {}x{} renderer: {}; nothing will be drawn", width, height, SDL_GetError());
     renderer = std::make_unique<SdlRenderer>(r);
+    renderer->SetSoftwareTarget(surface.get());
 }
 
 HeadlessBackend::~HeadlessBackend() { renderer.reset(); }
@@ -32,6 +33,7 @@ bool HeadlessBackend::DrawTriangles(const Texture* texture, std::span<const Scre
 }
 void HeadlessBackend::Present() {
     // the software renderer queues commands; this runs them into the surface
+    renderer->Flush();
     if (renderer->Get()) SDL_RenderPresent(renderer->Get());
     renderer->EndFrame();
 }

@@ -1,11 +1,13 @@
 #include "engine/render/SdlRenderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/SpanFiller.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <libdeflate.h>
@@ -57,8 +59,26 @@ PixelSize SdlRenderer::OutputSize() const {
 void SdlRenderer::Clear(Color c) {
     if (!renderer) return;
     auto byte = [](float v) { return static_cast<Uint8>(v <= 0.0f ? 0 : v >= 1.0f ? 255 : v * 255.0f + 0.5f); };
-    SDL_SetRenderDrawColor(renderer.get(), byte(c.r), byte(c.g), byte(c.b), 255);
+    clearColour = {byte(c.r), byte(c.g), byte(c.b)};
+    clearPending = true;
+    // on our own target the clear waits for the first drawing: an opaque picture over the whole frame
+    // makes it unneeded
+    if (!directTarget.pixels) ApplyClear();
+}
+
+void SdlRenderer::ApplyClear() {
+    if (!clearPending) return;
+    clearPending = false;
+    SDL_SetRenderDrawColor(renderer.get(), clearColour[0], clearColour[1], clearColour[2], 255);
     SDL_RenderClear(renderer.get());
+    sdlQueued = true;
+}
+
+void SdlRenderer::Flush() {
+    if (!renderer) return;
+    ApplyClear();
+    SDL_RenderFlush(renderer.get());
+    sdlQueued = false;
 }
 
 SDL_Texture* SdlRenderer::MakeTexture(const Texture& t) {
@@ -113,7 +133,65 @@ SDL_Texture* SdlRenderer::UploadTinted(const Texture& t) {
 // The software renderer scales a blended copy into a scratch surface and blits that, every frame; doing the
 // same scaling once and keeping the result gives the same pixels. A size is kept from its second use on, so
 // sprites that change size every frame (tweens) do not churn the cache.
-SDL_Texture* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key) {
+namespace {
+
+// Splits RGBA pixels into bands of rows and, across each band, into runs of columns that are all opaque,
+// all transparent, or mixed. Short runs join the blended ones (blending an opaque or a transparent pixel
+// gives what copying or skipping it would), and a band laid out like the one above extends it.
+template <class Piece> void SplitByAlpha(const uint8_t* px, int pitch, int w, int h, std::vector<Piece>& out) {
+    constexpr int BAND = 16;
+    constexpr int MIN_RUN = 16;
+    enum Kind : uint8_t { CLEAR, OPAQUE, MIXED };
+    std::vector<uint8_t> allClear(static_cast<size_t>(w)), allOpaque(static_cast<size_t>(w));
+    struct Run {
+        int x, w;
+        Kind kind;
+        bool operator==(const Run&) const = default;
+    };
+    std::vector<Run> runs, above;
+    size_t aboveFirst = 0; // index in `out` of the pieces the band above made
+    out.clear();
+    for (int y0 = 0; y0 < h; y0 += BAND) {
+        const int bh = std::min(BAND, h - y0);
+        std::fill(allClear.begin(), allClear.end(), 1);
+        std::fill(allOpaque.begin(), allOpaque.end(), 1);
+        for (int y = y0; y < y0 + bh; ++y) {
+            const uint8_t* row = px + static_cast<ptrdiff_t>(y) * pitch;
+            for (int x = 0; x < w; ++x) {
+                const uint8_t a = row[x * 4 + 3];
+                allClear[static_cast<size_t>(x)] &= a == 0;
+                allOpaque[static_cast<size_t>(x)] &= a == 255;
+            }
+        }
+        runs.clear();
+        for (int x = 0; x < w; ++x) {
+            const Kind k = allClear[static_cast<size_t>(x)]    ? CLEAR
+                           : allOpaque[static_cast<size_t>(x)] ? OPAQUE
+                                                               : MIXED;
+            if (!runs.empty() && runs.back().kind == k) ++runs.back().w;
+            else runs.push_back({x, 1, k});
+        }
+        // short runs blend with their neighbours, then neighbours of one kind join
+        std::vector<Run> merged;
+        for (Run r : runs) {
+            if (r.kind != MIXED && r.w < MIN_RUN && runs.size() > 1) r.kind = MIXED;
+            if (!merged.empty() && merged.back().kind == r.kind) merged.back().w += r.w;
+            else merged.push_back(r);
+        }
+        if (merged == above && y0 > 0) {
+            for (size_t i = aboveFirst; i < out.size(); ++i) out[i].h += bh;
+            continue;
+        }
+        aboveFirst = out.size();
+        for (const Run& r : merged)
+            if (r.kind != CLEAR) out.push_back({r.x, y0, r.w, bh, r.kind == OPAQUE});
+        above = std::move(merged);
+    }
+}
+
+} // namespace
+
+SDL_Texture* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key, const std::vector<Piece>*& pieces) {
     auto [it, fresh] = scaled.try_emplace(key);
     Scaled& s = it->second;
     s.lastUsed = frame;
@@ -132,6 +210,7 @@ SDL_Texture* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key) {
         s.version = t.Version();
         return nullptr;
     }
+    pieces = &s.pieces;
     if (s.texture) return s.texture.get();
     using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
     // linear scaling treats the four channels alike, so the RGBA pixels scale as the ARGB upload would
@@ -163,6 +242,7 @@ SDL_Texture* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key) {
     s.texture.reset(tex);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    SplitByAlpha(static_cast<const uint8_t*>(dst->pixels), dst->pitch, key.dstW, key.dstH, s.pieces);
     scaledScratch.resize(static_cast<size_t>(key.dstW) * key.dstH * 4);
     SDL_ConvertPixels(key.dstW, key.dstH, SDL_PIXELFORMAT_RGBA32, dst->pixels, dst->pitch, SDL_PIXELFORMAT_ARGB8888,
                       scaledScratch.data(), key.dstW * 4);
@@ -193,29 +273,47 @@ void SdlRenderer::EvictScaled() {
 
 namespace {
 
-// A sprite quad as our front end emits it: corners 0..3 indexed 0 1 2 0 2 3, edges on the axes, one colour,
-// and texture coordinates running along the same axes.
+// Two triangles that split an axis-aligned rectangle along a diagonal, in any corner or index order, with one
+// colour and texture coordinates running along the same axes: a copy draws them.
 bool AsAxisQuad(std::span<const ScreenVertex> v, const int* idx, SDL_FRect& dst, float uv[4], bool& flipX,
                 bool& flipY) {
-    const int a = idx[0], b = idx[1], c = idx[2];
-    if (idx[3] != a || idx[4] != c) return false;
-    const int d = idx[5];
-    const ScreenVertex& p0 = v[a];
-    const ScreenVertex& p1 = v[b];
-    const ScreenVertex& p2 = v[c];
-    const ScreenVertex& p3 = v[d];
-    auto sameColour = [&](const ScreenVertex& q) { return q.r == p0.r && q.g == p0.g && q.b == p0.b && q.a == p0.a; };
-    if (!sameColour(p1) || !sameColour(p2) || !sameColour(p3)) return false;
-    // p0-p1 horizontal, p1-p2 vertical, p2-p3 horizontal, p3-p0 vertical
-    if (p0.y != p1.y || p1.x != p2.x || p2.y != p3.y || p3.x != p0.x) return false;
-    if (p0.v != p1.v || p1.u != p2.u || p2.v != p3.v || p3.u != p0.u) return false;
-    const float x0 = std::min(p0.x, p1.x), x1 = std::max(p0.x, p1.x);
-    const float y0 = std::min(p1.y, p2.y), y1 = std::max(p1.y, p2.y);
-    if (x1 - x0 <= 0.0f || y1 - y0 <= 0.0f) return false;
-    dst = {x0, y0, x1 - x0, y1 - y0};
+    const int* t0 = idx;
+    const int* t1 = idx + 3;
+    if (t0[0] == t0[1] || t0[1] == t0[2] || t0[0] == t0[2] || t1[0] == t1[1] || t1[1] == t1[2] || t1[0] == t1[2])
+        return false;
+    int shared[2];
+    int nShared = 0;
+    int own0 = -1, own1 = -1;
+    for (int i = 0; i < 3; ++i) {
+        const bool inOther = t0[i] == t1[0] || t0[i] == t1[1] || t0[i] == t1[2];
+        if (inOther) {
+            if (nShared < 2) shared[nShared] = t0[i];
+            ++nShared;
+        } else {
+            own0 = t0[i];
+        }
+    }
+    if (nShared != 2) return false;
+    for (int i = 0; i < 3; ++i)
+        if (t1[i] != shared[0] && t1[i] != shared[1]) own1 = t1[i];
+    const ScreenVertex& p = v[static_cast<size_t>(shared[0])];
+    const ScreenVertex& q = v[static_cast<size_t>(shared[1])];
+    const ScreenVertex& r = v[static_cast<size_t>(own0)];
+    const ScreenVertex& s = v[static_cast<size_t>(own1)];
+    auto sameColour = [&](const ScreenVertex& o) { return o.r == p.r && o.g == p.g && o.b == p.b && o.a == p.a; };
+    if (!sameColour(q) || !sameColour(r) || !sameColour(s)) return false;
+    // the shared edge is a diagonal, and the other two corners close the rectangle: one takes p's x and
+    // q's y, the other q's x and p's y
+    if (p.x == q.x || p.y == q.y) return false;
+    const ScreenVertex& atPxQy = r.x == p.x ? r : s;
+    const ScreenVertex& atQxPy = r.x == p.x ? s : r;
+    if (atPxQy.x != p.x || atPxQy.y != q.y || atQxPy.x != q.x || atQxPy.y != p.y) return false;
+    if (atPxQy.u != p.u || atPxQy.v != q.v || atQxPy.u != q.u || atQxPy.v != p.v) return false;
+    const bool pLeft = p.x < q.x, pTop = p.y < q.y;
+    dst = {std::min(p.x, q.x), std::min(p.y, q.y), std::fabs(q.x - p.x), std::fabs(q.y - p.y)};
     // texture coordinates at the left and top edges of the destination
-    const float uLeft = p0.x < p1.x ? p0.u : p1.u, uRight = p0.x < p1.x ? p1.u : p0.u;
-    const float vTop = p1.y < p2.y ? p1.v : p2.v, vBottom = p1.y < p2.y ? p2.v : p1.v;
+    const float uLeft = pLeft ? p.u : q.u, uRight = pLeft ? q.u : p.u;
+    const float vTop = pTop ? p.v : q.v, vBottom = pTop ? q.v : p.v;
     flipX = uLeft > uRight;
     flipY = vTop > vBottom;
     uv[0] = std::min(uLeft, uRight);
@@ -226,6 +324,23 @@ bool AsAxisQuad(std::span<const ScreenVertex> v, const int* idx, SDL_FRect& dst,
 }
 
 } // namespace
+
+void SdlRenderer::SetSoftwareTarget(SDL_Surface* surface) {
+    directTarget = {};
+    if (!renderer || !surface || SDL_MUSTLOCK(surface) || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+    directTarget = {static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h};
+}
+
+bool SdlRenderer::CanFillDirectly(const Texture& texture) const {
+    if (!directTarget.pixels || texture.Pixels().empty()) return false;
+    // our fill knows neither a scale nor a viewport; the headless target never sets them
+    float sx = 1.0f, sy = 1.0f;
+    SDL_RenderGetScale(renderer.get(), &sx, &sy);
+    SDL_Rect view;
+    SDL_RenderGetViewport(renderer.get(), &view);
+    return sx == 1.0f && sy == 1.0f && view.x == 0 && view.y == 0 && view.w == directTarget.width &&
+           view.h == directTarget.height;
+}
 
 bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVertex> vertices,
                                 std::span<const int> indices) {
@@ -239,11 +354,12 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
         ok = false;
     };
     // Plain sprite quads go out as copies: the software renderer blits them far faster than it fills
-    // triangles. Everything else (rotated sprites, meshes) stays triangles, in order.
+    // triangles. On a surface of our own, other textured triangles of one colour (rotated sprites, skeleton
+    // parts) are filled here, in order with what SDL still draws; the rest stays SDL's triangles.
     size_t runStart = 0;
     bool converted = false;
-    auto flushRun = [&](size_t end) {
-        if (end <= runStart) return;
+    auto drawWithSdl = [&](size_t from, size_t end) {
+        if (end <= from) return;
         if (!converted) {
             vertexScratch.resize(vertices.size());
             for (size_t k = 0; k < vertices.size(); ++k) {
@@ -257,14 +373,49 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
             SDL_SetTextureColorMod(tex, 255, 255, 255);
             SDL_SetTextureAlphaMod(tex, 255);
         }
+        ApplyClear();
+        sdlQueued = true;
         if (SDL_RenderGeometry(renderer.get(), tex, vertexScratch.data(), static_cast<int>(vertices.size()),
-                               indices.data() + runStart, static_cast<int>(end - runStart)) < 0)
+                               indices.data() + from, static_cast<int>(end - from)) < 0)
             fail();
+    };
+    const bool fillHere = tex && CanFillDirectly(*texture);
+    auto flushRun = [&](size_t end) {
+        if (!fillHere) {
+            drawWithSdl(runStart, end);
+            return;
+        }
+        size_t sdlFrom = runStart;
+        for (size_t t = runStart; t + 3 <= end; t += 3) {
+            const ScreenVertex& a = vertices[static_cast<size_t>(indices[t])];
+            const ScreenVertex& b = vertices[static_cast<size_t>(indices[t + 1])];
+            const ScreenVertex& c = vertices[static_cast<size_t>(indices[t + 2])];
+            const bool oneColour = a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a && a.r == c.r && a.g == c.g &&
+                                   a.b == c.b && a.a == c.a;
+            if (!oneColour) continue;
+            drawWithSdl(sdlFrom, t);
+            ApplyClear();
+            if (sdlQueued) {
+                SDL_RenderFlush(renderer.get());
+                sdlQueued = false;
+            }
+            if (FillTriangle(directTarget, texture->Pixels().data(), texture->Width(), texture->Height(), a, b, c)) {
+                sdlFrom = t + 3;
+            } else {
+                sdlFrom = t;
+            }
+        }
+        drawWithSdl(sdlFrom, end);
     };
     const bool canCopy = tex != nullptr;
     float scaleX = 1.0f, scaleY = 1.0f;
     if (canCopy && softwareScaling) SDL_RenderGetScale(renderer.get(), &scaleX, &scaleY);
     const bool canPreScale = canCopy && softwareScaling && !texture->nearestFilter && scaleX == 1.0f && scaleY == 1.0f;
+    // beyond the output in drawing coordinates: nothing of it shows (a render scale could show more)
+    PixelSize output = OutputSize();
+    float sx = 1.0f, sy = 1.0f;
+    SDL_RenderGetScale(renderer.get(), &sx, &sy);
+    if (sx != 1.0f || sy != 1.0f) output = {1 << 30, 1 << 30};
     size_t i = 0;
     while (i + 3 <= indices.size()) {
         SDL_FRect dst;
@@ -282,18 +433,41 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
             // the software renderer truncates the destination to whole pixels
             const SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
                                  static_cast<int>(dst.h)};
+            // panels parked off screen draw nothing: no scaled copy is made or kept for them
+            if (whole.x >= output.width || whole.y >= output.height || dst.x + dst.w <= 0.0f || dst.y + dst.h <= 0.0f) {
+                i += 6;
+                runStart = i;
+                continue;
+            }
             const SDL_Rect bounds{0, 0, texture->Width(), texture->Height()};
             SDL_Rect area;
             SDL_Texture* pre = nullptr;
+            const std::vector<Piece>* pieces = nullptr;
             if (canPreScale && !flip && whole.w > 0 && whole.h > 0 && SDL_IntersectRect(&src, &bounds, &area) &&
                 (area.w != whole.w || area.h != whole.h)) {
                 const uint32_t tint = uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a;
-                pre = ScaledCopy(*texture,
-                                 ScaledKey{texture->Id(), area.x, area.y, area.w, area.h, whole.w, whole.h, tint});
+                pre = ScaledCopy(
+                    *texture, ScaledKey{texture->Id(), area.x, area.y, area.w, area.h, whole.w, whole.h, tint}, pieces);
             }
-            if (pre) {
-                const SDL_Rect all{0, 0, whole.w, whole.h};
-                if (SDL_RenderCopy(renderer.get(), pre, &all, &whole) < 0) fail();
+            if (pre && pieces && clearPending && !pieces->empty()) {
+                const Piece& p = pieces->front();
+                if (p.opaque && whole.x + p.x <= 0 && whole.y + p.y <= 0 && whole.x + p.x + p.w >= output.width &&
+                    whole.y + p.y + p.h >= output.height)
+                    clearPending = false; // every pixel is about to be copied over
+            }
+            ApplyClear();
+            sdlQueued = true;
+            if (pre && pieces) {
+                bool opaque = false;
+                for (const Piece& p : *pieces) {
+                    if (p.opaque != opaque) {
+                        SDL_SetTextureBlendMode(pre, p.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                        opaque = p.opaque;
+                    }
+                    const SDL_Rect from{p.x, p.y, p.w, p.h}, to{whole.x + p.x, whole.y + p.y, p.w, p.h};
+                    if (SDL_RenderCopy(renderer.get(), pre, &from, &to) < 0) fail();
+                }
+                if (opaque) SDL_SetTextureBlendMode(pre, SDL_BLENDMODE_BLEND);
                 i += 6;
                 runStart = i;
                 continue;
@@ -321,6 +495,7 @@ bool SdlRenderer::ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size) {
         Log::Error("cannot read the frame: no output");
         return false;
     }
+    ApplyClear();
     rgba.resize(static_cast<size_t>(size.width) * size.height * 4);
     if (SDL_RenderReadPixels(renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), size.width * 4) != 0) {
         Log::Error("cannot read the frame: {}", SDL_GetError());

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/render/IRenderBackend.h"
+#include "engine/render/SpanFiller.h"
 
+#include <array>
 #include <filesystem>
 #include <list>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 
@@ -29,6 +32,11 @@ public:
     void Clear(Color color);
     bool DrawTriangles(const Texture* texture, std::span<const ScreenVertex> vertices, std::span<const int> indices);
     bool ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size);
+    /// The software renderer's own target (ARGB8888, not locked; may be null): rotated textured triangles
+    /// are then filled straight into it. The surface must outlive this renderer.
+    void SetSoftwareTarget(SDL_Surface* surface);
+    /// Runs everything drawn so far into the target (before presenting it).
+    void Flush();
     /// Ends a frame: textures unused for a while are released.
     void EndFrame();
 
@@ -58,18 +66,28 @@ private:
     struct ScaledKeyHash {
         size_t operator()(const ScaledKey& k) const;
     };
+    /// A rectangle of a scaled copy drawn on its own: opaque ones are copied without blending, fully
+    /// transparent ones are left out, the rest blends. Same pixels, less blending.
+    struct Piece {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool opaque = false;
+    };
     struct Scaled {
         std::unique_ptr<SDL_Texture, TextureDeleter> texture; // null until the size is seen a second time
+        std::vector<Piece> pieces;
         uint64_t version = 0;
         long lastUsed = 0;
         std::list<ScaledKey>::iterator lru;
     };
     SDL_Texture* Upload(const Texture& texture);
-    SDL_Texture* ScaledCopy(const Texture& t, const ScaledKey& key);
+    /// The kept copy for `key` (null: draw it some other way this time), and how to draw it.
+    SDL_Texture* ScaledCopy(const Texture& t, const ScaledKey& key, const std::vector<Piece>*& pieces);
     void EvictScaled();
     SDL_Texture* UploadTinted(const Texture& texture);
     SDL_Texture* MakeTexture(const Texture& t);
     bool Fill(SDL_Texture* target, const Texture& t);
+    [[nodiscard]] bool CanFillDirectly(const Texture& texture) const;
+    void ApplyClear();
 
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
     std::unordered_map<uint64_t, Entry> textures;                // looked up only, never iterated into output
@@ -82,6 +100,10 @@ private:
     std::vector<uint8_t> uploadScratch;
     long frame = 0;
     bool drawErrorLogged = false;
+    SpanTarget directTarget;
+    bool sdlQueued = false; // SDL holds commands not yet run into the target
+    bool clearPending = false;
+    std::array<uint8_t, 3> clearColour{};
 };
 
 /// Writes RGBA8 rows to a PNG. False with one log line.

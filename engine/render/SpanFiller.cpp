@@ -1,0 +1,294 @@
+#include "engine/render/SpanFiller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Coverage is exact integer arithmetic: corners cut to whole pixels (toward zero), then in doubled coordinates
+// (corners at even values, pixel centres at odd ones) each edge function is linear in x, so every row's
+// span comes out of three divisions. A centre exactly on an edge belongs to the triangle that has that edge
+// going up; the neighbour across the edge sees it going down, so shared edges are drawn once.
+// The texel is an affine function of the pixel centre: computed once per span, then stepped in 16.16.
+
+namespace figura::engine {
+
+namespace {
+
+constexpr double MAX_COORD = 1 << 20; // beyond this the caller draws the triangle some other way
+
+// floor without a library call (the build targets plain x86-64)
+inline int64_t FloorToInt(double x) {
+    const auto t = static_cast<int64_t>(x);
+    return static_cast<double>(t) > x ? t - 1 : t;
+}
+
+int64_t FloorDiv(int64_t n, int64_t d) { // d > 0
+    const int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+// One edge's bound on the span as the row moves down: x = n / d rounded (up for a left bound, down for a
+// right one) with n growing by a fixed amount per row, kept exact as a quotient and a remainder.
+struct EdgeWalk {
+    int64_t x = 0, rem = 0, perRow = 0, remPerRow = 0, d = 1;
+    bool left = false;
+    void Start(int64_t n, int64_t rowGrowth, int64_t divisor, bool isLeft) {
+        d = divisor;
+        left = isLeft;
+        // left: x = ceil(n / d), n = x * d - rem; right: x = floor(n / d), n = x * d + rem
+        x = left ? -FloorDiv(-n, d) : FloorDiv(n, d);
+        rem = left ? x * d - n : n - x * d;
+        perRow = FloorDiv(rowGrowth, d);
+        remPerRow = rowGrowth - perRow * d;
+    }
+    void NextRow() {
+        if (left) {
+            // n + growth = (x + perRow) * d - (rem - remPerRow)
+            x += perRow;
+            rem -= remPerRow;
+            if (rem < 0) {
+                rem += d;
+                ++x;
+            }
+        } else {
+            x += perRow;
+            rem += remPerRow;
+            if (rem >= d) {
+                rem -= d;
+                ++x;
+            }
+        }
+    }
+};
+
+struct Corner {
+    int64_t x, y; // whole pixels
+    double u, v;  // texels
+};
+
+inline uint32_t Div255(uint32_t x) { return x / 255u; }
+
+// floor(x / 255) for two 16-bit lanes at once (each lane at most 255 * 255): exact over that range
+inline uint32_t Div255Lanes(uint32_t x) { return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu; }
+
+// RGBA bytes in memory (0xAABBGGRR read little-endian) to ARGB
+inline uint32_t ToArgb(uint32_t w) { return (w & 0xFF00FF00u) | (w & 0xFFu) << 16 | (w >> 16 & 0xFFu); }
+
+struct Span {
+    uint32_t* out;
+    int64_t count;
+    int64_t u, v, du, dv, uMax, vMax;
+};
+
+// One row: Tint says the texel is multiplied by the colour (r, g, b, a) first; Clamp keeps each texel
+// inside the picture (only rows whose ends fall outside need it).
+template <bool Clamp>
+inline uint32_t Texel(const Span& s, int64_t u, int64_t v, const uint8_t* rgba, int64_t texWidth) {
+    int64_t tu, tv;
+    if constexpr (Clamp) {
+        tu = std::clamp<int64_t>(u, 0, s.uMax) >> 16;
+        tv = std::clamp<int64_t>(v, 0, s.vMax) >> 16;
+    } else {
+        tu = u >> 16;
+        tv = v >> 16;
+    }
+    uint32_t w;
+    std::memcpy(&w, rgba + (tv * texWidth + tu) * 4, 4);
+    return w;
+}
+
+// The blend below, one pixel at a time: texel (RGBA in memory) times the colour, then
+// source * a / 255 + destination * (255 - a) / 255 per channel, and a + destination alpha * (255 - a) / 255.
+template <bool Tint>
+inline void BlendOne(uint32_t* out, uint32_t w, uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma) {
+    uint32_t al = w >> 24;
+    if constexpr (Tint) {
+        const uint32_t r = Div255((w & 0xFFu) * mr), g = Div255((w >> 8 & 0xFFu) * mg),
+                       b = Div255((w >> 16 & 0xFFu) * mb);
+        al = Div255(al * ma);
+        w = al << 24 | b << 16 | g << 8 | r;
+    }
+    if (al == 0) return;
+    const uint32_t src = ToArgb(w);
+    if (al == 255) {
+        *out = src;
+        return;
+    }
+    const uint32_t d = *out, keep = 255u - al;
+    const uint32_t rb = Div255Lanes((src & 0x00FF00FFu) * al) + Div255Lanes((d & 0x00FF00FFu) * keep);
+    const uint32_t g = Div255((src >> 8 & 0xFFu) * al) + Div255((d >> 8 & 0xFFu) * keep);
+    const uint32_t a = al + Div255((d >> 24) * keep);
+    *out = a << 24 | g << 8 | rb;
+}
+
+#if defined(__SSE2__)
+// floor(x / 255) in each 16-bit lane, x at most 255 * 255
+inline __m128i Div255x8(__m128i x) {
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels in 16-bit lanes (B, G, R, A each): the same arithmetic as BlendOne, with no branches (a = 0
+// leaves the destination, a = 255 gives the source).
+inline __m128i BlendTwo(__m128i texel, __m128i dst, __m128i mod, __m128i alphaOnly) {
+    const __m128i k255 = _mm_set1_epi16(255);
+    const __m128i t = Div255x8(_mm_mullo_epi16(texel, mod));
+    // each pixel's alpha in all four of its lanes
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    // the alpha lane takes a whole: 255 * a / 255 = a
+    const __m128i s = _mm_or_si128(_mm_andnot_si128(alphaOnly, t), _mm_and_si128(alphaOnly, k255));
+    return _mm_add_epi16(Div255x8(_mm_mullo_epi16(s, a)), Div255x8(_mm_mullo_epi16(dst, _mm_sub_epi16(k255, a))));
+}
+#endif
+
+template <bool Tint, bool Clamp>
+void FillSpan(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr, uint32_t mg, uint32_t mb,
+              uint32_t ma) {
+    uint32_t* out = s.out;
+    uint32_t* const end = out + s.count;
+    int64_t u = s.u, v = s.v;
+    const int64_t du = s.du, dv = s.dv;
+#if defined(__SSE2__)
+    // four pixels a step: texels fetched one by one, blended together
+    const __m128i zero = _mm_setzero_si128();
+    // lanes in destination order (B, G, R, A) for two pixels
+    const __m128i mod =
+        _mm_setr_epi16(static_cast<short>(mb), static_cast<short>(mg), static_cast<short>(mr), static_cast<short>(ma),
+                       static_cast<short>(mb), static_cast<short>(mg), static_cast<short>(mr), static_cast<short>(ma));
+    const __m128i alphaOnly = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const bool fullAlpha = ma == 255; // an opaque texel stays opaque
+    for (; end - out >= 4; out += 4) {
+        const uint32_t t0 = Texel<Clamp>(s, u, v, rgba, texWidth);
+        const uint32_t t1 = Texel<Clamp>(s, u + du, v + dv, rgba, texWidth);
+        const uint32_t t2 = Texel<Clamp>(s, u + 2 * du, v + 2 * dv, rgba, texWidth);
+        const uint32_t t3 = Texel<Clamp>(s, u + 3 * du, v + 3 * dv, rgba, texWidth);
+        u += 4 * du;
+        v += 4 * dv;
+        // RGBA to ARGB: red and blue change places
+        const __m128i raw =
+            _mm_setr_epi32(static_cast<int>(t0), static_cast<int>(t1), static_cast<int>(t2), static_cast<int>(t3));
+        const __m128i ga = _mm_and_si128(raw, _mm_set1_epi32(static_cast<int>(0xFF00FF00u)));
+        const __m128i rb = _mm_and_si128(raw, _mm_set1_epi32(0x00FF00FF));
+        const __m128i texels = _mm_or_si128(ga, _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16)));
+        // nothing to see, or nothing to blend: skip the arithmetic
+        const __m128i alpha = _mm_srli_epi32(texels, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+        if (fullAlpha && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+            if (Tint) {
+                const __m128i lo = Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), mod));
+                const __m128i hi = Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), mod));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+            } else {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), texels);
+            }
+            continue;
+        }
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+        const __m128i lo = BlendTwo(_mm_unpacklo_epi8(texels, zero), _mm_unpacklo_epi8(dst, zero), mod, alphaOnly);
+        const __m128i hi = BlendTwo(_mm_unpackhi_epi8(texels, zero), _mm_unpackhi_epi8(dst, zero), mod, alphaOnly);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; out != end; ++out, u += du, v += dv)
+        BlendOne<Tint>(out, Texel<Clamp>(s, u, v, rgba, texWidth), mr, mg, mb, ma);
+}
+
+template <bool Tint>
+void FillRow(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma) {
+    const int64_t lastU = s.u + s.du * (s.count - 1), lastV = s.v + s.dv * (s.count - 1);
+    auto inside = [](int64_t x, int64_t max) { return x >= 0 && x <= max; };
+    if (inside(s.u, s.uMax) && inside(lastU, s.uMax) && inside(s.v, s.vMax) && inside(lastV, s.vMax))
+        FillSpan<Tint, false>(s, rgba, texWidth, mr, mg, mb, ma);
+    else FillSpan<Tint, true>(s, rgba, texWidth, mr, mg, mb, ma);
+}
+
+} // namespace
+
+bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHeight, const ScreenVertex& a,
+                  const ScreenVertex& b, const ScreenVertex& c) {
+    if (!target.pixels || !rgba || texWidth <= 0 || texHeight <= 0) return false;
+    const ScreenVertex* in[3] = {&a, &b, &c};
+    Corner k[3];
+    for (int i = 0; i < 3; ++i) {
+        const ScreenVertex& s = *in[i];
+        if (!(std::fabs(s.x) < MAX_COORD && std::fabs(s.y) < MAX_COORD && std::isfinite(s.u) && std::isfinite(s.v)))
+            return false;
+        // texel corners as the software renderer takes them: the last texel at 1.0, whole texels
+        k[i] = {static_cast<int64_t>(s.x), static_cast<int64_t>(s.y),
+                std::trunc(static_cast<double>(s.u) * (texWidth - 1)),
+                std::trunc(static_cast<double>(s.v) * (texHeight - 1))};
+    }
+    int64_t area = (k[1].x - k[0].x) * (k[2].y - k[0].y) - (k[1].y - k[0].y) * (k[2].x - k[0].x);
+    if (area == 0) return true;
+    if (area < 0) {
+        std::swap(k[1], k[2]);
+        area = -area;
+    }
+
+    const int64_t minX = std::min({k[0].x, k[1].x, k[2].x}), maxX = std::max({k[0].x, k[1].x, k[2].x});
+    const int64_t minY = std::min({k[0].y, k[1].y, k[2].y}), maxY = std::max({k[0].y, k[1].y, k[2].y});
+    const int64_t x0 = std::max<int64_t>(minX, 0), x1 = std::min<int64_t>(maxX - 1, target.width - 1);
+    const int64_t y0 = std::max<int64_t>(minY, 0), y1 = std::min<int64_t>(maxY - 1, target.height - 1);
+    if (x0 > x1 || y0 > y1) return true;
+
+    // edge e runs from corner e to corner e+1; in doubled coordinates its value at pixel (x, y) is
+    // base + rowStep * y + step * x, and the pixel is inside when that is at least `need`
+    EdgeWalk walks[3];
+    int nWalks = 0;
+    for (int e = 0; e < 3; ++e) {
+        const Corner& p = k[e];
+        const Corner& q = k[(e + 1) % 3];
+        const int64_t dx = q.x - p.x, dy = q.y - p.y;
+        const int64_t step = -2 * dy, rowStep = 2 * dx, base = dx * (1 - 2 * p.y) - dy * (1 - 2 * p.x);
+        const int64_t need = dy < 0 ? 0 : 1;
+        const int64_t atTop = base + rowStep * y0;
+        // a level edge bounds rows only, and every row in the box lies on its inner side
+        if (step > 0) walks[nWalks++].Start(need - atTop, -rowStep, step, true);
+        else if (step < 0) walks[nWalks++].Start(atTop - need, rowStep, -step, false);
+    }
+
+    const double inv = 1.0 / static_cast<double>(area);
+    const double du1 = k[1].u - k[0].u, du2 = k[2].u - k[0].u, dv1 = k[1].v - k[0].v, dv2 = k[2].v - k[0].v;
+    const double ex1 = static_cast<double>(k[1].x - k[0].x), ex2 = static_cast<double>(k[2].x - k[0].x);
+    const double ey1 = static_cast<double>(k[1].y - k[0].y), ey2 = static_cast<double>(k[2].y - k[0].y);
+    const double dudx = (du1 * ey2 - du2 * ey1) * inv, dudy = (du2 * ex1 - du1 * ex2) * inv;
+    const double dvdx = (dv1 * ey2 - dv2 * ey1) * inv, dvdy = (dv2 * ex1 - dv1 * ex2) * inv;
+    constexpr double ONE = 65536.0;
+    const auto uStep = static_cast<int64_t>(std::llround(dudx * ONE));
+    const auto vStep = static_cast<int64_t>(std::llround(dvdx * ONE));
+    const int64_t uMax = (static_cast<int64_t>(texWidth) << 16) - 1, vMax = (static_cast<int64_t>(texHeight) << 16) - 1;
+
+    const uint32_t mr = a.r, mg = a.g, mb = a.b, ma = a.a;
+    if (ma == 0) return true;
+    const bool tint = (mr & mg & mb & ma) != 255u;
+
+    for (int64_t y = y0; y <= y1; ++y) {
+        int64_t lo = x0, hi = x1;
+        for (int e = 0; e < nWalks; ++e) {
+            EdgeWalk& w = walks[e];
+            if (w.left) lo = std::max(lo, w.x);
+            else hi = std::min(hi, w.x);
+            w.NextRow();
+        }
+        if (lo > hi) continue;
+        const double cx = static_cast<double>(lo) + 0.5 - static_cast<double>(k[0].x);
+        const double cy = static_cast<double>(y) + 0.5 - static_cast<double>(k[0].y);
+        const Span span{target.pixels + y * target.pitch + lo,
+                        hi - lo + 1,
+                        FloorToInt((k[0].u + dudx * cx + dudy * cy) * ONE),
+                        FloorToInt((k[0].v + dvdx * cx + dvdy * cy) * ONE),
+                        uStep,
+                        vStep,
+                        uMax,
+                        vMax};
+        if (tint) FillRow<true>(span, rgba, texWidth, mr, mg, mb, ma);
+        else FillRow<false>(span, rgba, texWidth, mr, mg, mb, ma);
+    }
+    return true;
+}
+
+} // namespace figura::engine

@@ -1,0 +1,227 @@
+#include "engine/render/SpanFiller.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace figura::engine::test {
+namespace {
+
+constexpr int SIZE = 96; // target edge, pixels
+constexpr int TEX = 64;  // texture edge, texels
+constexpr uint32_t BACKGROUND = 0xFF305070u;
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+
+// SDL's own software triangles, the reference our filler is held to.
+class SdlReference {
+public:
+    SdlReference() {
+        surface.reset(SDL_CreateRGBSurfaceWithFormat(0, SIZE, SIZE, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (surface) renderer.reset(SDL_CreateSoftwareRenderer(surface.get()));
+    }
+    bool Ok() const { return renderer != nullptr; }
+    void Upload(const std::vector<uint8_t>& rgba) {
+        std::vector<uint32_t> argb(rgba.size() / 4);
+        for (size_t i = 0; i < argb.size(); ++i) {
+            const uint8_t* p = &rgba[i * 4];
+            argb[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        }
+        texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, TEX, TEX));
+        SDL_UpdateTexture(texture.get(), nullptr, argb.data(), TEX * 4);
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    }
+    std::vector<uint32_t> Draw(const ScreenVertex (&q)[4]) {
+        SDL_FillRect(surface.get(), nullptr, BACKGROUND);
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) v[i] = {{q[i].x, q[i].y}, {q[i].r, q[i].g, q[i].b, q[i].a}, {q[i].u, q[i].v}};
+        const int idx[6] = {0, 1, 2, 2, 3, 0};
+        EXPECT_EQ(SDL_RenderGeometry(renderer.get(), texture.get(), v, 4, idx, 6), 0) << SDL_GetError();
+        SDL_RenderFlush(renderer.get());
+        const auto* px = static_cast<const uint32_t*>(surface->pixels);
+        return {px, px + SIZE * SIZE};
+    }
+
+private:
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
+    std::unique_ptr<SDL_Texture, TextureDeleter> texture;
+};
+
+std::vector<uint32_t> DrawOurs(const std::vector<uint8_t>& rgba, const ScreenVertex (&q)[4]) {
+    std::vector<uint32_t> px(SIZE * SIZE, BACKGROUND);
+    const SpanTarget target{px.data(), SIZE, SIZE, SIZE};
+    EXPECT_TRUE(FillTriangle(target, rgba.data(), TEX, TEX, q[0], q[1], q[2]));
+    EXPECT_TRUE(FillTriangle(target, rgba.data(), TEX, TEX, q[2], q[3], q[0]));
+    return px;
+}
+
+// A rigid rotated, evenly scaled sprite quad over a texel rectangle, as a skeleton part is drawn.
+void RandomQuad(std::mt19937& rng, ScreenVertex (&q)[4], bool tinted) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float w = 6 + unit(rng) * 40, h = 6 + unit(rng) * 40, scale = 0.6f + unit(rng) * 0.9f;
+    const float angle = unit(rng) * 6.2832f, cx = -10 + unit(rng) * (SIZE + 20), cy = -10 + unit(rng) * (SIZE + 20);
+    const float tw = std::min(w * scale, TEX - 1.0f), th = std::min(h * scale, TEX - 1.0f);
+    const float u0 = unit(rng) * (TEX - tw), v0 = unit(rng) * (TEX - th);
+    const float lx[4] = {-w / 2, w / 2, w / 2, -w / 2}, ly[4] = {-h / 2, -h / 2, h / 2, h / 2};
+    const float us[4] = {u0, u0 + tw, u0 + tw, u0}, vs[4] = {v0, v0, v0 + th, v0 + th};
+    const float c = std::cos(angle), s = std::sin(angle);
+    std::uniform_int_distribution<int> byte(60, 255);
+    const auto r = static_cast<uint8_t>(tinted ? byte(rng) : 255), g = static_cast<uint8_t>(tinted ? byte(rng) : 255),
+               b = static_cast<uint8_t>(tinted ? byte(rng) : 255);
+    // tints that keep full alpha are common (outlines), and take their own path
+    const int alpha = byte(rng);
+    const auto a = static_cast<uint8_t>(tinted && alpha < 160 ? alpha : 255);
+    for (int i = 0; i < 4; ++i)
+        q[i] = {cx + c * lx[i] - s * ly[i], cy + s * lx[i] + c * ly[i], r, g, b, a, us[i] / TEX, vs[i] / TEX};
+}
+
+// Each texel names itself: red is its column, green its row.
+std::vector<uint8_t> IdTexture() {
+    std::vector<uint8_t> px(TEX * TEX * 4);
+    for (int y = 0; y < TEX; ++y)
+        for (int x = 0; x < TEX; ++x) {
+            uint8_t* p = &px[(y * TEX + x) * 4];
+            p[0] = static_cast<uint8_t>(x);
+            p[1] = static_cast<uint8_t>(y);
+            p[2] = 200;
+            p[3] = 255;
+        }
+    return px;
+}
+
+// Art-like texels: smooth colours, holes and soft edges.
+std::vector<uint8_t> ArtTexture() {
+    std::vector<uint8_t> px(TEX * TEX * 4);
+    for (int y = 0; y < TEX; ++y)
+        for (int x = 0; x < TEX; ++x) {
+            uint8_t* p = &px[(y * TEX + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 4);
+            p[1] = static_cast<uint8_t>(255 - y * 3);
+            p[2] = static_cast<uint8_t>((x * y) & 0xFF);
+            const int ring = (x - 32) * (x - 32) + (y - 32) * (y - 32);
+            p[3] = static_cast<uint8_t>(ring < 200 ? 0 : ring < 260 ? 140 : (x + y) % 9 == 0 ? 60 : 255);
+        }
+    return px;
+}
+
+uint32_t Blend(const uint8_t* t, const ScreenVertex& c, uint32_t d) {
+    const uint32_t r = t[0] * c.r / 255u, g = t[1] * c.g / 255u, b = t[2] * c.b / 255u, a = t[3] * c.a / 255u;
+    auto mix = [&](uint32_t s, uint32_t dst) { return s * a / 255u + dst * (255u - a) / 255u; };
+    return (a + (d >> 24) * (255u - a) / 255u) << 24 | mix(r, d >> 16 & 0xFFu) << 16 | mix(g, d >> 8 & 0xFFu) << 8 |
+           mix(b, d & 0xFFu);
+}
+
+// SDL's texel stepping is not reproduced exactly: ours takes its texel or the next one over, and on a few
+// pixels in a million (where its stepping drifts furthest) the one after that.
+TEST(SpanFiller, RotatedQuadsCoverSdlsPixelsAndTakeItsTexelOrANeighbour) {
+    SdlReference sdl;
+    ASSERT_TRUE(sdl.Ok()) << SDL_GetError();
+    const auto ids = IdTexture();
+    sdl.Upload(ids);
+    std::mt19937 rng(2024);
+    long covered = 0, otherTexel = 0, twoAway = 0;
+    for (int n = 0; n < 120; ++n) {
+        ScreenVertex q[4];
+        RandomQuad(rng, q, false);
+        const auto want = sdl.Draw(q);
+        const auto got = DrawOurs(ids, q);
+        for (int i = 0; i < SIZE * SIZE; ++i) {
+            ASSERT_EQ(want[i] == BACKGROUND, got[i] == BACKGROUND)
+                << "quad " << n << " pixel " << i % SIZE << "," << i / SIZE;
+            if (want[i] == BACKGROUND) continue;
+            ++covered;
+            const int du = std::abs(int(want[i] >> 16 & 0xFF) - int(got[i] >> 16 & 0xFF));
+            const int dv = std::abs(int(want[i] >> 8 & 0xFF) - int(got[i] >> 8 & 0xFF));
+            ASSERT_LE(std::max(du, dv), 2) << "quad " << n << " pixel " << i % SIZE << "," << i / SIZE;
+            otherTexel += du != 0 || dv != 0;
+            twoAway += du == 2 || dv == 2;
+        }
+    }
+    ASSERT_GT(covered, 30000);
+    EXPECT_LT(otherTexel * 100, covered * 60) << otherTexel << " of " << covered;
+    EXPECT_LE(twoAway * 10000, covered) << twoAway << " of " << covered;
+}
+
+TEST(SpanFiller, BlendsAndTintsAsSdlDoes) {
+    // every pixel is the software renderer's blend of the texel it took, or of a neighbour of ours
+    SdlReference sdl;
+    ASSERT_TRUE(sdl.Ok()) << SDL_GetError();
+    const auto ids = IdTexture();
+    const auto art = ArtTexture();
+    sdl.Upload(art);
+    std::mt19937 rng(77);
+    long exact = 0, drawn = 0, twoAway = 0;
+    for (int n = 0; n < 60; ++n) {
+        ScreenVertex q[4];
+        RandomQuad(rng, q, n % 2 == 1);
+        const auto want = sdl.Draw(q);
+        const auto got = DrawOurs(art, q);
+        ScreenVertex white[4];
+        std::copy(std::begin(q), std::end(q), std::begin(white));
+        for (auto& v : white) v.r = v.g = v.b = v.a = 255;
+        const auto which = DrawOurs(ids, white);
+        for (int i = 0; i < SIZE * SIZE; ++i) {
+            if (which[i] == BACKGROUND) {
+                ASSERT_EQ(want[i], BACKGROUND) << "quad " << n << " pixel " << i % SIZE << "," << i / SIZE;
+                continue;
+            }
+            ++drawn;
+            if (want[i] == got[i]) {
+                ++exact;
+                continue;
+            }
+            const int tu = int(which[i] >> 16 & 0xFF), tv = int(which[i] >> 8 & 0xFF);
+            int explainedAt = -1; // texels away from ours
+            for (int reach = 1; reach <= 2 && explainedAt < 0; ++reach)
+                for (int y = std::max(0, tv - reach); y <= std::min(TEX - 1, tv + reach) && explainedAt < 0; ++y)
+                    for (int x = std::max(0, tu - reach); x <= std::min(TEX - 1, tu + reach) && explainedAt < 0; ++x)
+                        if (Blend(&art[(y * TEX + x) * 4], q[0], BACKGROUND) == want[i]) explainedAt = reach;
+            ASSERT_GT(explainedAt, 0) << "quad " << n << " pixel " << i % SIZE << "," << i / SIZE << ": sdl "
+                                      << std::hex << want[i] << " ours " << got[i];
+            twoAway += explainedAt == 2;
+        }
+    }
+    ASSERT_GT(drawn, 10000);
+    EXPECT_GT(exact * 2, drawn) << exact << " of " << drawn;
+    EXPECT_LE(twoAway * 10000, drawn) << twoAway << " of " << drawn;
+}
+
+TEST(SpanFiller, ClipsToTheTargetAndDrawsNothingForDegenerateTriangles) {
+    const auto ids = IdTexture();
+    std::vector<uint32_t> px(SIZE * SIZE + 2 * SIZE, BACKGROUND); // a guard row either side
+    const SpanTarget target{px.data() + SIZE, SIZE, SIZE, SIZE};
+    const ScreenVertex a{-500.0f, -300.0f, 255, 255, 255, 255, 0.0f, 0.0f};
+    const ScreenVertex b{900.0f, -200.0f, 255, 255, 255, 255, 1.0f, 0.0f};
+    const ScreenVertex c{-100.0f, 800.0f, 255, 255, 255, 255, 0.0f, 1.0f};
+    ASSERT_TRUE(FillTriangle(target, ids.data(), TEX, TEX, a, b, c));
+    for (int i = 0; i < SIZE; ++i) {
+        EXPECT_EQ(px[static_cast<size_t>(i)], BACKGROUND);
+        EXPECT_EQ(px[static_cast<size_t>(SIZE * SIZE + SIZE + i)], BACKGROUND);
+    }
+    EXPECT_EQ(std::count(px.begin() + SIZE, px.end() - SIZE, BACKGROUND), 0); // the whole target is inside
+    std::fill(px.begin(), px.end(), BACKGROUND);
+    const ScreenVertex d{40.0f, 40.0f, 255, 255, 255, 255, 0.5f, 0.5f};
+    ASSERT_TRUE(FillTriangle(target, ids.data(), TEX, TEX, a, d,
+                             ScreenVertex{a.x * 0.5f + d.x * 0.5f, a.y * 0.5f + d.y * 0.5f}));
+    EXPECT_EQ(std::count(px.begin(), px.end(), BACKGROUND), static_cast<long>(px.size()));
+    // corners too far out to step exactly are left to the caller
+    const ScreenVertex far{1.0e9f, 0.0f, 255, 255, 255, 255, 0.0f, 0.0f};
+    EXPECT_FALSE(FillTriangle(target, ids.data(), TEX, TEX, a, far, c));
+}
+
+} // namespace
+} // namespace figura::engine::test
