@@ -140,14 +140,15 @@ void GameController::LoadResource(const std::string& path, int id) {
 }
 
 engine::Routine GameController::ReturnMemoryAfterLevelChange() {
-    // the old level is freed at the end of the load frame: what only it used goes at once, before another
-    // change can stack a third level's pictures on the two
+    // the old level is freed at the end of the load frame (or of the next one, for a load between frames):
+    // what only it used goes then, before another change can stack a third level's pictures on the two
+    co_await engine::NextFrame();
     co_await engine::NextFrame();
     if (auto* assets = GetScene().GetSystem<Assets>()) assets->ReleaseLeftBehind();
     engine::ReturnFreedMemory();
     // its uploads go at the renderer's next sweep (every 30 frames); the new level is still coming in, so
     // the few milliseconds go unseen
-    for (int frame = 1; frame < 40; ++frame) co_await engine::NextFrame();
+    for (int frame = 2; frame < 40; ++frame) co_await engine::NextFrame();
     engine::ReturnFreedMemory();
 }
 
