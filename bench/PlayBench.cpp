@@ -104,9 +104,11 @@ void BM_FirstLaunch(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstLaunch)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-/// All 70 levels, each loaded from the one before and drawn for a second: the peak resident memory.
+/// All 70 levels, each loaded from the one before and drawn for a second: the peak resident memory and the
+/// level it was reached on.
 void BM_ResidentMemoryOver70DrawnLevels(benchmark::State& state) {
     double peak = 0.0;
+    int peakLevel = 0;
     for (auto _ : state) {
         const fs::path save = FreshDir("memory");
         auto app = BootGame(save, true);
@@ -119,7 +121,10 @@ void BM_ResidentMemoryOver70DrawnLevels(benchmark::State& state) {
             gc->LoadLevel(n);
             for (int f = 0; f < 60; ++f) {
                 app->Frame(DT);
-                peak = std::max(peak, ResidentMiB());
+                if (const double now = ResidentMiB(); now > peak) {
+                    peak = now;
+                    peakLevel = n;
+                }
             }
         }
         app.reset();
@@ -127,6 +132,7 @@ void BM_ResidentMemoryOver70DrawnLevels(benchmark::State& state) {
         fs::remove_all(save, ec);
     }
     state.counters["peak_MiB"] = peak;
+    state.counters["peak_level"] = peakLevel; // a chapter's first level: two chapters' pictures meet there
 }
 BENCHMARK(BM_ResidentMemoryOver70DrawnLevels)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
