@@ -13,16 +13,21 @@ struct Picture {
     int serial = 0;
 };
 
+/// Pictures numbered in the order they are loaded, `loads` counting them.
+void CountLoads(Assets& assets, int& loads) {
+    assets.RegisterLoader<Picture>([&loads](Assets&, std::string_view) {
+        auto p = std::make_shared<Picture>();
+        p->serial = ++loads;
+        return std::shared_ptr<const Picture>(p);
+    });
+}
+
 // A level change releases what the old level held before the new one loads: what both use stays decoded,
 // what only the old one used goes at the next change.
 TEST(Assets, ReleaseUnusedKeepsWhatWasIdleOnlyOnce) {
     Assets assets;
     int loads = 0;
-    assets.RegisterLoader<Picture>([&](Assets&, std::string_view) {
-        auto p = std::make_shared<Picture>();
-        p->serial = ++loads;
-        return std::shared_ptr<const Picture>(p);
-    });
+    CountLoads(assets, loads);
     auto held = assets.Load<Picture>("Atlases/Scenery");
     auto old = assets.Load<Picture>("Skeletons/Level_50_Boy");
     held.reset();
@@ -45,11 +50,7 @@ struct Sheet {
 TEST(Assets, ReleaseLeftBehindFreesTheOldLevelsOwnAssetsAtOnce) {
     Assets assets;
     int loads = 0;
-    assets.RegisterLoader<Picture>([&](Assets&, std::string_view) {
-        auto p = std::make_shared<Picture>();
-        p->serial = ++loads;
-        return std::shared_ptr<const Picture>(p);
-    });
+    CountLoads(assets, loads);
     // an atlas description is held by nothing but the cache, and holds its picture
     assets.RegisterLoader<Sheet>([](Assets& a, std::string_view path) {
         auto s = std::make_shared<Sheet>();
