@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace figura;
 using namespace figura::engine;
@@ -51,17 +52,22 @@ protected:
 
 TEST_F(LevelMemory, TheOldLevelsOwnPicturesGoAtTheChangeAndTheChaptersStayDecoded) {
     Play(12);
-    const std::weak_ptr<const Texture> scenery = Store().Cached<Texture>("Atlases/Scenery_2.png");
+    // the chapter's backdrop and props sheets; the level's own sheet
+    const char* chapterSheets[] = {"Atlases/Scenery_2.png", "Atlases/SceneryProps_2.png"};
+    std::vector<std::weak_ptr<const Texture>> chapter;
+    for (const char* sheet : chapterSheets) chapter.push_back(Store().Cached<Texture>(sheet));
     const std::weak_ptr<const Texture> shape = Store().Cached<Texture>("Atlases/Shape_12.png");
-    ASSERT_FALSE(scenery.expired());
     ASSERT_FALSE(shape.expired());
     Play(13);
     EXPECT_TRUE(shape.expired()) << "level 12's own sheet outlived the change";
-    ASSERT_FALSE(scenery.expired());
-    EXPECT_EQ(Store().Cached<Texture>("Atlases/Scenery_2.png").get(), scenery.lock().get())
-        << "the chapter's backdrop was decoded again inside the chapter";
+    for (size_t i = 0; i < chapter.size(); ++i) {
+        SCOPED_TRACE(chapterSheets[i]);
+        ASSERT_FALSE(chapter[i].expired());
+        EXPECT_EQ(Store().Cached<Texture>(chapterSheets[i]).get(), chapter[i].lock().get())
+            << "decoded again inside the chapter";
+    }
     Play(21);
-    EXPECT_TRUE(scenery.expired()) << "chapter 2's backdrop outlived the chapter";
+    for (size_t i = 0; i < chapter.size(); ++i) EXPECT_TRUE(chapter[i].expired()) << chapterSheets[i];
 }
 
 TEST_F(LevelMemory, ASilhouetteIsMadeForTheFirstOutlineAndKeptWhileItsAtlasPlays) {
