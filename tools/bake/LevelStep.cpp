@@ -313,6 +313,7 @@ std::string HintRegion(const LevelCharSource& c) { return "hint-" + c.name; }
 void WriteShapeAtlas(BakeContext& ctx, const LevelLayout& L) {
     const LevelBox& b = L.shapeBox;
     AtlasPacker packer;
+    packer.tightWidth = true;
     auto add = [&](const char* name, Rgba fill, Rgba rim) {
         Surface img = ctx.checking ? NewSurface(1, 1) : LevelArt::Silhouette(L.silhouette, b, fill, rim);
         const double w = cairo_image_surface_get_width(img.get()) / LevelArt::SHAPE_PIXELS_PER_UNIT;

@@ -99,6 +99,7 @@ void BakeScenery(BakeContext& ctx) {
             cairo_destroy(cr);
         }
         AtlasPacker backdrop;
+        backdrop.tightWidth = true;
         backdrop.Add(SCENERY_BACKDROP_REGION, std::move(img), {0.5, 0.5}, bw / (2 * BACKDROP_HALF_W));
         backdrop.Write(ctx, SceneryBackdropAtlas(s, n), SCENERY_SOURCE);
     }
@@ -119,6 +120,7 @@ void WriteChapterPropSheets(BakeContext& ctx) {
     const SceneryData& s = CurrentScenery();
     for (const auto& [chapter, names] : ChapterProps()) {
         AtlasPacker packer;
+        packer.tightWidth = true;
         for (const std::string& name : names) AddProp(ctx, packer, name, s.props.find(name)->second);
         packer.Write(ctx, fmt::format("{}_{}", SceneryPropsAtlas(s), chapter), SCENERY_SOURCE);
     }
