@@ -38,6 +38,19 @@ double ResidentMiB() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+/// The most this process has had resident so far, in MiB: the peaks inside a frame that sampling between
+/// frames misses (a level load decodes the new pictures while the old level still stands).
+double HighWaterMiB() {
+    double kib = 0.0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lf", &kib) == 1) break;
+        std::fclose(f);
+    }
+    return kib / 1024.0;
+}
+
 double Percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -133,6 +146,7 @@ void BM_ResidentMemoryOver70DrawnLevels(benchmark::State& state) {
     }
     state.counters["peak_MiB"] = peak;
     state.counters["peak_level"] = peakLevel; // a chapter's first level: two chapters' pictures meet there
+    state.counters["high_water_MiB"] = HighWaterMiB();
 }
 BENCHMARK(BM_ResidentMemoryOver70DrawnLevels)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -99,6 +99,12 @@ void Assets::ReleaseLeftBehind() {
     }
 }
 
+void Assets::Render(Scene&) {
+    if (!releaseBeforeDrawing) return;
+    releaseBeforeDrawing = false;
+    ReleaseLeftBehind();
+}
+
 void Assets::ClearCache() {
     cache.clear();
     idle.clear();

@@ -42,6 +42,10 @@ public:
     /// Called once the old level is freed and the new one has taken what the two share, it frees the old
     /// level's own assets now instead of two changes later.
     void ReleaseLeftBehind();
+    /// ReleaseLeftBehind at the start of the next drawing, after the frame has freed what it destroyed: the
+    /// old level's pictures then go before the new one's are uploaded.
+    void ReleaseLeftBehindBeforeDrawing() { releaseBeforeDrawing = true; }
+    void Render(Scene& scene) override;
 
     [[nodiscard]] const std::filesystem::path& Root() const { return root; }
     void SetRoot(std::filesystem::path r) { root = std::move(r); }
@@ -104,6 +108,7 @@ private:
     std::set<std::pair<std::type_index, std::string>> idle;
     /// Entries first loaded after the last ReleaseUnused: the new level's, kept by ReleaseLeftBehind.
     std::set<std::pair<std::type_index, std::string>> loadedSinceRelease;
+    bool releaseBeforeDrawing = false;
     std::map<std::string, std::optional<nlohmann::json>, std::less<>> jsonCache;
 };
 
