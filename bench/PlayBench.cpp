@@ -38,6 +38,19 @@ double ResidentMiB() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+/// The most this process has had resident so far, in MiB: the peaks inside a frame that sampling between
+/// frames misses (a level load decodes the new pictures while the old level still stands).
+double HighWaterMiB() {
+    double kib = 0.0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lf", &kib) == 1) break;
+        std::fclose(f);
+    }
+    return kib / 1024.0;
+}
+
 double Percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -104,9 +117,11 @@ void BM_FirstLaunch(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstLaunch)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-/// All 70 levels, each loaded from the one before and drawn for a second: the peak resident memory.
+/// All 70 levels, each loaded from the one before and drawn for a second: the peak resident memory and the
+/// level it was reached on.
 void BM_ResidentMemoryOver70DrawnLevels(benchmark::State& state) {
     double peak = 0.0;
+    int peakLevel = 0;
     for (auto _ : state) {
         const fs::path save = FreshDir("memory");
         auto app = BootGame(save, true);
@@ -119,7 +134,10 @@ void BM_ResidentMemoryOver70DrawnLevels(benchmark::State& state) {
             gc->LoadLevel(n);
             for (int f = 0; f < 60; ++f) {
                 app->Frame(DT);
-                peak = std::max(peak, ResidentMiB());
+                if (const double now = ResidentMiB(); now > peak) {
+                    peak = now;
+                    peakLevel = n;
+                }
             }
         }
         app.reset();
@@ -127,6 +145,8 @@ void BM_ResidentMemoryOver70DrawnLevels(benchmark::State& state) {
         fs::remove_all(save, ec);
     }
     state.counters["peak_MiB"] = peak;
+    state.counters["peak_level"] = peakLevel; // a chapter's first level: two chapters' pictures meet there
+    state.counters["high_water_MiB"] = HighWaterMiB();
 }
 BENCHMARK(BM_ResidentMemoryOver70DrawnLevels)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

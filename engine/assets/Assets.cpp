@@ -59,11 +59,16 @@ GameObject* Assets::Instantiate(Scene& scene, std::string_view path, GameObject*
     return Prefab::Instantiate(scene, *registry, *this, path, parent);
 }
 
+bool Assets::Unused(const std::pair<std::type_index, std::string>& key, const std::any& asset) const {
+    auto rel = releasers.find(key.first);
+    // a cached miss (null) is kept so it stays logged once
+    return rel != releasers.end() && rel->second(asset) == 1;
+}
+
 void Assets::ReleaseUnused() {
+    loadedSinceRelease.clear();
     for (auto it = cache.begin(); it != cache.end();) {
-        auto rel = releasers.find(it->first.first);
-        // a cached miss (null) is kept so it stays logged once
-        const bool unused = rel != releasers.end() && rel->second(it->second) == 1;
+        const bool unused = Unused(it->first, it->second);
         if (!unused) {
             idle.erase(it->first);
             ++it;
@@ -78,9 +83,32 @@ void Assets::ReleaseUnused() {
     jsonCache.clear();
 }
 
+void Assets::ReleaseLeftBehind() {
+    // an atlas description or a sprite holds its picture: what they free is looked at again
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (auto it = cache.begin(); it != cache.end();) {
+            if (!loadedSinceRelease.contains(it->first) && Unused(it->first, it->second)) {
+                idle.erase(it->first);
+                it = cache.erase(it);
+                dropped = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void Assets::Render(Scene&) {
+    if (!releaseBeforeDrawing) return;
+    releaseBeforeDrawing = false;
+    ReleaseLeftBehind();
+}
+
 void Assets::ClearCache() {
     cache.clear();
     idle.clear();
+    loadedSinceRelease.clear();
     jsonCache.clear();
 }
 

@@ -38,6 +38,14 @@ public:
     /// the next level loads again (a shared atlas, a character) is not decoded twice on a level change.
     /// Parsed JSON files are all dropped (pointers from Json() end here).
     void ReleaseUnused();
+    /// Drops everything nothing outside the cache holds, but for what was loaded since the last ReleaseUnused.
+    /// Called once the old level is freed and the new one has taken what the two share, it frees the old
+    /// level's own assets now instead of two changes later.
+    void ReleaseLeftBehind();
+    /// ReleaseLeftBehind at the start of the next drawing, after the frame has freed what it destroyed: the
+    /// old level's pictures then go before the new one's are uploaded.
+    void ReleaseLeftBehindBeforeDrawing() { releaseBeforeDrawing = true; }
+    void Render(Scene& scene) override;
 
     [[nodiscard]] const std::filesystem::path& Root() const { return root; }
     void SetRoot(std::filesystem::path r) { root = std::move(r); }
@@ -65,19 +73,28 @@ public:
         std::shared_ptr<const T> asset;
         if (lit == loaders.end()) MissingLoader(path);
         else asset = std::any_cast<Loader<T>&>(lit->second)(*this, path);
+        loadedSinceRelease.insert(key);
         cache[key] = asset; // a miss is remembered too, so it is logged once
         releasers[std::type_index(typeid(T))] = &UseCountOf<T>;
         return asset;
     }
+    /// The asset if it is in the cache now, else null: nothing is loaded and nothing is logged.
+    template <class T> std::shared_ptr<const T> Cached(std::string_view path) const {
+        auto it = cache.find(std::make_pair(std::type_index(typeid(T)), std::string(path)));
+        return it == cache.end() ? nullptr : std::any_cast<std::shared_ptr<const T>>(it->second);
+    }
     /// Puts an asset made in code into the cache (tests, generated content).
     template <class T> void Put(std::string_view path, std::shared_ptr<const T> asset) {
-        cache[std::make_pair(std::type_index(typeid(T)), std::string(path))] = std::move(asset);
+        auto key = std::make_pair(std::type_index(typeid(T)), std::string(path));
+        loadedSinceRelease.insert(key);
+        cache[std::move(key)] = std::move(asset);
         releasers[std::type_index(typeid(T))] = &UseCountOf<T>;
     }
     void ClearCache();
 
 private:
     void MissingLoader(std::string_view path) const;
+    [[nodiscard]] bool Unused(const std::pair<std::type_index, std::string>& key, const std::any& asset) const;
     template <class T> static long UseCountOf(const std::any& a) {
         return std::any_cast<const std::shared_ptr<const T>&>(a).use_count();
     }
@@ -89,6 +106,9 @@ private:
     std::map<std::pair<std::type_index, std::string>, std::any> cache;
     /// Entries found unused by the last ReleaseUnused; dropped if still unused at the next.
     std::set<std::pair<std::type_index, std::string>> idle;
+    /// Entries first loaded after the last ReleaseUnused: the new level's, kept by ReleaseLeftBehind.
+    std::set<std::pair<std::type_index, std::string>> loadedSinceRelease;
+    bool releaseBeforeDrawing = false;
     std::map<std::string, std::optional<nlohmann::json>, std::less<>> jsonCache;
 };
 

@@ -78,6 +78,10 @@ AudioClipPtr MixerBackend::LoadClip(const std::filesystem::path& file, std::stri
         Log::Warn("{}: sound could not be decoded ({}); plays nothing", name, Mix_GetError());
         return nullptr;
     }
+    // the decoder converts to the device's format in a buffer sized for the largest conversion and keeps it
+    // whole: about twice the samples, for every sound of the game, all held from the start
+    if (raw->allocated && raw->abuf && raw->alen > 0)
+        if (void* fitted = SDL_realloc(raw->abuf, raw->alen)) raw->abuf = static_cast<Uint8*>(fitted);
     std::shared_ptr<MixerDevice> keep = device;
     std::shared_ptr<void> samples(raw, [keep](void* p) { Mix_FreeChunk(static_cast<Mix_Chunk*>(p)); });
 

@@ -29,6 +29,7 @@ std::shared_ptr<const TextureAtlas> LoadAtlas(Assets& assets, std::string_view p
         return std::make_shared<TextureAtlas>();
     }
     std::shared_ptr<const Texture> image;
+    std::string imagePath;
     if (j->contains("image") && (*j)["image"].is_string()) {
         const std::string rel = (*j)["image"].get<std::string>();
         // the image name comes from content: keep it inside the atlas folder
@@ -38,14 +39,17 @@ std::shared_ptr<const TextureAtlas> LoadAtlas(Assets& assets, std::string_view p
             // through the cache: the picture is decoded once and lives as long as any of its sprites, even when
             // the atlas description itself is dropped between levels
             const std::string folder = std::filesystem::path(path).parent_path().generic_string();
-            const std::string imagePath = folder.empty() ? rel : folder + "/" + rel;
+            imagePath = folder.empty() ? rel : folder + "/" + rel;
             image = assets.Load<Texture>(imagePath);
+            if (!image || image->IsPlaceholder()) imagePath.clear();
         }
     } else {
         Log::Error("{}: image: expected a file name; drawing a placeholder", path);
     }
     if (!image) image = Texture::MakePlaceholder(std::string(path));
-    return TextureAtlas::FromJson(*j, std::move(image), path);
+    auto atlas = TextureAtlas::FromJson(*j, std::move(image), path);
+    atlas->imagePath = std::move(imagePath);
+    return atlas;
 }
 
 std::shared_ptr<const Sprite> LoadSprite(Assets& assets, std::string_view path) {

@@ -29,6 +29,9 @@ public:
     void Add(std::string name, TextureRegion region) { regions[std::move(name)] = std::move(region); }
 
     std::shared_ptr<const Texture> image;
+    /// The picture's resource path ("Atlases/UI.png"), so it can be read again once the renderer has it; empty
+    /// when the atlas was made in code or its picture is missing.
+    std::string imagePath;
 
 private:
     std::map<std::string, TextureRegion, std::less<>> regions;

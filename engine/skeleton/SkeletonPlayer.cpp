@@ -49,21 +49,39 @@ bool SkeletonPlayer::Load(Assets* assets, std::string_view dataPath, std::string
                 table[i] = {0,   r->rect.x / w, r->rect.y / h, (r->rect.x + r->rect.w) / w, (r->rect.y + r->rect.h) / h,
                             true};
             }
-            if (auto s = assets->Load<SkeletonSilhouette>(data->atlasPath)) sil = s->texture;
+            // another skeleton on this atlas may have made it already; otherwise it waits for an outline
+            sil = SkeletonSilhouette::Share(assets->Cached<SkeletonSilhouette>(data->atlasPath));
         }
     }
-    Use(std::move(data), std::move(tex), std::move(table), std::move(sil));
+    this->assets = assets;
+    atlasPath = data->atlasPath;
+    silhouetteWanted = tex && !sil;
+    Adopt(std::move(data), std::move(tex), std::move(table), std::move(sil));
     return true;
 }
 
 void SkeletonPlayer::Use(std::shared_ptr<const SkeletonData> data, std::shared_ptr<const Texture> tex,
                          std::vector<RegionUv> table, std::shared_ptr<const Texture> sil) {
+    Adopt(std::move(data), std::move(tex), std::move(table), std::move(sil));
+    assets = nullptr;
+    atlasPath.clear();
+    silhouetteWanted = false;
+    if (!silhouette && texture) silhouette = SkeletonSilhouette::FromImage(*texture);
+}
+
+void SkeletonPlayer::Adopt(std::shared_ptr<const SkeletonData> data, std::shared_ptr<const Texture> tex,
+                           std::vector<RegionUv> table, std::shared_ptr<const Texture> sil) {
     skeleton = std::make_unique<Skeleton>(data);
     state = std::make_unique<AnimationState>(data);
     texture = std::move(tex);
     regions = std::move(table);
     silhouette = std::move(sil);
-    if (!silhouette && texture) silhouette = SkeletonSilhouette::FromImage(*texture);
+}
+
+void SkeletonPlayer::EnsureSilhouette() {
+    silhouetteWanted = false; // one try: a failure is logged once, and the outline then draws flat
+    if (!assets || atlasPath.empty()) return;
+    silhouette = SkeletonSilhouette::Share(assets->Load<SkeletonSilhouette>(atlasPath));
 }
 
 bool SkeletonPlayer::SetSkin(std::string_view name) {
@@ -86,6 +104,7 @@ void SkeletonPlayer::Build(const Mat23& toTarget, const SkeletonOutline& outline
     if (!skeleton) return;
     skeleton->BuildGeometry(geometry, toTarget, regions);
     if (!outline.enabled || geometry.vertices.empty()) return;
+    if (silhouetteWanted) EnsureSilhouette();
     const float width = outline.width * outlineScale;
     const auto n = static_cast<uint32_t>(geometry.vertices.size());
     outlineGeometry.vertices.reserve(n * OUTLINE_DIRECTIONS.size());
@@ -103,11 +122,22 @@ void SkeletonPlayer::Build(const Mat23& toTarget, const SkeletonOutline& outline
 }
 
 std::shared_ptr<Texture> SkeletonSilhouette::FromImage(const Texture& image) {
-    std::vector<uint8_t> px(image.Pixels().begin(), image.Pixels().end());
+    const auto pixels = image.Pixels();
+    if (pixels.size() != static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) * 4) {
+        Log::Error("skeleton outline: the pixels of \"{}\" are no longer kept; the outline draws flat", image.Name());
+        return nullptr;
+    }
+    std::vector<uint8_t> px(pixels.begin(), pixels.end());
     for (size_t i = 0; i + 3 < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
-    auto t = Texture::FromPixels(image.Width(), image.Height(), px, image.Name() + "#silhouette");
-    if (t) t->nearestFilter = image.nearestFilter;
+    auto t = std::make_shared<Texture>(image.Width(), image.Height(), std::move(px), image.Name() + "#silhouette");
+    t->nearestFilter = image.nearestFilter;
     return t;
+}
+
+std::shared_ptr<const Texture> SkeletonSilhouette::Share(const std::shared_ptr<const SkeletonSilhouette>& s) {
+    // the texture pointer owns the cache entry, so the cache sees the silhouette in use while it is drawn
+    if (!s || !s->texture) return nullptr;
+    return {s, s->texture.get()};
 }
 
 void SkeletonSilhouette::RegisterLoader(Assets& assets) {
@@ -115,8 +145,19 @@ void SkeletonSilhouette::RegisterLoader(Assets& assets) {
         [](Assets& a, std::string_view atlasPath) -> std::shared_ptr<const SkeletonSilhouette> {
             auto atlas = a.Load<TextureAtlas>(atlasPath);
             if (!atlas || !atlas->Image()) return nullptr;
+            const Texture& image = *atlas->Image();
             auto s = std::make_shared<SkeletonSilhouette>();
-            s->texture = FromImage(*atlas->Image());
+            if (image.Pixels().size() == static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) * 4) {
+                s->texture = FromImage(image);
+            } else if (auto file = a.Resolve(atlas->imagePath, {".png"})) {
+                // the renderer may be the only holder of the atlas's pixels by now: read the picture again
+                if (auto again = Texture::LoadFile(*file)) {
+                    again->nearestFilter = image.nearestFilter;
+                    s->texture = FromImage(*again);
+                }
+            } else {
+                Log::Error("{}: its picture cannot be read again; outlines on it draw flat", atlasPath);
+            }
             return s;
         });
 }

@@ -6,6 +6,7 @@
 #include "engine/skeleton/SkeletonGeometry.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,10 +43,21 @@ public:
     std::unique_ptr<Skeleton> skeleton;
     std::unique_ptr<AnimationState> state;
     std::shared_ptr<const Texture> texture;
-    std::shared_ptr<const Texture> silhouette; ///< white copy of the atlas with its alpha, for outlines
+    /// White copy of the atlas with its alpha, for outlines. A loaded skeleton gets it when its outline first
+    /// shows (most never show one), or at load when another skeleton on the same atlas made it already.
+    std::shared_ptr<const Texture> silhouette;
     std::vector<RegionUv> regions;
     SkeletonGeometry geometry;
     SkeletonGeometry outlineGeometry;
+
+private:
+    void Adopt(std::shared_ptr<const SkeletonData> data, std::shared_ptr<const Texture> tex,
+               std::vector<RegionUv> table, std::shared_ptr<const Texture> sil);
+    void EnsureSilhouette();
+
+    Assets* assets = nullptr;      ///< where a loaded skeleton's silhouette comes from
+    std::string atlasPath;         ///< its atlas; empty for data made in code
+    bool silhouetteWanted = false; ///< still to be made on the first outline
 };
 
 } // namespace figura::engine

@@ -13,7 +13,10 @@ class Assets;
 struct SkeletonSilhouette {
     std::shared_ptr<const Texture> texture;
 
+    /// Null, with one log line, when the image no longer keeps its pixels.
     [[nodiscard]] static std::shared_ptr<Texture> FromImage(const Texture& image);
+    /// The texture of a cached silhouette, holding the cache entry for as long as it is used; null for none.
+    [[nodiscard]] static std::shared_ptr<const Texture> Share(const std::shared_ptr<const SkeletonSilhouette>& s);
     static void RegisterLoader(Assets& assets);
 };
 

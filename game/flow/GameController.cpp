@@ -135,14 +135,22 @@ void GameController::LoadResource(const std::string& path, int id) {
     WithBridge([&](Bridge& b) { b.SendEventLoadLevel(currentLevelID); });
     if (UIController* ui = UIController::instance)
         if (GameObject* hint = ui->hintObj.Get(); hint && !hint->ActiveSelf()) hint->SetActive(true);
+    if (assets) assets->ReleaseLeftBehindBeforeDrawing();
     StopRoutine(memoryReturn);
     if (IsActiveAndEnabled()) memoryReturn = StartRoutine(ReturnMemoryAfterLevelChange());
 }
 
 engine::Routine GameController::ReturnMemoryAfterLevelChange() {
-    // the old level is freed at the end of this frame and its uploads at the renderer's next sweep (every
-    // 30 frames); the new level is still coming in, so the few milliseconds go unseen
-    for (int frame = 0; frame < 40; ++frame) co_await engine::NextFrame();
+    // the old level is freed at the end of the load frame (or of the next one, for a load between frames):
+    // what only it used goes then (at that frame's drawing when frames are drawn), before another change can
+    // stack a third level's pictures on the two
+    co_await engine::NextFrame();
+    co_await engine::NextFrame();
+    if (auto* assets = GetScene().GetSystem<Assets>()) assets->ReleaseLeftBehind();
+    engine::ReturnFreedMemory();
+    // its uploads go at the renderer's next sweep (every 30 frames); the new level is still coming in, so
+    // the few milliseconds go unseen
+    for (int frame = 2; frame < 40; ++frame) co_await engine::NextFrame();
     engine::ReturnFreedMemory();
 }
 

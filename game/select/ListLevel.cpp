@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace figura {
 
@@ -32,7 +33,7 @@ void ListLevel::Start() { EnsureLoaded(); }
 void ListLevel::Update() {
     decodeBudget = ICON_DECODES_PER_FRAME;
     if (!showing) {
-        if (prefetchNext <= SectionSettings::TotalLevel) (void)LevelIcon(prefetchNext++);
+        PrefetchIcons();
         return;
     }
     RecyclingScroller* s = scroller.Get();
@@ -42,6 +43,45 @@ void ListLevel::Update() {
         if (auto* row = dynamic_cast<LevelRowCellView*>(s->ActiveView(c)))
             for (const auto& ref : row->rowCellViews)
                 if (LevelCellView* cell = ref.Get(); cell && cell->PreviewPending()) cell->SetLevelSlotPreImg(cell->ID);
+}
+
+bool ListLevel::NearAnOpeningRow(int32_t id) {
+    const int32_t n = PerRow();
+    const int32_t last = (SectionSettings::TotalLevel - 1) / n;
+    const int32_t row = (id - 1) / n;
+    FlowModel* flow = FlowModel::Get();
+    const int32_t anchors[] = {1, SectionSettings::BiggestPlayLevel(),
+                               flow && flow->Controller() ? flow->LevelNumber() : 1};
+    for (int32_t level : anchors) {
+        // the rows an open centres, or the end it shows when too few rows follow (see OnOpen)
+        const int32_t at = (std::clamp(level, int32_t{1}, SectionSettings::TotalLevel) - 1) / n;
+        const int32_t centre = last - at > n - 1 ? at : last;
+        if (std::abs(row - centre) <= ICON_ROWS_KEPT) return true;
+    }
+    return false;
+}
+
+void ListLevel::PrefetchIcons() {
+    // one step a frame: the progress moves the opening rows, so the pictures far from them are let go and
+    // the ones near them decoded, one a frame
+    const int32_t total = SectionSettings::TotalLevel;
+    if (total <= 0) return;
+    if (prefetchNext < 1 || prefetchNext > total) prefetchNext = 1;
+    for (int32_t tries = 0; tries < total; ++tries) {
+        const int32_t id = prefetchNext;
+        prefetchNext = id % total + 1;
+        const auto i = static_cast<size_t>(id - 1);
+        const bool held = i < iconTried.size() && iconTried[i];
+        if (NearAnOpeningRow(id)) {
+            if (held) continue;
+            (void)LevelIcon(id);
+            return;
+        }
+        if (held && icons[i]) {
+            icons[i].reset();
+            iconTried[i] = false;
+        }
+    }
 }
 
 bool ListLevel::TryLevelIcon(int32_t id, std::shared_ptr<const Sprite>& icon) {

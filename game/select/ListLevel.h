@@ -29,6 +29,9 @@ public:
     /// Preview pictures decoded per frame while the list shows; the rest of the buttons get theirs on the
     /// next frames (an open happens under the screen fade, which hides the wait).
     static constexpr int ICON_DECODES_PER_FRAME = 2;
+    /// While the list is closed, the pictures kept decoded are those within this many rows of a row it may
+    /// open on (the first, the frontier's, the current level's); the rest are decoded when scrolled to.
+    static constexpr int32_t ICON_ROWS_KEPT = 3;
 
     /// Root of the screen; shown by OnOpen, hidden by OnClose. Unset: this object.
     engine::ObjectRef container;
@@ -44,9 +47,9 @@ public:
 
     void Awake() override;
     void Start() override;
-    /// While the list is closed, decodes one missing preview picture per frame, so opening it later does
-    /// not wait for the pictures of the rows it jumps to; while it shows, fills the buttons whose picture
-    /// was deferred.
+    /// While the list is closed, decodes one missing preview picture near the rows it may open on per frame,
+    /// so opening it later does not wait for them, and lets the far ones go; while it shows, fills the
+    /// buttons whose picture was deferred.
     void Update() override;
     void OnDestroy() override;
 
@@ -63,8 +66,8 @@ public:
     float GetCellViewSize(engine::RecyclingScroller& scroller, int dataIndex) override;
     engine::CellView* GetCellView(engine::RecyclingScroller& scroller, int dataIndex, int cellIndex) override;
 
-    /// The preview picture "Level_Icon/" + id, loaded once per run; null when it is missing (one log line
-    /// for the first missing picture of the run) or there is no asset system.
+    /// The preview picture "Level_Icon/" + id, kept until the closed list lets it go; null when it is missing
+    /// (one log line for the first missing picture of the run) or there is no asset system.
     [[nodiscard]] std::shared_ptr<const engine::Sprite> LevelIcon(int32_t id);
     /// LevelIcon when it is decoded already or this frame may still decode one; false (and `icon` untouched)
     /// when the decode waits for a later frame.
@@ -77,6 +80,8 @@ public:
 
 private:
     void EnsureLoaded();
+    void PrefetchIcons();
+    [[nodiscard]] bool NearAnOpeningRow(int32_t id);
     [[nodiscard]] engine::GameObject& Container();
     [[nodiscard]] int32_t PerRow();
 

@@ -40,7 +40,7 @@ void AtlasPacker::Write(BakeContext& ctx, const std::string& relBase, const std:
         int x, y;
     };
     std::vector<Place> place(entries.size());
-    int x = 0, y = 0, shelf = 0;
+    int x = 0, y = 0, shelf = 0, used = 1;
     for (size_t i : order) {
         const int ew = w(i) + 2 * GUTTER, eh = h(i) + 2 * GUTTER;
         if (x + ew > width) {
@@ -50,8 +50,11 @@ void AtlasPacker::Write(BakeContext& ctx, const std::string& relBase, const std:
         }
         place[i] = {x + GUTTER, y + GUTTER};
         x += ew;
+        used = std::max(used, x);
         shelf = std::max(shelf, eh);
     }
+    // the picture may end where its widest shelf does: the columns past it would only be decoded and uploaded
+    if (tightWidth) width = used;
     const int height = std::max(1, y + shelf);
     if (ctx.checking) {
         for (size_t i = 0; i < entries.size(); ++i) ctx.sprites[relBase + "#" + entries[i].name] = {w(i), h(i)};

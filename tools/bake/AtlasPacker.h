@@ -37,6 +37,10 @@ public:
     /// sprite "<relBase>#name" in the context.
     void Write(BakeContext& ctx, const std::string& relBase, const std::string& sourceFile);
 
+    /// Ends the picture at its widest shelf instead of a power of two. Only where every region is drawn
+    /// whole and unrotated (a backdrop): other art samples a little differently in a narrower picture.
+    bool tightWidth = false;
+
     static constexpr int GUTTER = 2;
     static constexpr int MAX_WIDTH = 2048;
 

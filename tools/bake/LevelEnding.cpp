@@ -103,12 +103,12 @@ Json PieceNode(BakeContext& ctx, const SourceReader& r, const LevelSource& lv, c
     const int order = static_cast<int>(r.Number(v, "order", field, v.contains("rig") ? FIGURE_ORDER : PROP_ORDER));
     if (v.contains("prop")) {
         const std::string prop = r.String(v, "prop", field);
-        const std::string sprite = SceneryPropsAtlas(CurrentScenery()) + "#" + prop;
         // checked against the props this bake drew (a bake of the levels alone keeps the earlier sheet)
         const std::string sheet = SceneryPropsAtlas(CurrentScenery()) + "#";
         const auto drawn = ctx.sprites.lower_bound(sheet);
-        if (drawn != ctx.sprites.end() && drawn->first.starts_with(sheet) && !ctx.sprites.contains(sprite))
+        if (drawn != ctx.sprites.end() && drawn->first.starts_with(sheet) && !ctx.sprites.contains(sheet + prop))
             r.Fail(FieldPath(field, "prop"), fmt::format("the scenery has no prop \"{}\"", prop));
+        const std::string sprite = SceneryPropSprite(ctx, lv.chapter, prop);
         comps.push_back({{"type", "SpriteRenderer"},
                          {"fields", {{"sprite", sprite}, {"flipX", v.value("flip", false)}, {"sortingOrder", order}}}});
     } else {

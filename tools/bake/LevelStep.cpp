@@ -313,6 +313,7 @@ std::string HintRegion(const LevelCharSource& c) { return "hint-" + c.name; }
 void WriteShapeAtlas(BakeContext& ctx, const LevelLayout& L) {
     const LevelBox& b = L.shapeBox;
     AtlasPacker packer;
+    packer.tightWidth = true;
     auto add = [&](const char* name, Rgba fill, Rgba rim) {
         Surface img = ctx.checking ? NewSurface(1, 1) : LevelArt::Silhouette(L.silhouette, b, fill, rim);
         const double w = cairo_image_surface_get_width(img.get()) / LevelArt::SHAPE_PIXELS_PER_UNIT;
@@ -617,7 +618,7 @@ Json LevelJson(BakeContext& ctx, const LevelLayout& L, const Variant& var, const
             Json prop = Node(fmt::format("Prop{}_{}", i + 1, p.prop), p.at);
             prop["scale"] = Json::array({p.scale, p.scale});
             prop["components"] =
-                Json::array({Comp("SpriteRenderer", {{"sprite", SceneryPropsAtlas(CurrentScenery()) + "#" + p.prop},
+                Json::array({Comp("SpriteRenderer", {{"sprite", SceneryPropSprite(ctx, lv.chapter, p.prop)},
                                                      {"flipX", p.flip},
                                                      {"sortingOrder", std::min(-10, -50 + static_cast<int>(i) * 4)}})});
             children.push_back(std::move(prop));
@@ -745,6 +746,7 @@ void BakeLevels(BakeContext& ctx) {
         }
 
     std::map<std::string, Rig> rigs;
+    ForgetChapterProps();
     for (const LevelSource& lv : set.levels) {
         const LevelLayout L = Layout(ctx, lv, rigs, hand);
         WriteShapeAtlas(ctx, L);
@@ -764,6 +766,7 @@ void BakeLevels(BakeContext& ctx) {
         }
         WriteLevelPreview(ctx, L, ex);
     }
+    WriteChapterPropSheets(ctx);
 }
 
 } // namespace figura::bake

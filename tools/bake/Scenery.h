@@ -56,7 +56,7 @@ struct SceneryData {
 inline constexpr const char* SCENERY_BACKDROP_REGION = "backdrop";
 /// Resource path of chapter `chapter`'s backdrop sheet ("Atlases/Scenery_3").
 std::string SceneryBackdropAtlas(const SceneryData& s, int chapter);
-/// Resource path of the props sheet every chapter shares ("Atlases/SceneryProps").
+/// Resource path of the sheet of every prop ("Atlases/SceneryProps").
 std::string SceneryPropsAtlas(const SceneryData& s);
 
 /// The area a backdrop covers around the level origin, world units.
@@ -78,6 +78,15 @@ const SceneryData& CurrentScenery();
 void DrawSceneryBackdrop(cairo_t* cr, int chapter, double pxPerUnit, double cx, double cy);
 /// A prop at its size from Scenery.json with its bottom centre at pixel (x, y). Unknown props draw nothing.
 void DrawSceneryProp(cairo_t* cr, const std::string& prop, double pxPerUnit, double x, double y);
+
+/// The sprite of `prop` for a level of chapter `chapter`. When this bake drew the props, it is the chapter's
+/// own sheet ("Atlases/SceneryProps_3", written by WriteChapterPropSheets), so a chapter decodes only the props
+/// it shows; otherwise the sheet of every prop an earlier bake left.
+std::string SceneryPropSprite(const BakeContext& ctx, int chapter, const std::string& prop);
+/// Writes a sheet per chapter of the props SceneryPropSprite handed out, then forgets them.
+void WriteChapterPropSheets(BakeContext& ctx);
+/// Forgets the props handed out (a bake pass that failed part-way).
+void ForgetChapterProps();
 
 /// The drawings props can use, for error messages.
 std::vector<std::string> SceneryArtNames();

@@ -1,5 +1,6 @@
-// The scenery step: every chapter backdrop and every prop drawn once into the atlas Atlases/Scenery, each
-// region with its pivot and its pixels per unit so a sprite has the world size Scenery.json gives it.
+// The scenery step: each chapter's backdrop drawn into a sheet of its own and every prop into one sheet, each
+// region with its pivot and its pixels per unit so a sprite has the world size Scenery.json gives it. The level
+// step then draws each chapter a sheet of only the props its levels show.
 #include "tools/bake/AtlasPacker.h"
 #include "tools/bake/BakeContext.h"
 #include "tools/bake/Paint.h"
@@ -13,7 +14,10 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <set>
+#include <string>
 
 namespace figura::bake {
 
@@ -55,13 +59,35 @@ void Figure(cairo_t* cr, double x, double y, bool silhouette, const SceneryData&
     cairo_restore(cr);
 }
 
+/// Draws a prop at its size from Scenery.json into `packer` (a one-pixel stand-in while checking).
+void AddProp(const BakeContext& ctx, AtlasPacker& packer, const std::string& name, const SceneryProp& prop) {
+    const SceneryData& s = CurrentScenery();
+    const int pw = std::max(1, static_cast<int>(std::lround(prop.width * s.propPixelsPerUnit)));
+    const int ph = std::max(1, static_cast<int>(std::lround(prop.height * s.propPixelsPerUnit)));
+    // the width sets the scale exactly; the height is then within a pixel
+    const double ppu = pw / prop.width;
+    Surface img = NewSurface(ctx.checking ? 1 : pw, ctx.checking ? 1 : ph);
+    if (!ctx.checking) {
+        cairo_t* cr = cairo_create(img.get());
+        DrawSceneryProp(cr, name, ppu, pw / 2.0, ph);
+        cairo_destroy(cr);
+    }
+    packer.Add(name, std::move(img), {0.5, 0.0}, ppu);
+}
+
+/// The props each chapter's levels show, handed out by SceneryPropSprite during the level step.
+std::map<int, std::set<std::string>>& ChapterProps() {
+    static std::map<int, std::set<std::string>> props;
+    return props;
+}
+
 } // namespace
 
 void BakeScenery(BakeContext& ctx) {
     SceneryData data = LoadScenery(ctx);
     UseScenery(data);
     const SceneryData& s = CurrentScenery();
-    // a sheet per chapter for its backdrop, loaded with the chapter's levels, and one small sheet of props
+    // a sheet per chapter for its backdrop, loaded with the chapter's levels, and one sheet of every prop
     const double bppu = s.backdropPixelsPerUnit;
     const int bw = static_cast<int>(std::lround(2 * BACKDROP_HALF_W * bppu));
     const int bh = static_cast<int>(std::lround(2 * BACKDROP_HALF_H * bppu));
@@ -73,25 +99,35 @@ void BakeScenery(BakeContext& ctx) {
             cairo_destroy(cr);
         }
         AtlasPacker backdrop;
+        backdrop.tightWidth = true;
         backdrop.Add(SCENERY_BACKDROP_REGION, std::move(img), {0.5, 0.5}, bw / (2 * BACKDROP_HALF_W));
         backdrop.Write(ctx, SceneryBackdropAtlas(s, n), SCENERY_SOURCE);
     }
     AtlasPacker packer;
-    for (const auto& [name, prop] : s.props) {
-        const int pw = std::max(1, static_cast<int>(std::lround(prop.width * s.propPixelsPerUnit)));
-        const int ph = std::max(1, static_cast<int>(std::lround(prop.height * s.propPixelsPerUnit)));
-        // the width sets the scale exactly; the height is then within a pixel
-        const double ppu = pw / prop.width;
-        Surface img = NewSurface(ctx.checking ? 1 : pw, ctx.checking ? 1 : ph);
-        if (!ctx.checking) {
-            cairo_t* cr = cairo_create(img.get());
-            DrawSceneryProp(cr, name, ppu, pw / 2.0, ph);
-            cairo_destroy(cr);
-        }
-        packer.Add(name, std::move(img), {0.5, 0.0}, ppu);
-    }
+    for (const auto& [name, prop] : s.props) AddProp(ctx, packer, name, prop);
     packer.Write(ctx, SceneryPropsAtlas(s), SCENERY_SOURCE);
 }
+
+std::string SceneryPropSprite(const BakeContext& ctx, int chapter, const std::string& prop) {
+    const SceneryData& s = CurrentScenery();
+    const std::string shared = SceneryPropsAtlas(s) + "#" + prop;
+    if (!ctx.sprites.contains(shared) || !s.props.contains(prop)) return shared;
+    ChapterProps()[chapter].insert(prop);
+    return fmt::format("{}_{}#{}", SceneryPropsAtlas(s), chapter, prop);
+}
+
+void WriteChapterPropSheets(BakeContext& ctx) {
+    const SceneryData& s = CurrentScenery();
+    for (const auto& [chapter, names] : ChapterProps()) {
+        AtlasPacker packer;
+        packer.tightWidth = true;
+        for (const std::string& name : names) AddProp(ctx, packer, name, s.props.find(name)->second);
+        packer.Write(ctx, fmt::format("{}_{}", SceneryPropsAtlas(s), chapter), SCENERY_SOURCE);
+    }
+    ForgetChapterProps();
+}
+
+void ForgetChapterProps() { ChapterProps().clear(); }
 
 void WriteScenerySheet(const std::string& file) {
     using namespace scenery;

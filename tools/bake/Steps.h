@@ -21,7 +21,8 @@ void BakeScene(BakeContext& ctx);        ///< content/scene/Main.json -> Scenes/
 void BakeCharacters(BakeContext& ctx);   ///< content/characters/*.json -> Skeletons/<Name>.atlas.*, Skeletons/Hand.json
 void BakeIcons(BakeContext& ctx);        ///< content/ui/AppIcon.json -> Icons/hicolor/<n>x<n>/apps/figura.png
 void BakeSkinPreviews(BakeContext& ctx); ///< the shop figure in every skin -> Atlases/Skins.png + Atlases/Skins.json
-void BakeLevels(BakeContext& ctx); ///< content/levels/*.json -> Levels/, Chars/Data/, level skeletons, Level_Icon/
+void BakeLevels(BakeContext& ctx); ///< content/levels/*.json -> Levels/, Chars/Data/, level skeletons, Level_Icon/,
+                                   ///< Atlases/SceneryProps_<chapter>.*
 
 /// Developer view: every character in each of `poses` (all library poses when empty) in one PNG.
 void PreviewCharacters(const BakeContext& ctx, const std::string& pngFile, const std::vector<std::string>& poses);

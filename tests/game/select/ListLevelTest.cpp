@@ -7,6 +7,7 @@
 #include "engine/audio/SilentBackend.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RecyclingScroller.h"
 #include "engine/ui/Text.h"
@@ -334,6 +335,28 @@ TEST_F(LevelList, PreviewPicturesNotYetDecodedArriveWithinAFewFramesOfTheOpen) {
     }
     EXPECT_EQ(missing(), 0);
     EXPECT_LE(frames, 8) << "well inside the 0.45 s fade-out that follows an open";
+}
+
+// The closed list decodes ahead only the pictures near the rows it may open on, and lets go of those the
+// progress has left behind: every level's picture decoded at once weighed 12 MB for the whole run.
+TEST_F(LevelList, TheClosedListKeepsOnlyThePicturesNearTheRowsItMayOpenOn) {
+    Start({{"BiggestPlayLevelKey", 40}, {"CurrentLevelKey", 40}});
+    GameController::instance->currentLevelID = 40;
+    Assets& assets = *game->Scene().GetSystem<Assets>();
+    auto decoded = [&](int id) { return assets.Cached<Sprite>("Level_Icon/" + std::to_string(id)) != nullptr; };
+    game->Frames(2 * SectionSettings::TotalLevel);
+    EXPECT_TRUE(decoded(2)) << "near the first row";
+    EXPECT_TRUE(decoded(40)) << "the current level's row";
+    EXPECT_TRUE(decoded(45)) << "rows below the current one";
+    EXPECT_FALSE(decoded(22)) << "far from every row the list opens on";
+    SetProgress({{std::string(SectionSettings::BiggestPlayLevelKey), 70}}, {});
+    GameController::instance->currentLevelID = 70;
+    game->Frames(2 * SectionSettings::TotalLevel);
+    assets.ReleaseUnused();
+    assets.ReleaseUnused();
+    EXPECT_FALSE(decoded(40)) << "left behind by the progress but still held";
+    EXPECT_TRUE(decoded(70));
+    EXPECT_TRUE(decoded(2));
 }
 
 /// A returning player at level 10 who unlocked level 14 with an advertisement plays it from the list.
