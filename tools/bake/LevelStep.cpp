@@ -326,7 +326,7 @@ void WriteShapeAtlas(BakeContext& ctx, const LevelLayout& L) {
     for (const CharLayout& c : L.chars) {
         const LevelBox& wb = c.winBox;
         const RigPose& pose = c.rig->FindPose(c.src->win.front(), FieldPath(c.src->field, "win[0]"), L.src->file);
-        packer.Add(HintRegion(*c.src), LevelArt::HintPicture(*c.rig, pose, wb),
+        packer.Add(HintRegion(*c.src), LevelArt::HintPicture(*c.rig, pose, wb, !ctx.checking),
                    {-wb.minX / (wb.maxX - wb.minX), -wb.minY / (wb.maxY - wb.minY)}, LevelArt::SHAPE_PIXELS_PER_UNIT);
     }
     packer.Write(ctx, L.shapeAtlas, L.src->file);
