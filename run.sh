@@ -70,8 +70,15 @@ format_sources() {
 }
 
 format_check() { # fails, naming the files, when a source differs from .clang-format
-    local bad
-    bad=$(format_sources | xargs -r -P "$JOBS" -I{} sh -c 'clang-format "$1" | cmp -s - "$1" || echo "$1"' _ {} | sort)
+    local out bad rc=0
+    # fifty files a run: one process per file cost ten times the formatting
+    out=$(format_sources | xargs -r -P "$JOBS" -n 50 clang-format --dry-run -Werror 2>&1) || rc=$?
+    bad=$(sed -nE 's/^(.*):[0-9]+:[0-9]+: error: code should be clang-formatted.*/\1/p' <<<"$out" | sort -u)
+    if [ -z "$bad" ] && [ $rc -ne 0 ]; then
+        echo "$out" | head -20
+        echo "clang-format failed"
+        return 1
+    fi
     if [ -n "$bad" ]; then
         echo "$(echo "$bad" | wc -l) files differ from .clang-format (./run.sh format --fix):"
         echo "$bad"
