@@ -70,8 +70,15 @@ format_sources() {
 }
 
 format_check() { # fails, naming the files, when a source differs from .clang-format
-    local bad
-    bad=$(format_sources | xargs -r -P "$JOBS" -I{} sh -c 'clang-format "$1" | cmp -s - "$1" || echo "$1"' _ {} | sort)
+    local out bad rc=0
+    # fifty files a run: one process per file cost ten times the formatting
+    out=$(format_sources | xargs -r -P "$JOBS" -n 50 clang-format --dry-run -Werror 2>&1) || rc=$?
+    bad=$(sed -nE 's/^(.*):[0-9]+:[0-9]+: error: code should be clang-formatted.*/\1/p' <<<"$out" | sort -u)
+    if [ -z "$bad" ] && [ $rc -ne 0 ]; then
+        echo "$out" | head -20
+        echo "clang-format failed"
+        return 1
+    fi
     if [ -n "$bad" ]; then
         echo "$(echo "$bad" | wc -l) files differ from .clang-format (./run.sh format --fix):"
         echo "$bad"
@@ -79,10 +86,20 @@ format_check() { # fails, naming the files, when a source differs from .clang-fo
     fi
 }
 
-# fuzz_one <target> <seconds>: the target's corpus is its seeds from the baked content, fuzz/seeds/<target>
-# and the kept crash inputs in fuzz/regressions/<target>; new finds land in build-fuzz/corpus/<target>.
+# clang builds; a folder configured with another compiler starts afresh
+build_clang() { # build_clang <dir> [cmake args...]
+    if [ -f "$1/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$1/CMakeCache.txt"; then
+        rm -rf "$1"
+    fi
+    CC=clang CXX=clang++ build "$@"
+}
+
+# fuzz_one <build dir> <target> <seconds>: the target's corpus is its seeds from the baked content,
+# fuzz/seeds/<target> and the kept crash inputs in fuzz/regressions/<target>; new finds land in
+# <build dir>/corpus/<target>.
 fuzz_one() {
-    local t=$1 seconds=$2 dict globs corpus=build-fuzz/corpus/$1 seeds=build-fuzz/seeds/$1 rc=0
+    local dir=$1 t=$2 seconds=$3 dict globs rc=0
+    local corpus=$dir/corpus/$t seeds=$dir/seeds/$t
     read -r _ dict globs < <(grep -E "^$t[[:space:]]" fuzz/seeds.txt) || { echo "no fuzz target \"$t\"" >&2; return 2; }
     local dictArg=()
     [ "$dict" = - ] || dictArg=(-dict="fuzz/dict/$dict.dict")
@@ -93,35 +110,21 @@ fuzz_one() {
     done
     [ -d "fuzz/seeds/$t" ] && cp -f fuzz/seeds/"$t"/* "$seeds/"
     # crashes are written into the corpus folder, so a failed CI run shows what to keep in fuzz/regressions
-    "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
+    "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
         -print_final_stats=1 "${dictArg[@]}" -artifact_prefix="$corpus/" \
-        "$corpus" "$seeds" "fuzz/regressions/$t" >"build-fuzz/$t.log" 2>&1 || rc=$?
-    echo "fuzz $t: $(grep -aoE '#[0-9]+[[:space:]]+DONE +cov: [0-9]+ ft: [0-9]+' "build-fuzz/$t.log" | tail -1)," \
-        "$(grep -aoE 'stat::average_exec_per_sec: +[0-9]+' "build-fuzz/$t.log" | grep -oE '[0-9]+$') exec/s" \
-        "$([ $rc -eq 0 ] && echo ok || echo "FAILED (build-fuzz/$t.log)")"
+        "$corpus" "$seeds" "fuzz/regressions/$t" >"$dir/$t.log" 2>&1 || rc=$?
+    echo "fuzz $t: $(grep -aoE '#[0-9]+[[:space:]]+DONE +cov: [0-9]+ ft: [0-9]+' "$dir/$t.log" | tail -1)," \
+        "$(grep -aoE 'stat::average_exec_per_sec: +[0-9]+' "$dir/$t.log" | grep -oE '[0-9]+$') exec/s" \
+        "$([ $rc -eq 0 ] && echo ok || echo "FAILED ($dir/$t.log)")"
     return $rc
 }
 
-# fuzz_run <target|all> [seconds]: builds the fuzz targets with clang, then fuzzes one target (600 s) or every
-# target for a bounded time (20 s each), as many at once as there are cores
-fuzz_run() {
-    local target=$1 seconds=$2 failed=0 pids=() t p
-    install_missing
-    export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-    # the seeds and the driver's game come from the baked content of the normal build
-    if [ ! -f build/data/.bake-stamp ]; then
-        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
-        cmake --build build -j "$JOBS" --target figura_data
-    fi
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1" \
-        -DFIGURA_FUZZ=ON "-DFIGURA_UNITY_BATCH=${FUZZ_UNITY_BATCH:-8}" >/dev/null
-    cmake --build build-fuzz -j "$JOBS" --target figura_fuzzers
-    if [ "$target" != all ]; then
-        fuzz_one "$target" "${seconds:-600}"
-        return
-    fi
+# fuzz_all <build dir> <seconds>: every target for a bounded time, as many at once as there are jobs
+fuzz_all() {
+    local dir=$1 seconds=$2 failed=0 pids=() t p
+    export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
     for t in $(grep -vE '^(#|$)' fuzz/seeds.txt | awk '{print $1}'); do
-        fuzz_one "$t" "${seconds:-20}" &
+        fuzz_one "$dir" "$t" "$seconds" &
         pids+=($!)
         if [ ${#pids[@]} -ge "$JOBS" ]; then
             wait "${pids[0]}" || failed=1
@@ -130,6 +133,27 @@ fuzz_run() {
     done
     for p in "${pids[@]}"; do wait "$p" || failed=1; done
     return $failed
+}
+
+# fuzz_run <target|all> [seconds]: builds the fuzz targets alone with clang, then fuzzes one target (600 s) or
+# every target for a bounded time (20 s each)
+fuzz_run() {
+    local target=$1 seconds=$2
+    install_missing
+    export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+    # the seeds and the driver's game come from the baked content of the normal build
+    if [ ! -f build/data/.bake-stamp ]; then
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
+        cmake --build build -j "$JOBS" --target figura_data
+    fi
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1" \
+        -DFIGURA_FUZZ=ON >/dev/null
+    cmake --build build-fuzz -j "$JOBS" --target figura_fuzzers
+    if [ "$target" = all ]; then
+        fuzz_all build-fuzz "${seconds:-20}"
+    else
+        fuzz_one build-fuzz "$target" "${seconds:-600}"
+    fi
 }
 
 case "${1:-play}" in
@@ -179,15 +203,18 @@ test)
     stage build build build -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DFIGURA_TESTS=ON -DFIGURA_BENCH=ON \
         -DFIGURA_TSAN=ON -DFIGURA_UNITY_BATCH=0
     stage test ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
-    # no debug info: a quarter of this build's time; reports still name each function of a stack, and a
-    # local build with -g1 adds the lines
-    stage build-asan build build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g0" -DFIGURA_SANITIZE=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=OFF \
-        -DFIGURA_UNITY_BATCH=0
+    # One clang build serves both the ASan + UBSan tests and the fuzz targets, so the libraries are compiled
+    # once for both (cmake/FuzzAndTests.cmake). No debug info: reports still name each function of a stack, and
+    # a local build with -g1 adds the lines. Each test executable runs as one test, all its cases in one
+    # process: a sanitized process's start and leak check cost more than most cases (the -O2 stage runs each
+    # case alone).
+    stage build-asan build_clang build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g0" \
+        -DFIGURA_SANITIZE=ON -DFIGURA_FUZZ=ON -DFIGURA_TESTS=ON -DFIGURA_BENCH=OFF -DFIGURA_UNITY_BATCH=0 \
+        -DFIGURA_TESTS_WHOLE=ON
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     stage test-asan ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 900
     # every fuzz target for a short while, on its seeds and the kept crash inputs
-    FUZZ_UNITY_BATCH=0
-    stage fuzz fuzz_run all 10
+    stage fuzz fuzz_all build-asan 10
     ;;
 package)
     install_missing

@@ -304,6 +304,10 @@ std::string BakeSkeleton(BakeContext& ctx, const Rig& rig, const std::string& re
     }
 
     BakeRigAtlas(ctx, rig);
+    if (ctx.checking) { // the rest only lays out what the check pass would throw away
+        ctx.WriteJson(path + ".json", Json::object(), true);
+        return path;
+    }
 
     Json bones = Json::array();
     for (const RigBone& b : rig.bones) {

@@ -157,11 +157,12 @@ Surface Silhouette(const std::vector<Polygon>& polys, const LevelBox& box, Rgba 
     return img;
 }
 
-Surface HintPicture(const Rig& rig, const RigPose& pose, const LevelBox& box) {
+Surface HintPicture(const Rig& rig, const RigPose& pose, const LevelBox& box, bool paint) {
     const double ppu = SHAPE_PIXELS_PER_UNIT;
     const int w = std::max(1, static_cast<int>(std::ceil((box.maxX - box.minX) * ppu)));
     const int h = std::max(1, static_cast<int>(std::ceil((box.maxY - box.minY) * ppu)));
     Surface img = NewSurface(w, h);
+    if (!paint) return img;
     cairo_t* cr = cairo_create(img.get());
     PartArt::DrawPose(cr, rig, pose, ppu, -box.minX * ppu, box.maxY * ppu);
     cairo_destroy(cr);

@@ -23,7 +23,8 @@ Surface Silhouette(const std::vector<Polygon>& polys, const LevelBox& box, Rgba 
 
 /// A hint picture: the character drawn whole in `pose`, covering `box` (root space, unscaled), the root at
 /// pixel (-box.minX, box.maxY) * SHAPE_PIXELS_PER_UNIT. The translucency comes from the hint's pulse.
-Surface HintPicture(const Rig& rig, const RigPose& pose, const LevelBox& box);
+/// With `paint` false (the check pass) the picture has its size but stays blank.
+Surface HintPicture(const Rig& rig, const RigPose& pose, const LevelBox& box, bool paint = true);
 
 /// The shared level effects atlas "Atlases/LevelFx": "mark" (a scuff where a wrong drop touched), "effect" (a
 /// bump star), "grab" (the ring over a character's grab point), "shadow" (under its feet) and "zone" (the mat where

@@ -85,7 +85,8 @@ void AddLevelIntro(const BakeContext& ctx, const LevelSource& lv, const std::str
         if (!intro["start"].is_object()) r.Fail("intro.start", "expected {character: pose}");
         for (const auto& [name, pose] : intro["start"].items())
             if (std::none_of(lv.chars.begin(), lv.chars.end(),
-                             [&](const LevelCharSource& c) { return c.name == name; }))
+                             // named capture: clang 14 cannot capture a structured binding
+                             [&key = name](const LevelCharSource& c) { return c.name == key; }))
                 r.Fail(FieldPath("intro.start", name), fmt::format("the level has no character \"{}\"", name));
     }
     Json& children = levelRoot["children"];

@@ -200,7 +200,8 @@ LevelSet ReadLevelSources(const BakeContext& ctx) {
             for (const auto& [name, pose] : win.items()) {
                 const std::string field = FieldPath(FieldPath(at, "win"), name);
                 auto c = std::find_if(v.source.chars.begin(), v.source.chars.end(),
-                                      [&](const LevelCharSource& ch) { return ch.name == name; });
+                                      // named capture: clang 14 cannot capture a structured binding
+                                      [&key = name](const LevelCharSource& ch) { return ch.name == key; });
                 if (c == v.source.chars.end()) r.Fail(field, fmt::format("level {} has no \"{}\"", v.level, name));
                 if (!pose.is_string()) r.Fail(field, "expected a pose name");
                 auto p = std::find(c->poses.begin(), c->poses.end(), pose.get<std::string>());

@@ -164,18 +164,38 @@ std::pair<Vec, double> GrabPoint(const Rig& rig, const RigPose& pose, const std:
         centre = {p[0], p[1]};
     }
     const LevelBox b = Bounds(sil);
+    std::vector<double> xs, ys; // the grid, stepped as it always was
+    for (double x = b.minX; x <= b.maxX; x += 0.04) xs.push_back(x);
+    for (double y = b.minY; y <= b.maxY; y += 0.04) ys.push_back(y);
+    auto away = [&](double x, double y) { return 0.35 * std::hypot(x - centre[0], y - centre[1]); };
+    auto score = [&](double x, double y, double& d) {
+        d = EdgeDistance(sil, {x, y});
+        return std::min(d, 0.3) - away(x, y);
+    };
+    // A floor from the grid points around the centre first: a point whose best possible score is below it
+    // cannot be the answer, so the scan below skips it and still returns the first best point in its order.
+    double floor = -1e9;
+    const auto near = [](const std::vector<double>& v, double c) {
+        return static_cast<size_t>(std::lower_bound(v.begin(), v.end(), c) - v.begin());
+    };
+    const size_t cx = near(xs, centre[0]), cy = near(ys, centre[1]);
+    for (size_t j = cy > 3 ? cy - 3 : 0; j < std::min(ys.size(), cy + 4); ++j)
+        for (size_t i = cx > 3 ? cx - 3 : 0; i < std::min(xs.size(), cx + 4); ++i) {
+            double d = 0;
+            if (Inside(sil, {xs[i], ys[j]})) floor = std::max(floor, score(xs[i], ys[j], d));
+        }
     Vec best = centre;
     double bestScore = -1e9, bestDist = 0;
-    for (double y = b.minY; y <= b.maxY; y += 0.04)
-        for (double x = b.minX; x <= b.maxX; x += 0.04) {
+    for (const double y : ys)
+        for (const double x : xs) {
             // the edge term adds at most 0.3: points too far from the centre cannot beat the best so far
-            const double away = 0.35 * std::hypot(x - centre[0], y - centre[1]);
-            if (0.3 - away <= bestScore) continue;
+            const double bound = 0.3 - away(x, y);
+            if (bound <= bestScore || bound < floor) continue;
             if (!Inside(sil, {x, y})) continue;
-            const double d = EdgeDistance(sil, {x, y});
-            const double score = std::min(d, 0.3) - away;
-            if (score > bestScore) {
-                bestScore = score;
+            double d = 0;
+            const double s = score(x, y, d);
+            if (s > bestScore) {
+                bestScore = s;
                 best = {x, y};
                 bestDist = d;
             }
@@ -327,7 +347,7 @@ void WriteShapeAtlas(BakeContext& ctx, const LevelLayout& L) {
     for (const CharLayout& c : L.chars) {
         const LevelBox& wb = c.winBox;
         const RigPose& pose = c.rig->FindPose(c.src->win.front(), FieldPath(c.src->field, "win[0]"), L.src->file);
-        packer.Add(HintRegion(*c.src), LevelArt::HintPicture(*c.rig, pose, wb),
+        packer.Add(HintRegion(*c.src), LevelArt::HintPicture(*c.rig, pose, wb, !ctx.checking),
                    {-wb.minX / (wb.maxX - wb.minX), -wb.minY / (wb.maxY - wb.minY)}, LevelArt::SHAPE_PIXELS_PER_UNIT);
     }
     packer.Write(ctx, L.shapeAtlas, L.src->file);

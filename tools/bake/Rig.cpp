@@ -82,7 +82,9 @@ struct RigReader {
     void SkinDetails(const Json& d, const std::string& where, const Rig& rig, RigSkin& skin) const {
         if (!d.is_object() || d.empty()) src.Fail(where, "expected {part name: [details]}");
         for (const auto& [part, list] : d.items()) {
-            if (std::none_of(rig.parts.begin(), rig.parts.end(), [&](const RigPart& p) { return p.name == part; }))
+            // named capture: clang 14 cannot capture a structured binding
+            if (std::none_of(rig.parts.begin(), rig.parts.end(),
+                             [&key = part](const RigPart& p) { return p.name == key; }))
                 src.Fail(FieldPath(where, part), fmt::format("no part \"{}\" on this character", part));
             skin.details[part] = Details(list, FieldPath(where, part));
         }

@@ -203,6 +203,7 @@ void RenderSyllable(Buffer& out, const Syllable& sy, double formantScale, double
 
 /// Soft drum kit on one step.
 void RenderDrum(Buffer& out, char kind, double at, double gain, double rate, std::mt19937& rng) {
+    if (out.silent) return;
     const long start = std::lround(at * rate);
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
     if (kind == 'k') {
