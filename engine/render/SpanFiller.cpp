@@ -35,33 +35,29 @@ int64_t FloorDiv(int64_t n, int64_t d) { // d > 0
 // right one) with n growing by a fixed amount per row, kept exact as a quotient and a remainder.
 struct EdgeWalk {
     int64_t x = 0, rem = 0, perRow = 0, remPerRow = 0, d = 1;
-    bool left = false;
     void Start(int64_t n, int64_t rowGrowth, int64_t divisor, bool isLeft) {
         d = divisor;
-        left = isLeft;
         // left: x = ceil(n / d), n = x * d - rem; right: x = floor(n / d), n = x * d + rem
-        x = left ? -FloorDiv(-n, d) : FloorDiv(n, d);
-        rem = left ? x * d - n : n - x * d;
+        x = isLeft ? -FloorDiv(-n, d) : FloorDiv(n, d);
+        rem = isLeft ? x * d - n : n - x * d;
         perRow = FloorDiv(rowGrowth, d);
         remPerRow = rowGrowth - perRow * d;
     }
-    void NextRow() {
-        if (left) {
-            // n + growth = (x + perRow) * d - (rem - remPerRow)
-            x += perRow;
-            rem -= remPerRow;
-            if (rem < 0) {
-                rem += d;
-                ++x;
-            }
-        } else {
-            x += perRow;
-            rem += remPerRow;
-            if (rem >= d) {
-                rem -= d;
-                ++x;
-            }
-        }
+    // the carries are masks, not branches: slopes give them in no pattern a predictor can learn
+    void NextLeft() {
+        // n + growth = (x + perRow) * d - (rem - remPerRow)
+        x += perRow;
+        rem -= remPerRow;
+        const int64_t carry = rem >> 63;
+        rem += d & carry;
+        x -= carry;
+    }
+    void NextRight() {
+        x += perRow;
+        rem += remPerRow;
+        const int64_t carry = (d - 1 - rem) >> 63;
+        rem -= d & carry;
+        x -= carry;
     }
 };
 
@@ -237,8 +233,8 @@ bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, i
 
     // edge e runs from corner e to corner e+1; in doubled coordinates its value at pixel (x, y) is
     // base + rowStep * y + step * x, and the pixel is inside when that is at least `need`
-    EdgeWalk walks[3];
-    int nWalks = 0;
+    EdgeWalk lefts[3], rights[3];
+    int nLeft = 0, nRight = 0;
     for (int e = 0; e < 3; ++e) {
         const Corner& p = k[e];
         const Corner& q = k[(e + 1) % 3];
@@ -247,8 +243,8 @@ bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, i
         const int64_t need = dy < 0 ? 0 : 1;
         const int64_t atTop = base + rowStep * y0;
         // a level edge bounds rows only, and every row in the box lies on its inner side
-        if (step > 0) walks[nWalks++].Start(need - atTop, -rowStep, step, true);
-        else if (step < 0) walks[nWalks++].Start(atTop - need, rowStep, -step, false);
+        if (step > 0) lefts[nLeft++].Start(need - atTop, -rowStep, step, true);
+        else if (step < 0) rights[nRight++].Start(atTop - need, rowStep, -step, false);
     }
 
     const double inv = 1.0 / static_cast<double>(area);
@@ -267,13 +263,28 @@ bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, i
     const bool tint = (mr & mg & mb & ma) != 255u;
 
     for (int64_t y = y0; y <= y1; ++y) {
-        int64_t lo = x0, hi = x1;
-        for (int e = 0; e < nWalks; ++e) {
-            EdgeWalk& w = walks[e];
-            if (w.left) lo = std::max(lo, w.x);
-            else hi = std::min(hi, w.x);
-            w.NextRow();
+        int64_t lo = x0, hi = x1, nextLo = x0, nextHi = x1;
+        for (int e = 0; e < nLeft; ++e) {
+            lo = std::max(lo, lefts[e].x);
+            lefts[e].NextLeft();
+            nextLo = std::max(nextLo, lefts[e].x);
         }
+        for (int e = 0; e < nRight; ++e) {
+            hi = std::min(hi, rights[e].x);
+            rights[e].NextRight();
+            nextHi = std::min(nextHi, rights[e].x);
+        }
+#if defined(__SSE2__)
+        // a tilted span starts somewhere new on every row, which the hardware does not foresee: ask for the
+        // ends of the next row while this one is drawn (the middle of a long row streams in by itself)
+        // ends of the row after that: one row is not enough warning for a short span
+        if (y + 1 < y1) {
+            const int64_t lo2 = std::clamp(2 * nextLo - lo, x0, x1), hi2 = std::clamp(2 * nextHi - hi, x0, x1);
+            const uint32_t* row = target.pixels + (y + 2) * target.pitch;
+            _mm_prefetch(reinterpret_cast<const char*>(row + lo2), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(row + hi2), _MM_HINT_T0);
+        }
+#endif
         if (lo > hi) continue;
         const double cx = static_cast<double>(lo) + 0.5 - static_cast<double>(k[0].x);
         const double cy = static_cast<double>(y) + 0.5 - static_cast<double>(k[0].y);
