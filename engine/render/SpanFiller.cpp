@@ -202,7 +202,74 @@ void FillRow(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr, 
     else FillSpan<Tint, true>(s, rgba, texWidth, mr, mg, mb, ma);
 }
 
+// A 1:1 blended copy, as measured against the software renderer over every source, alpha and destination
+// value: colour (s * a >> 8) + (d * (255 - a) >> 8), alpha (a * 255 >> 8) + (da * (255 - a) >> 8); a clear
+// source leaves the destination, an opaque one replaces it.
+inline uint32_t CopyBlendOne(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    const uint32_t keep = 255u - a;
+    const uint32_t rb = (((s & 0x00FF00FFu) * a >> 8) & 0x00FF00FFu) + (((d & 0x00FF00FFu) * keep >> 8) & 0x00FF00FFu);
+    const uint32_t g = ((s >> 8 & 0xFFu) * a >> 8) + ((d >> 8 & 0xFFu) * keep >> 8);
+    const uint32_t al = (a * 255u >> 8) + ((d >> 24) * keep >> 8);
+    return al << 24 | g << 8 | rb;
+}
+
+#if defined(__SSE2__)
+// Two pixels in 16-bit lanes (B, G, R, A each), the arithmetic of CopyBlendOne without its two shortcuts
+inline __m128i CopyBlendTwo(__m128i s, __m128i d, __m128i alphaLane) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i k255 = _mm_set1_epi16(255);
+    const __m128i srcMul = _mm_or_si128(_mm_andnot_si128(alphaLane, a), _mm_and_si128(alphaLane, k255));
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, srcMul), 8),
+                         _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(k255, a)), 8));
+}
+#endif
+
+void CopyBlendRow(uint32_t* out, const uint32_t* in, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i alpha = _mm_and_si128(s, alphaMask);
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero), opaque = _mm_cmpeq_epi32(alpha, alphaMask);
+        const int clearBits = _mm_movemask_epi8(clear);
+        if (clearBits == 0xFFFF) continue;
+        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        const __m128i lo = CopyBlendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), alphaLane);
+        const __m128i hi = CopyBlendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), alphaLane);
+        __m128i r = _mm_packus_epi16(lo, hi);
+        r = _mm_or_si128(_mm_andnot_si128(opaque, r), _mm_and_si128(opaque, s));
+        r = _mm_or_si128(_mm_andnot_si128(clear, r), _mm_and_si128(clear, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+    }
+#endif
+    for (; i < n; ++i) out[i] = CopyBlendOne(in[i], out[i]);
+}
+
 } // namespace
+
+void CopyPixels(const SpanTarget& target, const uint32_t* src, int srcPitch, int x, int y, int w, int h, bool opaque) {
+    if (!target.pixels || !src) return;
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + w, target.width), bottom = std::min(y + h, target.height);
+    if (left >= right || top >= bottom) return;
+    const int n = right - left;
+    for (int row = top; row < bottom; ++row) {
+        uint32_t* out = target.pixels + static_cast<ptrdiff_t>(row) * target.pitch + left;
+        const uint32_t* in = src + static_cast<ptrdiff_t>(row - y) * srcPitch + (left - x);
+        if (opaque) std::memcpy(out, in, static_cast<size_t>(n) * 4);
+        else CopyBlendRow(out, in, n);
+    }
+}
 
 bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHeight, const ScreenVertex& a,
                   const ScreenVertex& b, const ScreenVertex& c) {

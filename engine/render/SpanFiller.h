@@ -23,4 +23,9 @@ struct SpanTarget {
 bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHeight, const ScreenVertex& a,
                   const ScreenVertex& b, const ScreenVertex& c);
 
+/// Draws `w` x `h` ARGB pixels (rows `srcPitch` pixels apart) at (`x`, `y`) of `target`, clipped to it, as
+/// the software renderer draws a 1:1 copy: `opaque` stores them as they are; otherwise each is blended as
+/// its blended copy does (clear pixels leave the target, opaque ones replace it).
+void CopyPixels(const SpanTarget& target, const uint32_t* src, int srcPitch, int x, int y, int w, int h, bool opaque);
+
 } // namespace figura::engine
