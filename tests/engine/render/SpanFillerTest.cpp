@@ -223,5 +223,52 @@ TEST(SpanFiller, ClipsToTheTargetAndDrawsNothingForDegenerateTriangles) {
     EXPECT_FALSE(FillTriangle(target, ids.data(), TEX, TEX, a, far, c));
 }
 
+TEST(SpanFiller, CopiesAndBlendsPixelsAsSdlsCopyDoes) {
+    // every source colour with every alpha (alpha steps along rows too, so clear and opaque pixels sit among
+    // blended ones) over destinations of varied colour and alpha, placed partly off the target so clipping
+    // is covered too: SDL's 1:1 copy is the reference, to the last bit
+    constexpr int EDGE = 256, OUT = 300;
+    std::vector<uint32_t> src(EDGE * EDGE);
+    for (int y = 0; y < EDGE; ++y)
+        for (int x = 0; x < EDGE; ++x)
+            src[static_cast<size_t>(y * EDGE + x)] =
+                uint32_t((x + y) & 255) << 24 | uint32_t(x) << 16 | uint32_t(255 - x) << 8 | uint32_t(x ^ 0x5A);
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, OUT, OUT, 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_TRUE(surface);
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(SDL_CreateSoftwareRenderer(surface.get()));
+    ASSERT_TRUE(renderer);
+    std::unique_ptr<SDL_Texture, TextureDeleter> texture(
+        SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, EDGE, EDGE));
+    ASSERT_TRUE(texture);
+    SDL_UpdateTexture(texture.get(), nullptr, src.data(), EDGE * 4);
+    const SpanTarget target{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, OUT, OUT};
+    struct Case {
+        uint32_t destination;
+        int x, y;
+        bool opaque;
+    };
+    const Case cases[] = {{0xFF000000u, 0, 0, false},  {0xFFFFFFFFu, 50, 3, false}, {0x80A5C3E1u, -7, 61, false},
+                          {0x00FF7F01u, 45, -9, false}, {0x3C123456u, 1, 2, true}};
+    for (const Case& c : cases) {
+        SDL_SetTextureBlendMode(texture.get(), c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        auto fill = [&] {
+            auto* px = static_cast<uint32_t*>(surface->pixels);
+            std::fill(px, px + OUT * OUT, c.destination);
+        };
+        fill();
+        const SDL_Rect to{c.x, c.y, EDGE, EDGE};
+        ASSERT_EQ(SDL_RenderCopy(renderer.get(), texture.get(), nullptr, &to), 0) << SDL_GetError();
+        SDL_RenderFlush(renderer.get());
+        const auto* px = static_cast<const uint32_t*>(surface->pixels);
+        const std::vector<uint32_t> expected(px, px + OUT * OUT);
+        fill();
+        CopyPixels(target, src.data(), EDGE, c.x, c.y, EDGE, EDGE, c.opaque);
+        int wrong = 0;
+        for (int i = 0; i < OUT * OUT; ++i) wrong += px[i] != expected[static_cast<size_t>(i)];
+        EXPECT_EQ(wrong, 0) << std::hex << c.destination;
+    }
+}
+
 } // namespace
 } // namespace figura::engine::test
