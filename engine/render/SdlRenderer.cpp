@@ -495,6 +495,21 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
                 runStart = i;
                 continue;
             }
+            const bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= bounds.w && src.y + src.h <= bounds.h;
+            if (fillHere && !flip && inside && src.w > 0 && src.h > 0 && src.w == whole.w && src.h == whole.h) {
+                // a 1:1 copy (text, icons at their own size), blended here as SDL's blitter does
+                ApplyClear();
+                if (sdlQueued) {
+                    SDL_RenderFlush(renderer.get());
+                    sdlQueued = false;
+                }
+                CopyTexels(directTarget, texture->Pixels().data(), texture->Width(), texture->Height(), src.x, src.y,
+                           src.w, src.h, whole.x, whole.y,
+                           uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a);
+                i += 6;
+                runStart = i;
+                continue;
+            }
             SDL_Texture* copyTex = plain ? tex : UploadTinted(*texture);
             SDL_SetTextureColorMod(copyTex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(copyTex, c.a);

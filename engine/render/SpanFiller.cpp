@@ -227,14 +227,20 @@ inline __m128i CopyBlendTwo(__m128i s, __m128i d, __m128i alphaLane) {
 }
 #endif
 
-void CopyBlendRow(uint32_t* out, const uint32_t* in, int n) {
+// Rgba: the source is RGBA bytes in memory, turned to ARGB on the way
+template <bool Rgba> void CopyBlendRow(uint32_t* out, const uint32_t* in, int n) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if constexpr (Rgba) {
+            const __m128i rb = _mm_and_si128(s, _mm_set1_epi32(0x00FF00FF));
+            s = _mm_or_si128(_mm_and_si128(s, _mm_set1_epi32(static_cast<int>(0xFF00FF00u))),
+                             _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16)));
+        }
         const __m128i alpha = _mm_and_si128(s, alphaMask);
         const __m128i clear = _mm_cmpeq_epi32(alpha, zero), opaque = _mm_cmpeq_epi32(alpha, alphaMask);
         const int clearBits = _mm_movemask_epi8(clear);
@@ -252,7 +258,11 @@ void CopyBlendRow(uint32_t* out, const uint32_t* in, int n) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
     }
 #endif
-    for (; i < n; ++i) out[i] = CopyBlendOne(in[i], out[i]);
+    for (; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, in + i, 4); // RGBA rows are bytes
+        out[i] = CopyBlendOne(Rgba ? ToArgb(v) : v, out[i]);
+    }
 }
 
 } // namespace
@@ -267,7 +277,32 @@ void CopyPixels(const SpanTarget& target, const uint32_t* src, int srcPitch, int
         uint32_t* out = target.pixels + static_cast<ptrdiff_t>(row) * target.pitch + left;
         const uint32_t* in = src + static_cast<ptrdiff_t>(row - y) * srcPitch + (left - x);
         if (opaque) std::memcpy(out, in, static_cast<size_t>(n) * 4);
-        else CopyBlendRow(out, in, n);
+        else CopyBlendRow<false>(out, in, n);
+    }
+}
+
+void CopyTexels(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHeight, int srcX, int srcY, int w,
+                int h, int x, int y, uint32_t tint) {
+    if (!target.pixels || !rgba || srcX < 0 || srcY < 0 || w <= 0 || h <= 0 || srcX + w > texWidth ||
+        srcY + h > texHeight)
+        return;
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + w, target.width), bottom = std::min(y + h, target.height);
+    if (left >= right || top >= bottom) return;
+    const uint32_t mr = tint >> 24, mg = tint >> 16 & 0xFFu, mb = tint >> 8 & 0xFFu, ma = tint & 0xFFu;
+    if (ma == 0) return;
+    const int n = right - left;
+    for (int row = top; row < bottom; ++row) {
+        uint32_t* out = target.pixels + static_cast<ptrdiff_t>(row) * target.pitch + left;
+        const int tu = srcX + (left - x), tv = srcY + (row - y);
+        if (tint == 0xFFFFFFFFu) {
+            CopyBlendRow<true>(out, reinterpret_cast<const uint32_t*>(rgba + (static_cast<size_t>(tv) * texWidth + tu) * 4),
+                               n);
+            continue;
+        }
+        // a tinted copy blends as a tinted triangle does: one texel a pixel along the row
+        const Span span{out, n, int64_t(tu) << 16, int64_t(tv) << 16, int64_t(1) << 16, 0, 0, 0};
+        FillSpan<true, false>(span, rgba, texWidth, mr, mg, mb, ma);
     }
 }
 

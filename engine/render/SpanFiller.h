@@ -28,4 +28,10 @@ bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, i
 /// its blended copy does (clear pixels leave the target, opaque ones replace it).
 void CopyPixels(const SpanTarget& target, const uint32_t* src, int srcPitch, int x, int y, int w, int h, bool opaque);
 
+/// Draws the `w` x `h` texels at (`srcX`, `srcY`) of an RGBA8 picture at (`x`, `y`) of `target`, clipped to
+/// it, as the software renderer draws a 1:1 blended copy with colour and alpha modulation `tint` (RGBA,
+/// 0xFFFFFFFF for none). Nothing is drawn for a source rectangle outside the picture.
+void CopyTexels(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHeight, int srcX, int srcY, int w,
+                int h, int x, int y, uint32_t tint);
+
 } // namespace figura::engine

@@ -270,5 +270,55 @@ TEST(SpanFiller, CopiesAndBlendsPixelsAsSdlsCopyDoes) {
     }
 }
 
+TEST(SpanFiller, CopiesTexelsOneToOneAsSdlsTintedAndPlainCopiesDo) {
+    // a 1:1 copy of part of an RGBA picture, plain or tinted, clipped by the target's edges
+    constexpr int EDGE = 256, OUT = 200;
+    std::vector<uint8_t> rgba(EDGE * EDGE * 4);
+    std::vector<uint32_t> argb(EDGE * EDGE);
+    for (int y = 0; y < EDGE; ++y)
+        for (int x = 0; x < EDGE; ++x) {
+            const uint8_t px[4] = {static_cast<uint8_t>(x), static_cast<uint8_t>(255 - x),
+                                   static_cast<uint8_t>(x ^ 0x5A), static_cast<uint8_t>((x + y) & 255)};
+            std::copy(px, px + 4, &rgba[static_cast<size_t>(y * EDGE + x) * 4]);
+            argb[static_cast<size_t>(y * EDGE + x)] =
+                uint32_t(px[3]) << 24 | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+        }
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, OUT, OUT, 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_TRUE(surface);
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(SDL_CreateSoftwareRenderer(surface.get()));
+    ASSERT_TRUE(renderer);
+    std::unique_ptr<SDL_Texture, TextureDeleter> texture(
+        SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, EDGE, EDGE));
+    ASSERT_TRUE(texture);
+    SDL_UpdateTexture(texture.get(), nullptr, argb.data(), EDGE * 4);
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    const SpanTarget target{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, OUT, OUT};
+    struct Case {
+        uint32_t tint; // RGBA
+        SDL_Rect from;
+        int x, y;
+    };
+    const Case cases[] = {{0xFFFFFFFFu, {0, 0, 256, 256}, -20, -30},   {0xFFFFFFFFu, {3, 7, 101, 57}, 150, 170},
+                          {0xC8643280u, {0, 0, 256, 256}, -5, -60},    {0x11FFF0FFu, {30, 40, 77, 123}, 9, 11},
+                          {0xFFFFFFFEu, {128, 0, 128, 256}, 100, -100}};
+    auto* px = static_cast<uint32_t*>(surface->pixels);
+    for (const Case& c : cases) {
+        SDL_SetTextureColorMod(texture.get(), c.tint >> 24, c.tint >> 16 & 255, c.tint >> 8 & 255);
+        SDL_SetTextureAlphaMod(texture.get(), c.tint & 255);
+        for (int i = 0; i < OUT * OUT; ++i) px[i] = 0x80000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+        const std::vector<uint32_t> before(px, px + OUT * OUT);
+        const SDL_Rect to{c.x, c.y, c.from.w, c.from.h};
+        ASSERT_EQ(SDL_RenderCopy(renderer.get(), texture.get(), &c.from, &to), 0) << SDL_GetError();
+        SDL_RenderFlush(renderer.get());
+        const std::vector<uint32_t> expected(px, px + OUT * OUT);
+        std::copy(before.begin(), before.end(), px);
+        CopyTexels(target, rgba.data(), EDGE, EDGE, c.from.x, c.from.y, c.from.w, c.from.h, c.x, c.y, c.tint);
+        int wrong = 0;
+        for (int i = 0; i < OUT * OUT; ++i) wrong += px[i] != expected[static_cast<size_t>(i)];
+        EXPECT_EQ(wrong, 0) << std::hex << c.tint;
+    }
+}
+
 } // namespace
 } // namespace figura::engine::test
