@@ -339,8 +339,8 @@ void SdlRenderer::SetSoftwareTarget(SDL_Surface* surface) {
     directTarget = {static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h};
 }
 
-bool SdlRenderer::CanFillDirectly(const Texture& texture) const {
-    if (!directTarget.pixels || texture.Pixels().empty()) return false;
+bool SdlRenderer::CanFillDirectly(const Texture* texture) const {
+    if (!directTarget.pixels || (texture && texture->Pixels().empty())) return false;
     // our fill knows neither a scale nor a viewport; the headless target never sets them
     float sx = 1.0f, sy = 1.0f;
     SDL_RenderGetScale(renderer.get(), &sx, &sy);
@@ -387,7 +387,8 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
                                indices.data() + from, static_cast<int>(end - from)) < 0)
             fail();
     };
-    const bool fillHere = tex && CanFillDirectly(*texture);
+    // untextured triangles too (panels, shades)
+    const bool fillHere = (tex || !texture) && CanFillDirectly(texture);
     auto flushRun = [&](size_t end) {
         if (!fillHere) {
             drawWithSdl(runStart, end);
@@ -407,7 +408,10 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
                 SDL_RenderFlush(renderer.get());
                 sdlQueued = false;
             }
-            if (FillTriangle(directTarget, texture->Pixels().data(), texture->Width(), texture->Height(), a, b, c)) {
+            const bool filled = texture ? FillTriangle(directTarget, texture->Pixels().data(), texture->Width(),
+                                                       texture->Height(), a, b, c)
+                                        : FillSolidTriangle(directTarget, a, b, c);
+            if (filled) {
                 sdlFrom = t + 3;
             } else {
                 sdlFrom = t;

@@ -88,7 +88,7 @@ private:
     SDL_Texture* UploadTinted(const Texture& texture);
     SDL_Texture* MakeTexture(const Texture& t);
     bool Fill(SDL_Texture* target, const Texture& t);
-    [[nodiscard]] bool CanFillDirectly(const Texture& texture) const;
+    [[nodiscard]] bool CanFillDirectly(const Texture* texture) const; ///< null: untextured
     void ApplyClear();
 
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;

@@ -306,19 +306,40 @@ void CopyTexels(const SpanTarget& target, const uint8_t* rgba, int texWidth, int
     }
 }
 
-bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHeight, const ScreenVertex& a,
-                  const ScreenVertex& b, const ScreenVertex& c) {
-    if (!target.pixels || !rgba || texWidth <= 0 || texHeight <= 0) return false;
+namespace {
+
+// An untextured triangle of one colour, as the software renderer draws it: the colour blended as a copy is
+void SolidRow(uint32_t* out, int64_t n, uint32_t colour) {
+    const uint32_t a = colour >> 24;
+    if (a == 255) {
+        std::fill(out, out + n, colour);
+        return;
+    }
+    const uint32_t keep = 255u - a;
+    const uint32_t rb = ((colour & 0x00FF00FFu) * a >> 8) & 0x00FF00FFu, g = (colour >> 8 & 0xFFu) * a >> 8,
+                   al = a * 255u >> 8;
+    for (int64_t i = 0; i < n; ++i) {
+        const uint32_t d = out[i];
+        out[i] = (al + ((d >> 24) * keep >> 8)) << 24 | (g + ((d >> 8 & 0xFFu) * keep >> 8)) << 8 |
+                 (rb + (((d & 0x00FF00FFu) * keep >> 8) & 0x00FF00FFu));
+    }
+}
+
+bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHeight, const ScreenVertex& a,
+          const ScreenVertex& b, const ScreenVertex& c, bool solid) {
+    if (!target.pixels || (!solid && (!rgba || texWidth <= 0 || texHeight <= 0))) return false;
+    if (solid) texWidth = texHeight = 1;
     const ScreenVertex* in[3] = {&a, &b, &c};
     Corner k[3];
     for (int i = 0; i < 3; ++i) {
         const ScreenVertex& s = *in[i];
-        if (!(std::fabs(s.x) < MAX_COORD && std::fabs(s.y) < MAX_COORD && std::isfinite(s.u) && std::isfinite(s.v)))
+        if (!(std::fabs(s.x) < MAX_COORD && std::fabs(s.y) < MAX_COORD &&
+              (solid || (std::isfinite(s.u) && std::isfinite(s.v)))))
             return false;
         // texel corners as the software renderer takes them: the last texel at 1.0, whole texels
         k[i] = {static_cast<int64_t>(s.x), static_cast<int64_t>(s.y),
-                std::trunc(static_cast<double>(s.u) * (texWidth - 1)),
-                std::trunc(static_cast<double>(s.v) * (texHeight - 1))};
+                solid ? 0.0 : std::trunc(static_cast<double>(s.u) * (texWidth - 1)),
+                solid ? 0.0 : std::trunc(static_cast<double>(s.v) * (texHeight - 1))};
     }
     int64_t area = (k[1].x - k[0].x) * (k[2].y - k[0].y) - (k[1].y - k[0].y) * (k[2].x - k[0].x);
     if (area == 0) return true;
@@ -388,6 +409,10 @@ bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, i
         }
 #endif
         if (lo > hi) continue;
+        if (solid) {
+            SolidRow(target.pixels + y * target.pitch + lo, hi - lo + 1, ma << 24 | mr << 16 | mg << 8 | mb);
+            continue;
+        }
         const double cx = static_cast<double>(lo) + 0.5 - static_cast<double>(k[0].x);
         const double cy = static_cast<double>(y) + 0.5 - static_cast<double>(k[0].y);
         const Span span{target.pixels + y * target.pitch + lo,
@@ -402,6 +427,17 @@ bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, i
         else FillRow<false>(span, rgba, texWidth, mr, mg, mb, ma);
     }
     return true;
+}
+
+} // namespace
+
+bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHeight, const ScreenVertex& a,
+                  const ScreenVertex& b, const ScreenVertex& c) {
+    return Fill(target, rgba, texWidth, texHeight, a, b, c, false);
+}
+
+bool FillSolidTriangle(const SpanTarget& target, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    return Fill(target, nullptr, 0, 0, a, b, c, true);
 }
 
 } // namespace figura::engine

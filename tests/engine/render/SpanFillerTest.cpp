@@ -320,5 +320,50 @@ TEST(SpanFiller, CopiesTexelsOneToOneAsSdlsTintedAndPlainCopiesDo) {
     }
 }
 
+TEST(SpanFiller, UntexturedTrianglesMatchSdlsToTheLastBit) {
+    // random quads (two triangles sharing an edge), some partly off the target, in random colours and
+    // alphas including clear and opaque, over a varied destination
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, SIZE, SIZE, 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_TRUE(surface);
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(SDL_CreateSoftwareRenderer(surface.get()));
+    ASSERT_TRUE(renderer);
+    SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+    const SpanTarget target{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, SIZE, SIZE};
+    auto* px = static_cast<uint32_t*>(surface->pixels);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> pos(-30.0f, SIZE + 30.0f);
+    std::uniform_int_distribution<int> byte(0, 255);
+    int wrong = 0, covered = 0;
+    for (int n = 0; n < 200; ++n) {
+        const int alphas[] = {0, 255, byte(rng)};
+        const SDL_Color col{static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)),
+                            static_cast<Uint8>(byte(rng)), static_cast<Uint8>(alphas[n % 3])};
+        ScreenVertex q[4];
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            q[i] = {pos(rng), pos(rng), col.r, col.g, col.b, col.a, 0.0f, 0.0f};
+            v[i] = {{q[i].x, q[i].y}, col, {0.0f, 0.0f}};
+        }
+        auto fill = [&] {
+            for (int i = 0; i < SIZE * SIZE; ++i) px[i] = static_cast<uint32_t>(i * 2654435761u) | 0x20000000u;
+        };
+        fill();
+        const int idx[6] = {0, 1, 2, 2, 3, 0};
+        ASSERT_EQ(SDL_RenderGeometry(renderer.get(), nullptr, v, 4, idx, 6), 0) << SDL_GetError();
+        SDL_RenderFlush(renderer.get());
+        const std::vector<uint32_t> expected(px, px + SIZE * SIZE);
+        fill();
+        ASSERT_TRUE(FillSolidTriangle(target, q[0], q[1], q[2]));
+        ASSERT_TRUE(FillSolidTriangle(target, q[2], q[3], q[0]));
+        for (int i = 0; i < SIZE * SIZE; ++i) {
+            wrong += px[i] != expected[static_cast<size_t>(i)];
+            covered += px[i] != (static_cast<uint32_t>(i * 2654435761u) | 0x20000000u);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(covered, 10000); // the quads did draw
+}
+
 } // namespace
 } // namespace figura::engine::test
