@@ -241,8 +241,8 @@ const SdlRenderer::Scaled* SdlRenderer::ScaledCopy(const Texture& t, const Scale
     if (directTarget.pixels) {
         // drawn by us into our own target: no texture of SDL's needed
         s.pixels.resize(count);
-        SDL_ConvertPixels(key.dstW, key.dstH, SDL_PIXELFORMAT_RGBA32, dst->pixels, dst->pitch,
-                          SDL_PIXELFORMAT_ARGB8888, s.pixels.data(), key.dstW * 4);
+        SDL_ConvertPixels(key.dstW, key.dstH, SDL_PIXELFORMAT_RGBA32, dst->pixels, dst->pitch, SDL_PIXELFORMAT_ARGB8888,
+                          s.pixels.data(), key.dstW * 4);
     } else {
         SDL_Texture* tex =
             SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, key.dstW, key.dstH);
@@ -251,8 +251,8 @@ const SdlRenderer::Scaled* SdlRenderer::ScaledCopy(const Texture& t, const Scale
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
         scaledScratch.resize(count * 4);
-        SDL_ConvertPixels(key.dstW, key.dstH, SDL_PIXELFORMAT_RGBA32, dst->pixels, dst->pitch,
-                          SDL_PIXELFORMAT_ARGB8888, scaledScratch.data(), key.dstW * 4);
+        SDL_ConvertPixels(key.dstW, key.dstH, SDL_PIXELFORMAT_RGBA32, dst->pixels, dst->pitch, SDL_PIXELFORMAT_ARGB8888,
+                          scaledScratch.data(), key.dstW * 4);
         const bool updated = SDL_UpdateTexture(tex, nullptr, scaledScratch.data(), key.dstW * 4) == 0;
         if (scaledScratch.size() > MAX_KEPT_SCRATCH) std::vector<uint8_t>().swap(scaledScratch);
         if (!updated) {
@@ -476,8 +476,8 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
                     sdlQueued = false;
                 }
                 for (const Piece& p : pre->pieces)
-                    CopyPixels(directTarget, pre->pixels.data() + static_cast<ptrdiff_t>(p.y) * whole.w + p.x,
-                               whole.w, whole.x + p.x, whole.y + p.y, p.w, p.h, p.opaque);
+                    CopyPixels(directTarget, pre->pixels.data() + static_cast<ptrdiff_t>(p.y) * whole.w + p.x, whole.w,
+                               whole.x + p.x, whole.y + p.y, p.w, p.h, p.opaque);
                 i += 6;
                 runStart = i;
                 continue;

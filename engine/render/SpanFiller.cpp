@@ -296,8 +296,8 @@ void CopyTexels(const SpanTarget& target, const uint8_t* rgba, int texWidth, int
         uint32_t* out = target.pixels + static_cast<ptrdiff_t>(row) * target.pitch + left;
         const int tu = srcX + (left - x), tv = srcY + (row - y);
         if (tint == 0xFFFFFFFFu) {
-            CopyBlendRow<true>(out, reinterpret_cast<const uint32_t*>(rgba + (static_cast<size_t>(tv) * texWidth + tu) * 4),
-                               n);
+            CopyBlendRow<true>(
+                out, reinterpret_cast<const uint32_t*>(rgba + (static_cast<size_t>(tv) * texWidth + tu) * 4), n);
             continue;
         }
         // a tinted copy blends as a tinted triangle does: one texel a pixel along the row

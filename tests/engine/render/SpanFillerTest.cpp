@@ -248,8 +248,11 @@ TEST(SpanFiller, CopiesAndBlendsPixelsAsSdlsCopyDoes) {
         int x, y;
         bool opaque;
     };
-    const Case cases[] = {{0xFF000000u, 0, 0, false},  {0xFFFFFFFFu, 50, 3, false}, {0x80A5C3E1u, -7, 61, false},
-                          {0x00FF7F01u, 45, -9, false}, {0x3C123456u, 1, 2, true}};
+    const Case cases[] = {{0xFF000000u, 0, 0, false},
+                          {0xFFFFFFFFu, 50, 3, false},
+                          {0x80A5C3E1u, -7, 61, false},
+                          {0x00FF7F01u, 45, -9, false},
+                          {0x3C123456u, 1, 2, true}};
     for (const Case& c : cases) {
         SDL_SetTextureBlendMode(texture.get(), c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         auto fill = [&] {
@@ -299,8 +302,10 @@ TEST(SpanFiller, CopiesTexelsOneToOneAsSdlsTintedAndPlainCopiesDo) {
         SDL_Rect from;
         int x, y;
     };
-    const Case cases[] = {{0xFFFFFFFFu, {0, 0, 256, 256}, -20, -30},   {0xFFFFFFFFu, {3, 7, 101, 57}, 150, 170},
-                          {0xC8643280u, {0, 0, 256, 256}, -5, -60},    {0x11FFF0FFu, {30, 40, 77, 123}, 9, 11},
+    const Case cases[] = {{0xFFFFFFFFu, {0, 0, 256, 256}, -20, -30},
+                          {0xFFFFFFFFu, {3, 7, 101, 57}, 150, 170},
+                          {0xC8643280u, {0, 0, 256, 256}, -5, -60},
+                          {0x11FFF0FFu, {30, 40, 77, 123}, 9, 11},
                           {0xFFFFFFFEu, {128, 0, 128, 256}, 100, -100}};
     auto* px = static_cast<uint32_t*>(surface->pixels);
     for (const Case& c : cases) {
@@ -337,8 +342,8 @@ TEST(SpanFiller, UntexturedTrianglesMatchSdlsToTheLastBit) {
     int wrong = 0, covered = 0;
     for (int n = 0; n < 200; ++n) {
         const int alphas[] = {0, 255, byte(rng)};
-        const SDL_Color col{static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)),
-                            static_cast<Uint8>(byte(rng)), static_cast<Uint8>(alphas[n % 3])};
+        const SDL_Color col{static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)),
+                            static_cast<Uint8>(alphas[n % 3])};
         ScreenVertex q[4];
         SDL_Vertex v[4];
         for (int i = 0; i < 4; ++i) {
