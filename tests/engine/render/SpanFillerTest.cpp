@@ -223,6 +223,27 @@ TEST(SpanFiller, ClipsToTheTargetAndDrawsNothingForDegenerateTriangles) {
     EXPECT_FALSE(FillTriangle(target, ids.data(), TEX, TEX, a, far, c));
 }
 
+// SDL's software renderer on a surface of our own, with one square ARGB picture when `argb` is given
+struct Canvas {
+    Canvas(int edge, const std::vector<uint32_t>& argb, int texEdge) {
+        surface.reset(SDL_CreateRGBSurfaceWithFormat(0, edge, edge, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (surface) renderer.reset(SDL_CreateSoftwareRenderer(surface.get()));
+        if (!renderer || argb.empty()) return;
+        texture.reset(
+            SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, texEdge, texEdge));
+        if (texture) SDL_UpdateTexture(texture.get(), nullptr, argb.data(), texEdge * 4);
+        wantTexture = true;
+    }
+    [[nodiscard]] bool Ok() const { return renderer && (!wantTexture || texture); }
+    [[nodiscard]] SpanTarget Target() const {
+        return {static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h};
+    }
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
+    std::unique_ptr<SDL_Texture, TextureDeleter> texture;
+    bool wantTexture = false;
+};
+
 TEST(SpanFiller, CopiesAndBlendsPixelsAsSdlsCopyDoes) {
     // every source colour with every alpha (alpha steps along rows too, so clear and opaque pixels sit among
     // blended ones) over destinations of varied colour and alpha, placed partly off the target so clipping
@@ -233,16 +254,12 @@ TEST(SpanFiller, CopiesAndBlendsPixelsAsSdlsCopyDoes) {
         for (int x = 0; x < EDGE; ++x)
             src[static_cast<size_t>(y * EDGE + x)] =
                 uint32_t((x + y) & 255) << 24 | uint32_t(x) << 16 | uint32_t(255 - x) << 8 | uint32_t(x ^ 0x5A);
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
-        SDL_CreateRGBSurfaceWithFormat(0, OUT, OUT, 32, SDL_PIXELFORMAT_ARGB8888));
-    ASSERT_TRUE(surface);
-    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(SDL_CreateSoftwareRenderer(surface.get()));
-    ASSERT_TRUE(renderer);
-    std::unique_ptr<SDL_Texture, TextureDeleter> texture(
-        SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, EDGE, EDGE));
-    ASSERT_TRUE(texture);
-    SDL_UpdateTexture(texture.get(), nullptr, src.data(), EDGE * 4);
-    const SpanTarget target{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, OUT, OUT};
+    Canvas canvas(OUT, src, EDGE);
+    ASSERT_TRUE(canvas.Ok());
+    SDL_Surface* surface = canvas.surface.get();
+    SDL_Renderer* renderer = canvas.renderer.get();
+    SDL_Texture* texture = canvas.texture.get();
+    const SpanTarget target = canvas.Target();
     struct Case {
         uint32_t destination;
         int x, y;
@@ -254,15 +271,15 @@ TEST(SpanFiller, CopiesAndBlendsPixelsAsSdlsCopyDoes) {
                           {0x00FF7F01u, 45, -9, false},
                           {0x3C123456u, 1, 2, true}};
     for (const Case& c : cases) {
-        SDL_SetTextureBlendMode(texture.get(), c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(texture, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         auto fill = [&] {
             auto* px = static_cast<uint32_t*>(surface->pixels);
             std::fill(px, px + OUT * OUT, c.destination);
         };
         fill();
         const SDL_Rect to{c.x, c.y, EDGE, EDGE};
-        ASSERT_EQ(SDL_RenderCopy(renderer.get(), texture.get(), nullptr, &to), 0) << SDL_GetError();
-        SDL_RenderFlush(renderer.get());
+        ASSERT_EQ(SDL_RenderCopy(renderer, texture, nullptr, &to), 0) << SDL_GetError();
+        SDL_RenderFlush(renderer);
         const auto* px = static_cast<const uint32_t*>(surface->pixels);
         const std::vector<uint32_t> expected(px, px + OUT * OUT);
         fill();
@@ -286,17 +303,13 @@ TEST(SpanFiller, CopiesTexelsOneToOneAsSdlsTintedAndPlainCopiesDo) {
             argb[static_cast<size_t>(y * EDGE + x)] =
                 uint32_t(px[3]) << 24 | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
         }
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
-        SDL_CreateRGBSurfaceWithFormat(0, OUT, OUT, 32, SDL_PIXELFORMAT_ARGB8888));
-    ASSERT_TRUE(surface);
-    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(SDL_CreateSoftwareRenderer(surface.get()));
-    ASSERT_TRUE(renderer);
-    std::unique_ptr<SDL_Texture, TextureDeleter> texture(
-        SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, EDGE, EDGE));
-    ASSERT_TRUE(texture);
-    SDL_UpdateTexture(texture.get(), nullptr, argb.data(), EDGE * 4);
-    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-    const SpanTarget target{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, OUT, OUT};
+    Canvas canvas(OUT, argb, EDGE);
+    ASSERT_TRUE(canvas.Ok());
+    SDL_Surface* surface = canvas.surface.get();
+    SDL_Renderer* renderer = canvas.renderer.get();
+    SDL_Texture* texture = canvas.texture.get();
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const SpanTarget target = canvas.Target();
     struct Case {
         uint32_t tint; // RGBA
         SDL_Rect from;
@@ -309,13 +322,13 @@ TEST(SpanFiller, CopiesTexelsOneToOneAsSdlsTintedAndPlainCopiesDo) {
                           {0xFFFFFFFEu, {128, 0, 128, 256}, 100, -100}};
     auto* px = static_cast<uint32_t*>(surface->pixels);
     for (const Case& c : cases) {
-        SDL_SetTextureColorMod(texture.get(), c.tint >> 24, c.tint >> 16 & 255, c.tint >> 8 & 255);
-        SDL_SetTextureAlphaMod(texture.get(), c.tint & 255);
+        SDL_SetTextureColorMod(texture, c.tint >> 24, c.tint >> 16 & 255, c.tint >> 8 & 255);
+        SDL_SetTextureAlphaMod(texture, c.tint & 255);
         for (int i = 0; i < OUT * OUT; ++i) px[i] = 0x80000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
         const std::vector<uint32_t> before(px, px + OUT * OUT);
         const SDL_Rect to{c.x, c.y, c.from.w, c.from.h};
-        ASSERT_EQ(SDL_RenderCopy(renderer.get(), texture.get(), &c.from, &to), 0) << SDL_GetError();
-        SDL_RenderFlush(renderer.get());
+        ASSERT_EQ(SDL_RenderCopy(renderer, texture, &c.from, &to), 0) << SDL_GetError();
+        SDL_RenderFlush(renderer);
         const std::vector<uint32_t> expected(px, px + OUT * OUT);
         std::copy(before.begin(), before.end(), px);
         CopyTexels(target, rgba.data(), EDGE, EDGE, c.from.x, c.from.y, c.from.w, c.from.h, c.x, c.y, c.tint);
@@ -328,13 +341,12 @@ TEST(SpanFiller, CopiesTexelsOneToOneAsSdlsTintedAndPlainCopiesDo) {
 TEST(SpanFiller, UntexturedTrianglesMatchSdlsToTheLastBit) {
     // random quads (two triangles sharing an edge), some partly off the target, in random colours and
     // alphas including clear and opaque, over a varied destination
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
-        SDL_CreateRGBSurfaceWithFormat(0, SIZE, SIZE, 32, SDL_PIXELFORMAT_ARGB8888));
-    ASSERT_TRUE(surface);
-    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(SDL_CreateSoftwareRenderer(surface.get()));
-    ASSERT_TRUE(renderer);
-    SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
-    const SpanTarget target{static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, SIZE, SIZE};
+    Canvas canvas(SIZE, {}, 0);
+    ASSERT_TRUE(canvas.Ok());
+    SDL_Surface* surface = canvas.surface.get();
+    SDL_Renderer* renderer = canvas.renderer.get();
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    const SpanTarget target = canvas.Target();
     auto* px = static_cast<uint32_t*>(surface->pixels);
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> pos(-30.0f, SIZE + 30.0f);
@@ -355,8 +367,8 @@ TEST(SpanFiller, UntexturedTrianglesMatchSdlsToTheLastBit) {
         };
         fill();
         const int idx[6] = {0, 1, 2, 2, 3, 0};
-        ASSERT_EQ(SDL_RenderGeometry(renderer.get(), nullptr, v, 4, idx, 6), 0) << SDL_GetError();
-        SDL_RenderFlush(renderer.get());
+        ASSERT_EQ(SDL_RenderGeometry(renderer, nullptr, v, 4, idx, 6), 0) << SDL_GetError();
+        SDL_RenderFlush(renderer);
         const std::vector<uint32_t> expected(px, px + SIZE * SIZE);
         fill();
         ASSERT_TRUE(FillSolidTriangle(target, q[0], q[1], q[2]));
