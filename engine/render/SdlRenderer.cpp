@@ -191,7 +191,7 @@ template <class Piece> void SplitByAlpha(const uint8_t* px, int pitch, int w, in
 
 } // namespace
 
-SDL_Texture* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key, const std::vector<Piece>*& pieces) {
+const SdlRenderer::Scaled* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key) {
     auto [it, fresh] = scaled.try_emplace(key);
     Scaled& s = it->second;
     s.lastUsed = frame;
@@ -205,13 +205,13 @@ SDL_Texture* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key, con
     scaledOrder.splice(scaledOrder.begin(), scaledOrder, s.lru);
     if (s.version != t.Version()) {
         // new pixels count as a first use: a picture redrawn every frame is not scaled twice per frame
-        if (s.texture) scaledPixels -= static_cast<long>(key.dstW) * key.dstH;
+        if (s.Kept()) scaledPixels -= static_cast<long>(key.dstW) * key.dstH;
         s.texture.reset();
+        s.pixels = {};
         s.version = t.Version();
         return nullptr;
     }
-    pieces = &s.pieces;
-    if (s.texture) return s.texture.get();
+    if (s.Kept()) return &s;
     using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
     // linear scaling treats the four channels alike, so the RGBA pixels scale as the ARGB upload would
     SurfacePtr src(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(t.Pixels().data()), t.Width(), t.Height(),
@@ -236,25 +236,33 @@ SDL_Texture* SdlRenderer::ScaledCopy(const Texture& t, const ScaledKey& key, con
             }
         }
     }
-    SDL_Texture* tex =
-        SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, key.dstW, key.dstH);
-    if (!tex) return nullptr;
-    s.texture.reset(tex);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
     SplitByAlpha(static_cast<const uint8_t*>(dst->pixels), dst->pitch, key.dstW, key.dstH, s.pieces);
-    scaledScratch.resize(static_cast<size_t>(key.dstW) * key.dstH * 4);
-    SDL_ConvertPixels(key.dstW, key.dstH, SDL_PIXELFORMAT_RGBA32, dst->pixels, dst->pitch, SDL_PIXELFORMAT_ARGB8888,
-                      scaledScratch.data(), key.dstW * 4);
-    const bool updated = SDL_UpdateTexture(tex, nullptr, scaledScratch.data(), key.dstW * 4) == 0;
-    if (scaledScratch.size() > MAX_KEPT_SCRATCH) std::vector<uint8_t>().swap(scaledScratch);
-    if (!updated) {
-        s.texture.reset();
-        return nullptr;
+    const size_t count = static_cast<size_t>(key.dstW) * key.dstH;
+    if (directTarget.pixels) {
+        // drawn by us into our own target: no texture of SDL's needed
+        s.pixels.resize(count);
+        SDL_ConvertPixels(key.dstW, key.dstH, SDL_PIXELFORMAT_RGBA32, dst->pixels, dst->pitch, SDL_PIXELFORMAT_ARGB8888,
+                          s.pixels.data(), key.dstW * 4);
+    } else {
+        SDL_Texture* tex =
+            SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, key.dstW, key.dstH);
+        if (!tex) return nullptr;
+        s.texture.reset(tex);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+        scaledScratch.resize(count * 4);
+        SDL_ConvertPixels(key.dstW, key.dstH, SDL_PIXELFORMAT_RGBA32, dst->pixels, dst->pitch, SDL_PIXELFORMAT_ARGB8888,
+                          scaledScratch.data(), key.dstW * 4);
+        const bool updated = SDL_UpdateTexture(tex, nullptr, scaledScratch.data(), key.dstW * 4) == 0;
+        if (scaledScratch.size() > MAX_KEPT_SCRATCH) std::vector<uint8_t>().swap(scaledScratch);
+        if (!updated) {
+            s.texture.reset();
+            return nullptr;
+        }
     }
-    scaledPixels += static_cast<long>(key.dstW) * key.dstH;
+    scaledPixels += static_cast<long>(count);
     EvictScaled();
-    return s.texture ? s.texture.get() : nullptr;
+    return &s;
 }
 
 void SdlRenderer::EvictScaled() {
@@ -264,7 +272,7 @@ void SdlRenderer::EvictScaled() {
     while (scaledOrder.size() > 1 && (scaledPixels > budget || scaledOrder.size() > MAX_SCALED_ENTRIES)) {
         auto it = scaled.find(scaledOrder.back());
         if (it != scaled.end()) {
-            if (it->second.texture) scaledPixels -= static_cast<long>(it->first.dstW) * it->first.dstH;
+            if (it->second.Kept()) scaledPixels -= static_cast<long>(it->first.dstW) * it->first.dstH;
             scaled.erase(it);
         }
         scaledOrder.pop_back();
@@ -331,15 +339,15 @@ void SdlRenderer::SetSoftwareTarget(SDL_Surface* surface) {
     directTarget = {static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h};
 }
 
-bool SdlRenderer::CanFillDirectly(const Texture& texture) const {
-    if (!directTarget.pixels || texture.Pixels().empty()) return false;
+bool SdlRenderer::CanFillDirectly(const Texture* texture) const {
+    if (!directTarget.pixels || (texture && texture->Pixels().empty())) return false;
     // our fill knows neither a scale nor a viewport; the headless target never sets them
     float sx = 1.0f, sy = 1.0f;
     SDL_RenderGetScale(renderer.get(), &sx, &sy);
     SDL_Rect view;
     SDL_RenderGetViewport(renderer.get(), &view);
     return sx == 1.0f && sy == 1.0f && view.x == 0 && view.y == 0 && view.w == directTarget.width &&
-           view.h == directTarget.height;
+           view.h == directTarget.height && !SDL_RenderIsClipEnabled(renderer.get());
 }
 
 bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVertex> vertices,
@@ -379,7 +387,8 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
                                indices.data() + from, static_cast<int>(end - from)) < 0)
             fail();
     };
-    const bool fillHere = tex && CanFillDirectly(*texture);
+    // untextured triangles too (panels, shades)
+    const bool fillHere = (tex || !texture) && CanFillDirectly(texture);
     auto flushRun = [&](size_t end) {
         if (!fillHere) {
             drawWithSdl(runStart, end);
@@ -399,7 +408,10 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
                 SDL_RenderFlush(renderer.get());
                 sdlQueued = false;
             }
-            if (FillTriangle(directTarget, texture->Pixels().data(), texture->Width(), texture->Height(), a, b, c)) {
+            const bool filled = texture ? FillTriangle(directTarget, texture->Pixels().data(), texture->Width(),
+                                                       texture->Height(), a, b, c)
+                                        : FillSolidTriangle(directTarget, a, b, c);
+            if (filled) {
                 sdlFrom = t + 3;
             } else {
                 sdlFrom = t;
@@ -441,33 +453,63 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
             }
             const SDL_Rect bounds{0, 0, texture->Width(), texture->Height()};
             SDL_Rect area;
-            SDL_Texture* pre = nullptr;
-            const std::vector<Piece>* pieces = nullptr;
+            const Scaled* pre = nullptr;
             if (canPreScale && !flip && whole.w > 0 && whole.h > 0 && SDL_IntersectRect(&src, &bounds, &area) &&
                 (area.w != whole.w || area.h != whole.h)) {
                 const uint32_t tint = uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a;
-                pre = ScaledCopy(
-                    *texture, ScaledKey{texture->Id(), area.x, area.y, area.w, area.h, whole.w, whole.h, tint}, pieces);
+                pre = ScaledCopy(*texture,
+                                 ScaledKey{texture->Id(), area.x, area.y, area.w, area.h, whole.w, whole.h, tint});
             }
-            if (pre && pieces && clearPending && !pieces->empty()) {
-                const Piece& p = pieces->front();
+            // pixels kept for our own target are drawn only there
+            if (pre && !pre->texture && !fillHere) pre = nullptr;
+            if (pre && clearPending && !pre->pieces.empty()) {
+                const Piece& p = pre->pieces.front();
                 if (p.opaque && whole.x + p.x <= 0 && whole.y + p.y <= 0 && whole.x + p.x + p.w >= output.width &&
                     whole.y + p.y + p.h >= output.height)
                     clearPending = false; // every pixel is about to be copied over
             }
             ApplyClear();
+            if (pre && !pre->texture) {
+                // SDL's blit, done here: opaque rows copied whole, the blend four pixels at a time
+                if (sdlQueued) {
+                    SDL_RenderFlush(renderer.get());
+                    sdlQueued = false;
+                }
+                for (const Piece& p : pre->pieces)
+                    CopyPixels(directTarget, pre->pixels.data() + static_cast<ptrdiff_t>(p.y) * whole.w + p.x, whole.w,
+                               whole.x + p.x, whole.y + p.y, p.w, p.h, p.opaque);
+                i += 6;
+                runStart = i;
+                continue;
+            }
             sdlQueued = true;
-            if (pre && pieces) {
+            if (pre) {
+                SDL_Texture* kept = pre->texture.get();
                 bool opaque = false;
-                for (const Piece& p : *pieces) {
+                for (const Piece& p : pre->pieces) {
                     if (p.opaque != opaque) {
-                        SDL_SetTextureBlendMode(pre, p.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                        SDL_SetTextureBlendMode(kept, p.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                         opaque = p.opaque;
                     }
                     const SDL_Rect from{p.x, p.y, p.w, p.h}, to{whole.x + p.x, whole.y + p.y, p.w, p.h};
-                    if (SDL_RenderCopy(renderer.get(), pre, &from, &to) < 0) fail();
+                    if (SDL_RenderCopy(renderer.get(), kept, &from, &to) < 0) fail();
                 }
-                if (opaque) SDL_SetTextureBlendMode(pre, SDL_BLENDMODE_BLEND);
+                if (opaque) SDL_SetTextureBlendMode(kept, SDL_BLENDMODE_BLEND);
+                i += 6;
+                runStart = i;
+                continue;
+            }
+            const bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= bounds.w && src.y + src.h <= bounds.h;
+            if (fillHere && !flip && inside && src.w > 0 && src.h > 0 && src.w == whole.w && src.h == whole.h) {
+                // a 1:1 copy (text, icons at their own size), blended here as SDL's blitter does
+                ApplyClear();
+                if (sdlQueued) {
+                    SDL_RenderFlush(renderer.get());
+                    sdlQueued = false;
+                }
+                CopyTexels(directTarget, texture->Pixels().data(), texture->Width(), texture->Height(), src.x, src.y,
+                           src.w, src.h, whole.x, whole.y,
+                           uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a);
                 i += 6;
                 runStart = i;
                 continue;
@@ -519,7 +561,7 @@ void SdlRenderer::EndFrame() {
         auto entry = scaled.find(*it);
         if (entry == scaled.end() || unused(it->texture, entry->second.lastUsed)) {
             if (entry != scaled.end()) {
-                if (entry->second.texture) scaledPixels -= static_cast<long>(it->dstW) * it->dstH;
+                if (entry->second.Kept()) scaledPixels -= static_cast<long>(it->dstW) * it->dstH;
                 scaled.erase(entry);
             }
             it = scaledOrder.erase(it);

@@ -74,19 +74,21 @@ private:
     };
     struct Scaled {
         std::unique_ptr<SDL_Texture, TextureDeleter> texture; // null until the size is seen a second time
+        std::vector<uint32_t> pixels; // ARGB, instead of a texture when we draw into our own target
         std::vector<Piece> pieces;
+        [[nodiscard]] bool Kept() const { return texture || !pixels.empty(); }
         uint64_t version = 0;
         long lastUsed = 0;
         std::list<ScaledKey>::iterator lru;
     };
     SDL_Texture* Upload(const Texture& texture);
-    /// The kept copy for `key` (null: draw it some other way this time), and how to draw it.
-    SDL_Texture* ScaledCopy(const Texture& t, const ScaledKey& key, const std::vector<Piece>*& pieces);
+    /// The kept copy for `key` (null: draw it some other way this time).
+    const Scaled* ScaledCopy(const Texture& t, const ScaledKey& key);
     void EvictScaled();
     SDL_Texture* UploadTinted(const Texture& texture);
     SDL_Texture* MakeTexture(const Texture& t);
     bool Fill(SDL_Texture* target, const Texture& t);
-    [[nodiscard]] bool CanFillDirectly(const Texture& texture) const;
+    [[nodiscard]] bool CanFillDirectly(const Texture* texture) const; ///< null: untextured
     void ApplyClear();
 
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;

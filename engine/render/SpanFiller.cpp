@@ -35,33 +35,29 @@ int64_t FloorDiv(int64_t n, int64_t d) { // d > 0
 // right one) with n growing by a fixed amount per row, kept exact as a quotient and a remainder.
 struct EdgeWalk {
     int64_t x = 0, rem = 0, perRow = 0, remPerRow = 0, d = 1;
-    bool left = false;
     void Start(int64_t n, int64_t rowGrowth, int64_t divisor, bool isLeft) {
         d = divisor;
-        left = isLeft;
         // left: x = ceil(n / d), n = x * d - rem; right: x = floor(n / d), n = x * d + rem
-        x = left ? -FloorDiv(-n, d) : FloorDiv(n, d);
-        rem = left ? x * d - n : n - x * d;
+        x = isLeft ? -FloorDiv(-n, d) : FloorDiv(n, d);
+        rem = isLeft ? x * d - n : n - x * d;
         perRow = FloorDiv(rowGrowth, d);
         remPerRow = rowGrowth - perRow * d;
     }
-    void NextRow() {
-        if (left) {
-            // n + growth = (x + perRow) * d - (rem - remPerRow)
-            x += perRow;
-            rem -= remPerRow;
-            if (rem < 0) {
-                rem += d;
-                ++x;
-            }
-        } else {
-            x += perRow;
-            rem += remPerRow;
-            if (rem >= d) {
-                rem -= d;
-                ++x;
-            }
-        }
+    // the carries are masks, not branches: slopes give them in no pattern a predictor can learn
+    void NextLeft() {
+        // n + growth = (x + perRow) * d - (rem - remPerRow)
+        x += perRow;
+        rem -= remPerRow;
+        const int64_t carry = rem >> 63;
+        rem += d & carry;
+        x -= carry;
+    }
+    void NextRight() {
+        x += perRow;
+        rem += remPerRow;
+        const int64_t carry = (d - 1 - rem) >> 63;
+        rem -= d & carry;
+        x -= carry;
     }
 };
 
@@ -206,21 +202,144 @@ void FillRow(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr, 
     else FillSpan<Tint, true>(s, rgba, texWidth, mr, mg, mb, ma);
 }
 
+// A 1:1 blended copy, as measured against the software renderer over every source, alpha and destination
+// value: colour (s * a >> 8) + (d * (255 - a) >> 8), alpha (a * 255 >> 8) + (da * (255 - a) >> 8); a clear
+// source leaves the destination, an opaque one replaces it.
+inline uint32_t CopyBlendOne(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    const uint32_t keep = 255u - a;
+    const uint32_t rb = (((s & 0x00FF00FFu) * a >> 8) & 0x00FF00FFu) + (((d & 0x00FF00FFu) * keep >> 8) & 0x00FF00FFu);
+    const uint32_t g = ((s >> 8 & 0xFFu) * a >> 8) + ((d >> 8 & 0xFFu) * keep >> 8);
+    const uint32_t al = (a * 255u >> 8) + ((d >> 24) * keep >> 8);
+    return al << 24 | g << 8 | rb;
+}
+
+#if defined(__SSE2__)
+// Two pixels in 16-bit lanes (B, G, R, A each), the arithmetic of CopyBlendOne without its two shortcuts
+inline __m128i CopyBlendTwo(__m128i s, __m128i d, __m128i alphaLane) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i k255 = _mm_set1_epi16(255);
+    const __m128i srcMul = _mm_or_si128(_mm_andnot_si128(alphaLane, a), _mm_and_si128(alphaLane, k255));
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, srcMul), 8),
+                         _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(k255, a)), 8));
+}
+#endif
+
+// Rgba: the source is RGBA bytes in memory, turned to ARGB on the way
+template <bool Rgba> void CopyBlendRow(uint32_t* out, const uint32_t* in, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if constexpr (Rgba) {
+            const __m128i rb = _mm_and_si128(s, _mm_set1_epi32(0x00FF00FF));
+            s = _mm_or_si128(_mm_and_si128(s, _mm_set1_epi32(static_cast<int>(0xFF00FF00u))),
+                             _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16)));
+        }
+        const __m128i alpha = _mm_and_si128(s, alphaMask);
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero), opaque = _mm_cmpeq_epi32(alpha, alphaMask);
+        const int clearBits = _mm_movemask_epi8(clear);
+        if (clearBits == 0xFFFF) continue;
+        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        const __m128i lo = CopyBlendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), alphaLane);
+        const __m128i hi = CopyBlendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), alphaLane);
+        __m128i r = _mm_packus_epi16(lo, hi);
+        r = _mm_or_si128(_mm_andnot_si128(opaque, r), _mm_and_si128(opaque, s));
+        r = _mm_or_si128(_mm_andnot_si128(clear, r), _mm_and_si128(clear, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
+    }
+#endif
+    for (; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, in + i, 4); // RGBA rows are bytes
+        out[i] = CopyBlendOne(Rgba ? ToArgb(v) : v, out[i]);
+    }
+}
+
 } // namespace
 
-bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHeight, const ScreenVertex& a,
-                  const ScreenVertex& b, const ScreenVertex& c) {
-    if (!target.pixels || !rgba || texWidth <= 0 || texHeight <= 0) return false;
+void CopyPixels(const SpanTarget& target, const uint32_t* src, int srcPitch, int x, int y, int w, int h, bool opaque) {
+    if (!target.pixels || !src) return;
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + w, target.width), bottom = std::min(y + h, target.height);
+    if (left >= right || top >= bottom) return;
+    const int n = right - left;
+    for (int row = top; row < bottom; ++row) {
+        uint32_t* out = target.pixels + static_cast<ptrdiff_t>(row) * target.pitch + left;
+        const uint32_t* in = src + static_cast<ptrdiff_t>(row - y) * srcPitch + (left - x);
+        if (opaque) std::memcpy(out, in, static_cast<size_t>(n) * 4);
+        else CopyBlendRow<false>(out, in, n);
+    }
+}
+
+void CopyTexels(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHeight, int srcX, int srcY, int w,
+                int h, int x, int y, uint32_t tint) {
+    if (!target.pixels || !rgba || srcX < 0 || srcY < 0 || w <= 0 || h <= 0 || srcX + w > texWidth ||
+        srcY + h > texHeight)
+        return;
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + w, target.width), bottom = std::min(y + h, target.height);
+    if (left >= right || top >= bottom) return;
+    const uint32_t mr = tint >> 24, mg = tint >> 16 & 0xFFu, mb = tint >> 8 & 0xFFu, ma = tint & 0xFFu;
+    if (ma == 0) return;
+    const int n = right - left;
+    for (int row = top; row < bottom; ++row) {
+        uint32_t* out = target.pixels + static_cast<ptrdiff_t>(row) * target.pitch + left;
+        const int tu = srcX + (left - x), tv = srcY + (row - y);
+        if (tint == 0xFFFFFFFFu) {
+            CopyBlendRow<true>(
+                out, reinterpret_cast<const uint32_t*>(rgba + (static_cast<size_t>(tv) * texWidth + tu) * 4), n);
+            continue;
+        }
+        // a tinted copy blends as a tinted triangle does: one texel a pixel along the row
+        const Span span{out, n, int64_t(tu) << 16, int64_t(tv) << 16, int64_t(1) << 16, 0, 0, 0};
+        FillSpan<true, false>(span, rgba, texWidth, mr, mg, mb, ma);
+    }
+}
+
+namespace {
+
+// An untextured triangle of one colour, as the software renderer draws it: the colour blended as a copy is
+void SolidRow(uint32_t* out, int64_t n, uint32_t colour) {
+    const uint32_t a = colour >> 24;
+    if (a == 255) {
+        std::fill(out, out + n, colour);
+        return;
+    }
+    const uint32_t keep = 255u - a;
+    const uint32_t rb = ((colour & 0x00FF00FFu) * a >> 8) & 0x00FF00FFu, g = (colour >> 8 & 0xFFu) * a >> 8,
+                   al = a * 255u >> 8;
+    for (int64_t i = 0; i < n; ++i) {
+        const uint32_t d = out[i];
+        out[i] = (al + ((d >> 24) * keep >> 8)) << 24 | (g + ((d >> 8 & 0xFFu) * keep >> 8)) << 8 |
+                 (rb + (((d & 0x00FF00FFu) * keep >> 8) & 0x00FF00FFu));
+    }
+}
+
+bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHeight, const ScreenVertex& a,
+          const ScreenVertex& b, const ScreenVertex& c, bool solid) {
+    if (!target.pixels || (!solid && (!rgba || texWidth <= 0 || texHeight <= 0))) return false;
+    if (solid) texWidth = texHeight = 1;
     const ScreenVertex* in[3] = {&a, &b, &c};
     Corner k[3];
     for (int i = 0; i < 3; ++i) {
         const ScreenVertex& s = *in[i];
-        if (!(std::fabs(s.x) < MAX_COORD && std::fabs(s.y) < MAX_COORD && std::isfinite(s.u) && std::isfinite(s.v)))
+        if (!(std::fabs(s.x) < MAX_COORD && std::fabs(s.y) < MAX_COORD &&
+              (solid || (std::isfinite(s.u) && std::isfinite(s.v)))))
             return false;
         // texel corners as the software renderer takes them: the last texel at 1.0, whole texels
         k[i] = {static_cast<int64_t>(s.x), static_cast<int64_t>(s.y),
-                std::trunc(static_cast<double>(s.u) * (texWidth - 1)),
-                std::trunc(static_cast<double>(s.v) * (texHeight - 1))};
+                solid ? 0.0 : std::trunc(static_cast<double>(s.u) * (texWidth - 1)),
+                solid ? 0.0 : std::trunc(static_cast<double>(s.v) * (texHeight - 1))};
     }
     int64_t area = (k[1].x - k[0].x) * (k[2].y - k[0].y) - (k[1].y - k[0].y) * (k[2].x - k[0].x);
     if (area == 0) return true;
@@ -237,8 +356,8 @@ bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, i
 
     // edge e runs from corner e to corner e+1; in doubled coordinates its value at pixel (x, y) is
     // base + rowStep * y + step * x, and the pixel is inside when that is at least `need`
-    EdgeWalk walks[3];
-    int nWalks = 0;
+    EdgeWalk lefts[3], rights[3];
+    int nLeft = 0, nRight = 0;
     for (int e = 0; e < 3; ++e) {
         const Corner& p = k[e];
         const Corner& q = k[(e + 1) % 3];
@@ -247,8 +366,8 @@ bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, i
         const int64_t need = dy < 0 ? 0 : 1;
         const int64_t atTop = base + rowStep * y0;
         // a level edge bounds rows only, and every row in the box lies on its inner side
-        if (step > 0) walks[nWalks++].Start(need - atTop, -rowStep, step, true);
-        else if (step < 0) walks[nWalks++].Start(atTop - need, rowStep, -step, false);
+        if (step > 0) lefts[nLeft++].Start(need - atTop, -rowStep, step, true);
+        else if (step < 0) rights[nRight++].Start(atTop - need, rowStep, -step, false);
     }
 
     const double inv = 1.0 / static_cast<double>(area);
@@ -267,14 +386,33 @@ bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, i
     const bool tint = (mr & mg & mb & ma) != 255u;
 
     for (int64_t y = y0; y <= y1; ++y) {
-        int64_t lo = x0, hi = x1;
-        for (int e = 0; e < nWalks; ++e) {
-            EdgeWalk& w = walks[e];
-            if (w.left) lo = std::max(lo, w.x);
-            else hi = std::min(hi, w.x);
-            w.NextRow();
+        int64_t lo = x0, hi = x1, nextLo = x0, nextHi = x1;
+        for (int e = 0; e < nLeft; ++e) {
+            lo = std::max(lo, lefts[e].x);
+            lefts[e].NextLeft();
+            nextLo = std::max(nextLo, lefts[e].x);
         }
+        for (int e = 0; e < nRight; ++e) {
+            hi = std::min(hi, rights[e].x);
+            rights[e].NextRight();
+            nextHi = std::min(nextHi, rights[e].x);
+        }
+#if defined(__SSE2__)
+        // a tilted span starts somewhere new on every row, which the hardware does not foresee: ask for the
+        // ends of the next row while this one is drawn (the middle of a long row streams in by itself)
+        // ends of the row after that: one row is not enough warning for a short span
+        if (y + 1 < y1) {
+            const int64_t lo2 = std::clamp(2 * nextLo - lo, x0, x1), hi2 = std::clamp(2 * nextHi - hi, x0, x1);
+            const uint32_t* row = target.pixels + (y + 2) * target.pitch;
+            _mm_prefetch(reinterpret_cast<const char*>(row + lo2), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(row + hi2), _MM_HINT_T0);
+        }
+#endif
         if (lo > hi) continue;
+        if (solid) {
+            SolidRow(target.pixels + y * target.pitch + lo, hi - lo + 1, ma << 24 | mr << 16 | mg << 8 | mb);
+            continue;
+        }
         const double cx = static_cast<double>(lo) + 0.5 - static_cast<double>(k[0].x);
         const double cy = static_cast<double>(y) + 0.5 - static_cast<double>(k[0].y);
         const Span span{target.pixels + y * target.pitch + lo,
@@ -289,6 +427,17 @@ bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, i
         else FillRow<false>(span, rgba, texWidth, mr, mg, mb, ma);
     }
     return true;
+}
+
+} // namespace
+
+bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHeight, const ScreenVertex& a,
+                  const ScreenVertex& b, const ScreenVertex& c) {
+    return Fill(target, rgba, texWidth, texHeight, a, b, c, false);
+}
+
+bool FillSolidTriangle(const SpanTarget& target, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    return Fill(target, nullptr, 0, 0, a, b, c, true);
 }
 
 } // namespace figura::engine

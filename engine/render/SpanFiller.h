@@ -23,4 +23,19 @@ struct SpanTarget {
 bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHeight, const ScreenVertex& a,
                   const ScreenVertex& b, const ScreenVertex& c);
 
+/// Draws one untextured triangle in the colour of `a`, covering what FillTriangle covers and blended as the
+/// software renderer blends its untextured triangles. False, with nothing drawn, when a corner lies too far out.
+bool FillSolidTriangle(const SpanTarget& target, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+
+/// Draws `w` x `h` ARGB pixels (rows `srcPitch` pixels apart) at (`x`, `y`) of `target`, clipped to it, as
+/// the software renderer draws a 1:1 copy: `opaque` stores them as they are; otherwise each is blended as
+/// its blended copy does (clear pixels leave the target, opaque ones replace it).
+void CopyPixels(const SpanTarget& target, const uint32_t* src, int srcPitch, int x, int y, int w, int h, bool opaque);
+
+/// Draws the `w` x `h` texels at (`srcX`, `srcY`) of an RGBA8 picture at (`x`, `y`) of `target`, clipped to
+/// it, as the software renderer draws a 1:1 blended copy with colour and alpha modulation `tint` (RGBA,
+/// 0xFFFFFFFF for none). Nothing is drawn for a source rectangle outside the picture.
+void CopyTexels(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHeight, int srcX, int srcY, int w,
+                int h, int x, int y, uint32_t tint);
+
 } // namespace figura::engine

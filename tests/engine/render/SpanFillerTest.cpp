@@ -223,5 +223,164 @@ TEST(SpanFiller, ClipsToTheTargetAndDrawsNothingForDegenerateTriangles) {
     EXPECT_FALSE(FillTriangle(target, ids.data(), TEX, TEX, a, far, c));
 }
 
+// SDL's software renderer on a surface of our own, with one square ARGB picture when `argb` is given
+struct Canvas {
+    Canvas(int edge, const std::vector<uint32_t>& argb, int texEdge) {
+        surface.reset(SDL_CreateRGBSurfaceWithFormat(0, edge, edge, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (surface) renderer.reset(SDL_CreateSoftwareRenderer(surface.get()));
+        if (!renderer || argb.empty()) return;
+        texture.reset(
+            SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, texEdge, texEdge));
+        if (texture) SDL_UpdateTexture(texture.get(), nullptr, argb.data(), texEdge * 4);
+        wantTexture = true;
+    }
+    [[nodiscard]] bool Ok() const { return renderer && (!wantTexture || texture); }
+    [[nodiscard]] SpanTarget Target() const {
+        return {static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h};
+    }
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
+    std::unique_ptr<SDL_Texture, TextureDeleter> texture;
+    bool wantTexture = false;
+};
+
+TEST(SpanFiller, CopiesAndBlendsPixelsAsSdlsCopyDoes) {
+    // every source colour with every alpha (alpha steps along rows too, so clear and opaque pixels sit among
+    // blended ones) over destinations of varied colour and alpha, placed partly off the target so clipping
+    // is covered too: SDL's 1:1 copy is the reference, to the last bit
+    constexpr int EDGE = 256, OUT = 300;
+    std::vector<uint32_t> src(EDGE * EDGE);
+    for (int y = 0; y < EDGE; ++y)
+        for (int x = 0; x < EDGE; ++x)
+            src[static_cast<size_t>(y * EDGE + x)] =
+                uint32_t((x + y) & 255) << 24 | uint32_t(x) << 16 | uint32_t(255 - x) << 8 | uint32_t(x ^ 0x5A);
+    Canvas canvas(OUT, src, EDGE);
+    ASSERT_TRUE(canvas.Ok());
+    SDL_Surface* surface = canvas.surface.get();
+    SDL_Renderer* renderer = canvas.renderer.get();
+    SDL_Texture* texture = canvas.texture.get();
+    const SpanTarget target = canvas.Target();
+    struct Case {
+        uint32_t destination;
+        int x, y;
+        bool opaque;
+    };
+    const Case cases[] = {{0xFF000000u, 0, 0, false},
+                          {0xFFFFFFFFu, 50, 3, false},
+                          {0x80A5C3E1u, -7, 61, false},
+                          {0x00FF7F01u, 45, -9, false},
+                          {0x3C123456u, 1, 2, true}};
+    for (const Case& c : cases) {
+        SDL_SetTextureBlendMode(texture, c.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        auto fill = [&] {
+            auto* px = static_cast<uint32_t*>(surface->pixels);
+            std::fill(px, px + OUT * OUT, c.destination);
+        };
+        fill();
+        const SDL_Rect to{c.x, c.y, EDGE, EDGE};
+        ASSERT_EQ(SDL_RenderCopy(renderer, texture, nullptr, &to), 0) << SDL_GetError();
+        SDL_RenderFlush(renderer);
+        const auto* px = static_cast<const uint32_t*>(surface->pixels);
+        const std::vector<uint32_t> expected(px, px + OUT * OUT);
+        fill();
+        CopyPixels(target, src.data(), EDGE, c.x, c.y, EDGE, EDGE, c.opaque);
+        int wrong = 0;
+        for (int i = 0; i < OUT * OUT; ++i) wrong += px[i] != expected[static_cast<size_t>(i)];
+        EXPECT_EQ(wrong, 0) << std::hex << c.destination;
+    }
+}
+
+TEST(SpanFiller, CopiesTexelsOneToOneAsSdlsTintedAndPlainCopiesDo) {
+    // a 1:1 copy of part of an RGBA picture, plain or tinted, clipped by the target's edges
+    constexpr int EDGE = 256, OUT = 200;
+    std::vector<uint8_t> rgba(EDGE * EDGE * 4);
+    std::vector<uint32_t> argb(EDGE * EDGE);
+    for (int y = 0; y < EDGE; ++y)
+        for (int x = 0; x < EDGE; ++x) {
+            const uint8_t px[4] = {static_cast<uint8_t>(x), static_cast<uint8_t>(255 - x),
+                                   static_cast<uint8_t>(x ^ 0x5A), static_cast<uint8_t>((x + y) & 255)};
+            std::copy(px, px + 4, &rgba[static_cast<size_t>(y * EDGE + x) * 4]);
+            argb[static_cast<size_t>(y * EDGE + x)] =
+                uint32_t(px[3]) << 24 | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+        }
+    Canvas canvas(OUT, argb, EDGE);
+    ASSERT_TRUE(canvas.Ok());
+    SDL_Surface* surface = canvas.surface.get();
+    SDL_Renderer* renderer = canvas.renderer.get();
+    SDL_Texture* texture = canvas.texture.get();
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const SpanTarget target = canvas.Target();
+    struct Case {
+        uint32_t tint; // RGBA
+        SDL_Rect from;
+        int x, y;
+    };
+    const Case cases[] = {{0xFFFFFFFFu, {0, 0, 256, 256}, -20, -30},
+                          {0xFFFFFFFFu, {3, 7, 101, 57}, 150, 170},
+                          {0xC8643280u, {0, 0, 256, 256}, -5, -60},
+                          {0x11FFF0FFu, {30, 40, 77, 123}, 9, 11},
+                          {0xFFFFFFFEu, {128, 0, 128, 256}, 100, -100}};
+    auto* px = static_cast<uint32_t*>(surface->pixels);
+    for (const Case& c : cases) {
+        SDL_SetTextureColorMod(texture, c.tint >> 24, c.tint >> 16 & 255, c.tint >> 8 & 255);
+        SDL_SetTextureAlphaMod(texture, c.tint & 255);
+        for (int i = 0; i < OUT * OUT; ++i) px[i] = 0x80000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+        const std::vector<uint32_t> before(px, px + OUT * OUT);
+        const SDL_Rect to{c.x, c.y, c.from.w, c.from.h};
+        ASSERT_EQ(SDL_RenderCopy(renderer, texture, &c.from, &to), 0) << SDL_GetError();
+        SDL_RenderFlush(renderer);
+        const std::vector<uint32_t> expected(px, px + OUT * OUT);
+        std::copy(before.begin(), before.end(), px);
+        CopyTexels(target, rgba.data(), EDGE, EDGE, c.from.x, c.from.y, c.from.w, c.from.h, c.x, c.y, c.tint);
+        int wrong = 0;
+        for (int i = 0; i < OUT * OUT; ++i) wrong += px[i] != expected[static_cast<size_t>(i)];
+        EXPECT_EQ(wrong, 0) << std::hex << c.tint;
+    }
+}
+
+TEST(SpanFiller, UntexturedTrianglesMatchSdlsToTheLastBit) {
+    // random quads (two triangles sharing an edge), some partly off the target, in random colours and
+    // alphas including clear and opaque, over a varied destination
+    Canvas canvas(SIZE, {}, 0);
+    ASSERT_TRUE(canvas.Ok());
+    SDL_Surface* surface = canvas.surface.get();
+    SDL_Renderer* renderer = canvas.renderer.get();
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    const SpanTarget target = canvas.Target();
+    auto* px = static_cast<uint32_t*>(surface->pixels);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> pos(-30.0f, SIZE + 30.0f);
+    std::uniform_int_distribution<int> byte(0, 255);
+    int wrong = 0, covered = 0;
+    for (int n = 0; n < 200; ++n) {
+        const int alphas[] = {0, 255, byte(rng)};
+        const SDL_Color col{static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)), static_cast<Uint8>(byte(rng)),
+                            static_cast<Uint8>(alphas[n % 3])};
+        ScreenVertex q[4];
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            q[i] = {pos(rng), pos(rng), col.r, col.g, col.b, col.a, 0.0f, 0.0f};
+            v[i] = {{q[i].x, q[i].y}, col, {0.0f, 0.0f}};
+        }
+        auto fill = [&] {
+            for (int i = 0; i < SIZE * SIZE; ++i) px[i] = static_cast<uint32_t>(i * 2654435761u) | 0x20000000u;
+        };
+        fill();
+        const int idx[6] = {0, 1, 2, 2, 3, 0};
+        ASSERT_EQ(SDL_RenderGeometry(renderer, nullptr, v, 4, idx, 6), 0) << SDL_GetError();
+        SDL_RenderFlush(renderer);
+        const std::vector<uint32_t> expected(px, px + SIZE * SIZE);
+        fill();
+        ASSERT_TRUE(FillSolidTriangle(target, q[0], q[1], q[2]));
+        ASSERT_TRUE(FillSolidTriangle(target, q[2], q[3], q[0]));
+        for (int i = 0; i < SIZE * SIZE; ++i) {
+            wrong += px[i] != expected[static_cast<size_t>(i)];
+            covered += px[i] != (static_cast<uint32_t>(i * 2654435761u) | 0x20000000u);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(covered, 10000); // the quads did draw
+}
+
 } // namespace
 } // namespace figura::engine::test
