@@ -46,6 +46,8 @@ public:
     /// old level's pictures then go before the new one's are uploaded.
     void ReleaseLeftBehindBeforeDrawing() { releaseBeforeDrawing = true; }
     void Render(Scene& scene) override;
+    /// Grows with every asset the two releases above drop: the renderer gives back their uploads then.
+    [[nodiscard]] uint64_t Releases() const { return releases; }
 
     [[nodiscard]] const std::filesystem::path& Root() const { return root; }
     void SetRoot(std::filesystem::path r) { root = std::move(r); }
@@ -109,6 +111,7 @@ private:
     /// Entries first loaded after the last ReleaseUnused: the new level's, kept by ReleaseLeftBehind.
     std::set<std::pair<std::type_index, std::string>> loadedSinceRelease;
     bool releaseBeforeDrawing = false;
+    uint64_t releases = 0;
     std::map<std::string, std::optional<nlohmann::json>, std::less<>> jsonCache;
 };
 

@@ -31,6 +31,8 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size);
     /// Ends a frame: textures unused for a while are released.
     void EndFrame();
+    /// Drops now the uploads of textures that no longer exist, instead of at the next sweep.
+    void DropReleasedUploads() { Sweep(false); }
 
 private:
     struct RendererDeleter {
@@ -67,6 +69,7 @@ private:
     SDL_Texture* Upload(const Texture& texture);
     SDL_Texture* ScaledCopy(const Texture& t, const ScaledKey& key);
     void EvictScaled();
+    void Sweep(bool idle);
     SDL_Texture* UploadTinted(const Texture& texture);
     SDL_Texture* MakeTexture(const Texture& t);
     bool Fill(SDL_Texture* target, const Texture& t);
