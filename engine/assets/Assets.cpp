@@ -101,7 +101,7 @@ void Assets::ReleaseLeftBehind() {
     }
 }
 
-void Assets::Render(Scene&) {
+void Assets::ReleaseAskedBeforeDrawing() {
     if (!releaseBeforeDrawing) return;
     releaseBeforeDrawing = false;
     ReleaseLeftBehind();

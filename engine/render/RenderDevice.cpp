@@ -120,12 +120,14 @@ void RenderDevice::RenderFrame(Scene* scene, const Camera* camera) {
     screen.Clear();
     keepAlive.clear();
     sequence = 0;
-    // the last frame no longer holds its pictures: what the cache released since goes from the backend
-    // before this frame uploads the new ones (a level change), not at its next sweep
-    if (const Assets* assets = scene ? scene->GetSystem<Assets>() : nullptr;
-        assets && assets->Releases() != releasesSeen) {
-        releasesSeen = assets->Releases();
-        backend->DropReleasedUploads();
+    // the last frame no longer holds its pictures: what the cache releases now, and released since, goes
+    // from the backend before this frame uploads the new ones (a level change), not at its next sweep
+    if (Assets* assets = scene ? scene->GetSystem<Assets>() : nullptr) {
+        assets->ReleaseAskedBeforeDrawing();
+        if (assets->Releases() != releasesSeen) {
+            releasesSeen = assets->Releases();
+            backend->DropReleasedUploads();
+        }
     }
 
     building.worldItems = static_cast<int>(drawnWorld.items.size());

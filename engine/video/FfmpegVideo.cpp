@@ -140,8 +140,7 @@ FiguraVideo* OpenWith(std::unique_ptr<FiguraVideo> s, const char* url, const Fig
         return nullptr;
     }
     if (par->width <= 0 || par->height <= 0 || par->width > limits.maxWidth || par->height > limits.maxHeight) {
-        Fail(why, "picture size " + std::to_string(par->width) + "x" + std::to_string(par->height) +
-                                      " out of range");
+        Fail(why, "picture size " + std::to_string(par->width) + "x" + std::to_string(par->height) + " out of range");
         return nullptr;
     }
     const double duration = s->format->duration > 0 ? static_cast<double>(s->format->duration) / AV_TIME_BASE : 0.0;
@@ -235,8 +234,7 @@ int Next(FiguraVideo& s, uint8_t* rgba, size_t rgbaSize, double* time, Why why) 
             }
             const int sent = avcodec_send_packet(s.codec, s.packet);
             av_packet_unref(s.packet);
-            if (sent < 0 && sent != AVERROR(EAGAIN))
-                return Error(why, "decoding failed: " + AvError(sent));
+            if (sent < 0 && sent != AVERROR(EAGAIN)) return Error(why, "decoding failed: " + AvError(sent));
             break;
         }
     }

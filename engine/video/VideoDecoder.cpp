@@ -23,8 +23,8 @@ struct VideoDecoder::State {
 namespace {
 
 FiguraVideoLimits ToModule(const VideoLimits& l) {
-    return {l.probeBytes, l.analyzeMicroseconds, l.maxWidth,    l.maxHeight,
-            l.maxDurationSeconds, l.outMaxWidth, l.outMaxHeight};
+    return {l.probeBytes,         l.analyzeMicroseconds, l.maxWidth,    l.maxHeight,
+            l.maxDurationSeconds, l.outMaxWidth,         l.outMaxHeight};
 }
 
 bool Fail(std::string* why, std::string text) {

@@ -2,9 +2,8 @@
 
 #include "engine/core/Log.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
+#include <dlfcn.h>
 #include <system_error>
 
 namespace figura::engine::video_module {

@@ -204,31 +204,40 @@ TEST(RenderDevice, PicturesTheCacheReleasedGiveBackTheirUploadsBeforeTheNextFram
     struct Sheet {
         std::shared_ptr<const Texture> picture;
     };
-    auto backend = std::make_shared<RecordingBackend>();
-    RenderScene rs(backend);
-    Assets& assets = rs.scene.AddSystem<Assets>();
-    std::shared_ptr<const Texture> old = SolidTexture(64, 64, RED);
-    backend->oldPicture = old;
-    assets.Put<Sheet>("old", std::make_shared<const Sheet>(Sheet{old}));
-    SpriteRenderer& shown = rs.AddSprite(old, {0, 0});
-    rs.AddSprite(SolidTexture(8, 8, GREEN), {2, 2});
-    old.reset();
-    rs.Frame();
-    // the level that showed it is gone; its sheet is released while the last frame still holds the picture
-    shown.sprite = nullptr;
-    assets.ReleaseUnused();
-    assets.ReleaseLeftBehind();
-    ASSERT_EQ(assets.Cached<Sheet>("old"), nullptr);
-    ASSERT_FALSE(backend->oldPicture.expired());
-    backend->calls.clear();
-    rs.Frame();
-    EXPECT_TRUE(backend->oldPicture.expired());
-    ASSERT_FALSE(backend->calls.empty());
-    EXPECT_EQ(backend->calls.front(), "drop") << "the frame drew before the released upload went";
-    EXPECT_EQ(std::count(backend->calls.begin(), backend->calls.end(), "drop"), 1);
-    backend->calls.clear();
-    rs.Frame();
-    EXPECT_EQ(std::count(backend->calls.begin(), backend->calls.end(), "drop"), 0) << "nothing was released since";
+    // a sheet released at once, while the last frame still holds its picture; a picture whose release is
+    // asked for the next drawing, which the last frame's hold would keep if it ran any earlier
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked before the drawing" : "released at once");
+        auto backend = std::make_shared<RecordingBackend>();
+        RenderScene rs(backend);
+        Assets& assets = rs.scene.AddSystem<Assets>();
+        std::shared_ptr<const Texture> old = SolidTexture(64, 64, RED);
+        backend->oldPicture = old;
+        if (asked) assets.Put<Texture>("old", old);
+        else assets.Put<Sheet>("old", std::make_shared<const Sheet>(Sheet{old}));
+        SpriteRenderer& shown = rs.AddSprite(old, {0, 0});
+        rs.AddSprite(SolidTexture(8, 8, GREEN), {2, 2});
+        old.reset();
+        rs.Frame();
+        shown.sprite = nullptr; // the level that showed it is gone
+        assets.ReleaseUnused();
+        if (asked) {
+            assets.ReleaseLeftBehindBeforeDrawing();
+        } else {
+            assets.ReleaseLeftBehind();
+            ASSERT_EQ(assets.Cached<Sheet>("old"), nullptr);
+        }
+        ASSERT_FALSE(backend->oldPicture.expired());
+        backend->calls.clear();
+        rs.Frame();
+        EXPECT_TRUE(backend->oldPicture.expired());
+        ASSERT_FALSE(backend->calls.empty());
+        EXPECT_EQ(backend->calls.front(), "drop") << "the frame drew before the released upload went";
+        EXPECT_EQ(std::count(backend->calls.begin(), backend->calls.end(), "drop"), 1);
+        backend->calls.clear();
+        rs.Frame();
+        EXPECT_EQ(std::count(backend->calls.begin(), backend->calls.end(), "drop"), 0) << "nothing was released since";
+    }
 }
 
 } // namespace
