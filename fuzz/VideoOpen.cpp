@@ -1,5 +1,6 @@
 // A downloaded promotion video: opened within the limits, then a few frames decoded.
 #include "engine/video/VideoDecoder.h"
+#include "engine/video/VideoModule.h"
 #include "fuzz/FuzzQuiet.h"
 
 #include <vector>
@@ -7,7 +8,8 @@
 using namespace figura::engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = (figura::fuzz::QuietLog(), true);
+    // the decoder is linked in, so its code is instrumented with the target's
+    static const bool quiet = (figura::fuzz::QuietLog(), video_module::Use(figura_video_module()), true);
     (void)quiet;
     VideoLimits limits;
     limits.maxWidth = 640; // keeps a fuzzed header from asking for a huge picture per input

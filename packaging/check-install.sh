@@ -21,8 +21,44 @@ run_installed() {
     "$exe" --version
 }
 
+# play_promotion <executable> <scratch> <build>: the installed game downloads the local promotion server's
+# videos and its video module (opened on first use) reads them
+play_promotion() {
+    exe=$1
+    scratch=$2
+    server=$3/tools/figura_promo
+    test -x "$server" || { echo "no promotion server in the build; video check skipped"; return 0; }
+    port=$((20000 + $$ % 20000))
+    server_pid=
+    for attempt in 1 2 3; do # another port when that one is taken
+        "$server" --port "$port" > "$scratch/promo.log" 2>&1 &
+        server_pid=$!
+        for tick in $(seq 50); do
+            grep -q "promotion server on" "$scratch/promo.log" && break
+            kill -0 "$server_pid" 2> /dev/null || break
+            sleep 0.1
+        done
+        grep -q "promotion server on" "$scratch/promo.log" && break
+        kill "$server_pid" 2> /dev/null || true
+        server_pid=
+        port=$((port + 1))
+    done
+    test -n "$server_pid" || { cat "$scratch/promo.log"; echo "the promotion server did not start"; exit 1; }
+    printf '{"version": 1, "remoteConfig": {"url": "http://127.0.0.1:%s/config"}, "crossPromotion": {"allowLoopbackHttp": true}}\n' \
+        "$port" > "$scratch/promo-settings.json"
+    rm -rf "$scratch/promo-save"
+    status=0
+    HOME="$scratch/home" "$exe" --headless --frames 300 --save-dir "$scratch/promo-save" \
+        --settings "$scratch/promo-settings.json" > "$scratch/promo-run.log" 2>&1 || status=$?
+    kill "$server_pid" 2> /dev/null || true
+    wait "$server_pid" 2> /dev/null || true
+    test "$status" -eq 0 || { cat "$scratch/promo-run.log"; echo "the installed game failed with promotions"; exit 1; }
+    grep -q "Completed Download!" "$scratch/promo-run.log" && ! grep -q "does not play" "$scratch/promo-run.log" ||
+        { cat "$scratch/promo-run.log"; echo "the installed game does not play promotion videos"; exit 1; }
+}
+
 check_tree() { # check_tree <prefix>
-    for f in bin/figura share/figura/Scenes/Main.json share/applications/org.figura.Figura.desktop \
+    for f in bin/figura lib/figura/figura-video.so share/figura/Scenes/Main.json share/applications/org.figura.Figura.desktop \
         share/metainfo/org.figura.Figura.metainfo.xml share/icons/hicolor/48x48/apps/figura.png \
         share/icons/hicolor/256x256/apps/figura.png; do
         test -s "$1/$f" || { echo "missing from the install: $f"; exit 1; }
@@ -37,6 +73,7 @@ install)
     cmake --install "$build" --prefix "$scratch/prefix" > "$scratch.install.log" 2>&1 || { cat "$scratch.install.log"; exit 1; }
     check_tree "$scratch/prefix"
     run_installed "$scratch/prefix/bin/figura" "$scratch"
+    play_promotion "$scratch/prefix/bin/figura" "$scratch" "$build"
     ;;
 validate)
     status=0
@@ -66,9 +103,11 @@ deb)
     test -s "$deb" || { echo "no package at $deb"; exit 1; }
     dpkg-deb --field "$deb" Depends | tee "$scratch/depends"
     grep -q libsdl2 "$scratch/depends" || { echo "the package does not declare SDL"; exit 1; }
+    grep -q libavcodec "$scratch/depends" || { echo "the package does not declare FFmpeg (the video module's)"; exit 1; }
     dpkg -x "$deb" "$scratch/root"
     check_tree "$scratch/root/usr"
     run_installed "$scratch/root/usr/bin/figura" "$scratch"
+    play_promotion "$scratch/root/usr/bin/figura" "$scratch" "$build"
     ;;
 *)
     echo "usage: check-install.sh install|validate|deb ..." >&2

@@ -74,6 +74,7 @@ void Assets::ReleaseUnused() {
             ++it;
         } else if (idle.erase(it->first) > 0) {
             it = cache.erase(it);
+            ++releases;
         } else {
             idle.insert(it->first);
             ++it;
@@ -92,6 +93,7 @@ void Assets::ReleaseLeftBehind() {
                 idle.erase(it->first);
                 it = cache.erase(it);
                 dropped = true;
+                ++releases;
             } else {
                 ++it;
             }
@@ -99,7 +101,7 @@ void Assets::ReleaseLeftBehind() {
     }
 }
 
-void Assets::Render(Scene&) {
+void Assets::ReleaseAskedBeforeDrawing() {
     if (!releaseBeforeDrawing) return;
     releaseBeforeDrawing = false;
     ReleaseLeftBehind();

@@ -42,10 +42,14 @@ public:
     /// Called once the old level is freed and the new one has taken what the two share, it frees the old
     /// level's own assets now instead of two changes later.
     void ReleaseLeftBehind();
-    /// ReleaseLeftBehind at the start of the next drawing, after the frame has freed what it destroyed: the
-    /// old level's pictures then go before the new one's are uploaded.
+    /// ReleaseLeftBehind at the start of the next drawing, after the frame has freed what it destroyed and
+    /// the last frame drawn has let go of its pictures: the old level's pictures then go before the new
+    /// one's are uploaded.
     void ReleaseLeftBehindBeforeDrawing() { releaseBeforeDrawing = true; }
-    void Render(Scene& scene) override;
+    /// Called by the drawing at that point.
+    void ReleaseAskedBeforeDrawing();
+    /// Grows with every asset the two releases above drop: the renderer gives back their uploads then.
+    [[nodiscard]] uint64_t Releases() const { return releases; }
 
     [[nodiscard]] const std::filesystem::path& Root() const { return root; }
     void SetRoot(std::filesystem::path r) { root = std::move(r); }
@@ -109,6 +113,7 @@ private:
     /// Entries first loaded after the last ReleaseUnused: the new level's, kept by ReleaseLeftBehind.
     std::set<std::pair<std::type_index, std::string>> loadedSinceRelease;
     bool releaseBeforeDrawing = false;
+    uint64_t releases = 0;
     std::map<std::string, std::optional<nlohmann::json>, std::less<>> jsonCache;
 };
 

@@ -37,6 +37,7 @@ void HeadlessBackend::Present() {
     if (renderer->Get()) SDL_RenderPresent(renderer->Get());
     renderer->EndFrame();
 }
+void HeadlessBackend::DropReleasedUploads() { renderer->DropReleasedUploads(); }
 bool HeadlessBackend::ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size) {
     return renderer->ReadPixels(rgba, size);
 }

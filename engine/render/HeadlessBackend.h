@@ -24,6 +24,7 @@ public:
                        std::span<const int> indices) override;
     void Present() override;
     bool ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size) override;
+    void DropReleasedUploads() override;
 
 private:
     struct SurfaceDeleter {

@@ -40,6 +40,8 @@ public:
     virtual void Present() = 0;
     /// The current frame as RGBA8 rows (before Present). False with one log line on failure.
     virtual bool ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size) = 0;
+    /// Gives back at once what the backend made for textures that no longer exist.
+    virtual void DropReleasedUploads() {}
 };
 
 } // namespace figura::engine

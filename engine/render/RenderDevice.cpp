@@ -4,6 +4,7 @@
 // into one backend call. The drawn batches are kept until the next frame so a screenshot can redraw them.
 #include "engine/render/RenderDevice.h"
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -97,7 +98,6 @@ void RenderDevice::Render(Scene& scene) {
 }
 
 void RenderDevice::RenderFrame(Scene* scene, const Camera* camera) {
-    (void)scene;
     const PixelSize size = ScreenSize();
     drawnClear = camera ? camera->backgroundColor : fallbackClearColor;
     drawnView = camera ? camera->WorldToScreenMatrix(size) : Mat23{};
@@ -120,6 +120,15 @@ void RenderDevice::RenderFrame(Scene* scene, const Camera* camera) {
     screen.Clear();
     keepAlive.clear();
     sequence = 0;
+    // the last frame no longer holds its pictures: what the cache releases now, and released since, goes
+    // from the backend before this frame uploads the new ones (a level change), not at its next sweep
+    if (Assets* assets = scene ? scene->GetSystem<Assets>() : nullptr) {
+        assets->ReleaseAskedBeforeDrawing();
+        if (assets->Releases() != releasesSeen) {
+            releasesSeen = assets->Releases();
+            backend->DropReleasedUploads();
+        }
+    }
 
     building.worldItems = static_cast<int>(drawnWorld.items.size());
     building.screenItems = static_cast<int>(drawnScreen.items.size());

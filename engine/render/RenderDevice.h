@@ -88,6 +88,7 @@ private:
     void Flush(const Batch& batch, const Mat23& toScreen);
 
     std::shared_ptr<IRenderBackend> backend;
+    uint64_t releasesSeen = 0;
     Batch world;
     Batch screen;
     Batch drawnWorld;

@@ -548,11 +548,13 @@ bool SdlRenderer::ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size) {
 
 void SdlRenderer::EndFrame() {
     ++frame;
-    const long keepFrames = 600;
     // uploads of textures that no longer exist go soon (a level's atlases after a level change); others
     // after a while unused
-    if (frame % 30 != 0) return;
-    const bool idle = frame % 120 == 0;
+    if (frame % 30 == 0) Sweep(frame % 120 == 0);
+}
+
+void SdlRenderer::Sweep(bool idle) {
+    const long keepFrames = 600;
     auto unused = [&](uint64_t id, long lastUsed) {
         return (idle && frame - lastUsed > keepFrames) || !Texture::IsAlive(id);
     };

@@ -39,6 +39,8 @@ public:
     void Flush();
     /// Ends a frame: textures unused for a while are released.
     void EndFrame();
+    /// Drops now the uploads of textures that no longer exist, instead of at the next sweep.
+    void DropReleasedUploads() { Sweep(false); }
 
 private:
     struct RendererDeleter {
@@ -85,6 +87,7 @@ private:
     /// The kept copy for `key` (null: draw it some other way this time).
     const Scaled* ScaledCopy(const Texture& t, const ScaledKey& key);
     void EvictScaled();
+    void Sweep(bool idle);
     SDL_Texture* UploadTinted(const Texture& texture);
     SDL_Texture* MakeTexture(const Texture& t);
     bool Fill(SDL_Texture* target, const Texture& t);

@@ -136,6 +136,10 @@ void SdlWindowBackend::Present() {
     renderer->EndFrame();
 }
 
+void SdlWindowBackend::DropReleasedUploads() {
+    if (renderer) renderer->DropReleasedUploads();
+}
+
 bool SdlWindowBackend::ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size) {
     SDL_Renderer* r = renderer->Get();
     SDL_Rect frame{};

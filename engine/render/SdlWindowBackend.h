@@ -61,6 +61,7 @@ public:
     void Present() override;
     /// The whole window, border included: what the player sees.
     bool ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size) override;
+    void DropReleasedUploads() override;
 
     [[nodiscard]] SDL_Window* Window() const { return window.get(); }
     /// The game's frame inside the drawable area.

@@ -148,8 +148,8 @@ engine::Routine GameController::ReturnMemoryAfterLevelChange() {
     co_await engine::NextFrame();
     if (auto* assets = GetScene().GetSystem<Assets>()) assets->ReleaseLeftBehind();
     engine::ReturnFreedMemory();
-    // its uploads go at the renderer's next sweep (every 30 frames); the new level is still coming in, so
-    // the few milliseconds go unseen
+    // what the renderer gave back for them is returned later: the new level is still coming in, so the few
+    // milliseconds go unseen
     for (int frame = 2; frame < 40; ++frame) co_await engine::NextFrame();
     engine::ReturnFreedMemory();
 }

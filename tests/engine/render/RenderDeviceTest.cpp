@@ -1,4 +1,5 @@
 #include "RenderFixture.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 
 #include <cmath>
@@ -174,6 +175,69 @@ TEST(RenderDevice, ScreenshotBeforeAnyFrameFailsSoft) {
     LogCapture log;
     EXPECT_FALSE(rs.device->SaveScreenshot(std::filesystem::path(FIGURA_BINARY_DIR) / "never.png"));
     EXPECT_TRUE(log.Contains("no frame has been drawn"));
+}
+
+// Draws headless and notes, in order, when the frame draws and when it gives back released uploads.
+class RecordingBackend final : public IRenderBackend {
+public:
+    [[nodiscard]] std::string_view Name() const override { return "recording"; }
+    [[nodiscard]] PixelSize OutputSize() const override { return inner.OutputSize(); }
+    void Clear(Color color) override { inner.Clear(color); }
+    bool DrawTriangles(const Texture* texture, std::span<const ScreenVertex> vertices,
+                       std::span<const int> indices) override {
+        calls.push_back(texture && Texture::IsAlive(texture->Id()) ? "draw" : "draw-dead");
+        return inner.DrawTriangles(texture, vertices, indices);
+    }
+    void Present() override { inner.Present(); }
+    bool ReadPixels(std::vector<uint8_t>& rgba, PixelSize& size) override { return inner.ReadPixels(rgba, size); }
+    void DropReleasedUploads() override {
+        calls.push_back(oldPicture.expired() ? "drop" : "drop-early");
+        inner.DropReleasedUploads();
+    }
+
+    HeadlessBackend inner;
+    std::vector<std::string> calls;
+    std::weak_ptr<const Texture> oldPicture;
+};
+
+TEST(RenderDevice, PicturesTheCacheReleasedGiveBackTheirUploadsBeforeTheNextFrameDraws) {
+    struct Sheet {
+        std::shared_ptr<const Texture> picture;
+    };
+    // a sheet released at once, while the last frame still holds its picture; a picture whose release is
+    // asked for the next drawing, which the last frame's hold would keep if it ran any earlier
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked before the drawing" : "released at once");
+        auto backend = std::make_shared<RecordingBackend>();
+        RenderScene rs(backend);
+        Assets& assets = rs.scene.AddSystem<Assets>();
+        std::shared_ptr<const Texture> old = SolidTexture(64, 64, RED);
+        backend->oldPicture = old;
+        if (asked) assets.Put<Texture>("old", old);
+        else assets.Put<Sheet>("old", std::make_shared<const Sheet>(Sheet{old}));
+        SpriteRenderer& shown = rs.AddSprite(old, {0, 0});
+        rs.AddSprite(SolidTexture(8, 8, GREEN), {2, 2});
+        old.reset();
+        rs.Frame();
+        shown.sprite = nullptr; // the level that showed it is gone
+        assets.ReleaseUnused();
+        if (asked) {
+            assets.ReleaseLeftBehindBeforeDrawing();
+        } else {
+            assets.ReleaseLeftBehind();
+            ASSERT_EQ(assets.Cached<Sheet>("old"), nullptr);
+        }
+        ASSERT_FALSE(backend->oldPicture.expired());
+        backend->calls.clear();
+        rs.Frame();
+        EXPECT_TRUE(backend->oldPicture.expired());
+        ASSERT_FALSE(backend->calls.empty());
+        EXPECT_EQ(backend->calls.front(), "drop") << "the frame drew before the released upload went";
+        EXPECT_EQ(std::count(backend->calls.begin(), backend->calls.end(), "drop"), 1);
+        backend->calls.clear();
+        rs.Frame();
+        EXPECT_EQ(std::count(backend->calls.begin(), backend->calls.end(), "drop"), 0) << "nothing was released since";
+    }
 }
 
 } // namespace

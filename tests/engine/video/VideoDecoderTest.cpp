@@ -1,6 +1,8 @@
 #include "engine/video/VideoDecoder.h"
 
+#include "engine/core/Log.h"
 #include "engine/render/Texture.h"
+#include "engine/video/VideoModule.h"
 #include "engine/video/VideoPlayer.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace figura::engine {
 namespace {
@@ -17,6 +20,41 @@ const std::filesystem::path CLIP = std::filesystem::path(FIGURA_DATA_DIR) / "Pro
 std::vector<uint8_t> ReadAll(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool Mapped(std::string_view library) {
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find(library) != std::string::npos;
+}
+
+TEST(VideoModule, FFmpegIsMappedOnlyOnceAVideoIsOpened) {
+    // each test runs in a process of its own under ctest; run with others, an earlier test may have loaded it
+    if (!Mapped(video_module::FILE_NAME)) {
+        EXPECT_FALSE(Mapped("libavcodec")) << "the program links FFmpeg itself";
+    }
+    std::string why;
+    auto d = VideoDecoder::Open(CLIP, {}, &why);
+    ASSERT_TRUE(d) << why;
+    EXPECT_TRUE(Mapped(video_module::FILE_NAME));
+    EXPECT_TRUE(Mapped("libavcodec"));
+    EXPECT_EQ(video_module::Api(), video_module::Load(video_module::Places(), &why)) << why;
+}
+
+TEST(VideoModule, AMissingOrBrokenModuleGivesOneLineAndNoTable) {
+    const auto dir = std::filesystem::path(testing::TempDir()) / "video-module";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "broken");
+    std::ofstream(dir / "broken" / video_module::FILE_NAME) << "not a library";
+    for (const auto& place : {dir / video_module::FILE_NAME, dir / "broken" / video_module::FILE_NAME}) {
+        SCOPED_TRACE(place.string());
+        LogCapture log;
+        EXPECT_EQ(video_module::LoadOrLog({place}), nullptr);
+        EXPECT_EQ(log.Count("promotion videos are unavailable"), 1u);
+        EXPECT_TRUE(log.Contains(place.string()));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(VideoDecoder, DecodesTheBakedClipFrameByFrameAndRewinds) {
