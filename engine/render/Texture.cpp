@@ -17,6 +17,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace figura::engine {
@@ -290,15 +291,85 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::span<co
     return std::make_shared<Texture>(width, height, std::vector<uint8_t>(rgba.begin(), rgba.end()), std::move(name));
 }
 
+namespace {
+
+struct DecodedFile {
+    uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+struct DecodedFiles {
+    static constexpr size_t MAX_BYTES = size_t{512} << 20; // beyond it, later files are decoded each time
+    std::mutex mutex;
+    std::atomic<bool> on = false;
+    size_t bytes = 0;
+    std::unordered_map<std::string, DecodedFile> files;
+};
+
+DecodedFiles& SharedFiles() {
+    static DecodedFiles shared;
+    return shared;
+}
+
+std::shared_ptr<Texture> ReadAndDecode(const std::filesystem::path& path);
+
+} // namespace
+
+void Texture::ShareDecodedFiles(bool on) {
+    DecodedFiles& shared = SharedFiles();
+    const std::lock_guard lock(shared.mutex);
+    shared.on = on;
+    if (!on) {
+        shared.files.clear();
+        shared.bytes = 0;
+    }
+}
+
 std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& path) {
+    DecodedFiles& shared = SharedFiles();
+    if (!shared.on) return ReadAndDecode(path);
+    std::error_code sizeError, timeError;
+    const uintmax_t size = std::filesystem::file_size(path, sizeError);
+    const auto written = std::filesystem::last_write_time(path, timeError);
+    if (sizeError || timeError) return ReadAndDecode(path);
+    const std::string key = path.lexically_normal().string();
+    {
+        const std::lock_guard lock(shared.mutex);
+        const auto it = shared.files.find(key);
+        if (it != shared.files.end() && it->second.size == size && it->second.written == written)
+            return std::make_shared<Texture>(it->second.width, it->second.height, it->second.rgba,
+                                             path.filename().string());
+    }
+    auto decoded = ReadAndDecode(path);
+    if (!decoded) return decoded;
+    const std::lock_guard lock(shared.mutex);
+    if (!shared.on) return decoded;
+    if (const auto it = shared.files.find(key); it != shared.files.end()) {
+        shared.bytes -= it->second.rgba.size();
+        shared.files.erase(it);
+    }
+    const std::span<const uint8_t> px = decoded->Pixels();
+    if (shared.bytes + px.size() <= DecodedFiles::MAX_BYTES) {
+        shared.bytes += px.size();
+        shared.files.emplace(key, DecodedFile{size, written, decoded->Width(), decoded->Height(),
+                                              std::vector<uint8_t>(px.begin(), px.end())});
+    }
+    return decoded;
+}
+
+namespace {
+
+std::shared_ptr<Texture> ReadAndDecode(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
     if (size < 0) {
         Log::Error("cannot read image \"{}\": the file cannot be opened", path.string());
         return nullptr;
     }
-    if (static_cast<uint64_t>(size) > MAX_FILE_BYTES) {
-        Log::Error("cannot read image \"{}\": larger than {} MiB", path.string(), MAX_FILE_BYTES >> 20);
+    if (static_cast<uint64_t>(size) > Texture::MAX_FILE_BYTES) {
+        Log::Error("cannot read image \"{}\": larger than {} MiB", path.string(), Texture::MAX_FILE_BYTES >> 20);
         return nullptr;
     }
     std::vector<uint8_t> file(static_cast<size_t>(size));
@@ -307,8 +378,10 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& path) {
         Log::Error("cannot read image \"{}\": the file cannot be read", path.string());
         return nullptr;
     }
-    return LoadBytes(file, path.filename().string(), path.string());
+    return Texture::LoadBytes(file, path.filename().string(), path.string());
 }
+
+} // namespace
 
 std::shared_ptr<Texture> Texture::LoadBytes(std::span<const uint8_t> file, std::string name, std::string_view origin) {
     if (origin.empty()) origin = name;

@@ -21,6 +21,10 @@ public:
     static constexpr uint64_t MAX_FILE_BYTES = 64u << 20;
     /// A PNG file. Null with one log line when missing, unreadable, damaged or too large.
     static std::shared_ptr<Texture> LoadFile(const std::filesystem::path& path);
+    /// Off by default. On: LoadFile keeps each decoded file's pixels for the process and hands later loads
+    /// of the same unchanged file (path, size, modification time) a copy, for test processes that start many
+    /// games on the same content. Off again forgets them.
+    static void ShareDecodedFiles(bool on);
     /// A PNG already in memory: its chunk list is checked against its size before any decoding.
     /// `origin` names it in log lines (default `name`).
     static std::shared_ptr<Texture> LoadBytes(std::span<const uint8_t> file, std::string name,

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/RectTransform.h"
 #include "game/flow/GameController.h"
 #include "game/flow/Level.h"
@@ -48,6 +49,8 @@ std::filesystem::path FreshFolder(std::string_view name) {
 GameFixture::GameFixture() : GameFixture(Options{}) {}
 
 GameFixture::GameFixture(Options options) {
+    // a test process starts many games on the same content: decode each unchanged picture file once
+    engine::Texture::ShareDecodedFiles(true);
     ownsSaveDir = options.saveDir.empty();
     saveDir = ownsSaveDir ? FreshFolder("saves") : options.saveDir;
     AppOptions o;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,6 +46,35 @@ TEST(Texture, LoadsWhatWasWrittenToTheExactByte) {
     EXPECT_EQ(t->Height(), h);
     EXPECT_TRUE(t->Pixels().size() == px.size() && std::equal(px.begin(), px.end(), t->Pixels().begin()));
     fs::remove_all(file.parent_path());
+}
+
+TEST(Texture, SharedDecodedFilesHandOutOwnCopiesAndNoticeAChangedFile) {
+    const fs::path dir = TempDir();
+    const fs::path file = dir / "shared.png";
+    const std::vector<uint8_t> grey(8 * 8 * 4, 120), red = [] {
+        std::vector<uint8_t> px(8 * 8 * 4, 255);
+        for (size_t i = 1; i < px.size(); i += 4) px[i] = px[i + 1] = 0;
+        return px;
+    }();
+    ASSERT_TRUE(WritePng(file, grey, {8, 8}));
+    Texture::ShareDecodedFiles(true);
+    auto first = Texture::LoadFile(file);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->SetPixels(red));
+    auto second = Texture::LoadFile(file);
+    ASSERT_TRUE(second);
+    EXPECT_NE(first->Id(), second->Id());
+    EXPECT_TRUE(std::equal(grey.begin(), grey.end(), second->Pixels().begin())) << "saw another load's change";
+
+    // same path, other bytes: a new modification time or size means a new decode
+    ASSERT_TRUE(WritePng(file, std::vector<uint8_t>(16 * 8 * 4, 30), {16, 8}));
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+    auto changed = Texture::LoadFile(file);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->Width(), 16);
+    EXPECT_EQ(changed->Pixels()[0], 30);
+    Texture::ShareDecodedFiles(false);
+    fs::remove_all(dir);
 }
 
 TEST(Texture, BrokenPicturesFailWithALogLine) {
