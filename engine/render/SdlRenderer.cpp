@@ -74,6 +74,13 @@ void SdlRenderer::ApplyClear() {
     sdlQueued = true;
 }
 
+void SdlRenderer::SettleSdl() {
+    ApplyClear();
+    if (!sdlQueued) return;
+    SDL_RenderFlush(renderer.get());
+    sdlQueued = false;
+}
+
 void SdlRenderer::Flush() {
     if (!renderer) return;
     ApplyClear();
@@ -403,31 +410,21 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
                                    a.b == c.b && a.a == c.a;
             if (!oneColour) continue;
             drawWithSdl(sdlFrom, t);
-            ApplyClear();
-            if (sdlQueued) {
-                SDL_RenderFlush(renderer.get());
-                sdlQueued = false;
-            }
+            SettleSdl();
             const bool filled = texture ? FillTriangle(directTarget, texture->Pixels().data(), texture->Width(),
                                                        texture->Height(), a, b, c)
                                         : FillSolidTriangle(directTarget, a, b, c);
-            if (filled) {
-                sdlFrom = t + 3;
-            } else {
-                sdlFrom = t;
-            }
+            sdlFrom = filled ? t + 3 : t;
         }
         drawWithSdl(sdlFrom, end);
     };
     const bool canCopy = tex != nullptr;
-    float scaleX = 1.0f, scaleY = 1.0f;
-    if (canCopy && softwareScaling) SDL_RenderGetScale(renderer.get(), &scaleX, &scaleY);
-    const bool canPreScale = canCopy && softwareScaling && !texture->nearestFilter && scaleX == 1.0f && scaleY == 1.0f;
-    // beyond the output in drawing coordinates: nothing of it shows (a render scale could show more)
-    PixelSize output = OutputSize();
     float sx = 1.0f, sy = 1.0f;
     SDL_RenderGetScale(renderer.get(), &sx, &sy);
-    if (sx != 1.0f || sy != 1.0f) output = {1 << 30, 1 << 30};
+    const bool unscaled = sx == 1.0f && sy == 1.0f;
+    const bool canPreScale = canCopy && softwareScaling && !texture->nearestFilter && unscaled;
+    // beyond the output in drawing coordinates: nothing of it shows (a render scale could show more)
+    const PixelSize output = unscaled ? OutputSize() : PixelSize{1 << 30, 1 << 30};
     size_t i = 0;
     while (i + 3 <= indices.size()) {
         SDL_FRect dst;
@@ -471,10 +468,7 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
             ApplyClear();
             if (pre && !pre->texture) {
                 // SDL's blit, done here: opaque rows copied whole, the blend four pixels at a time
-                if (sdlQueued) {
-                    SDL_RenderFlush(renderer.get());
-                    sdlQueued = false;
-                }
+                SettleSdl();
                 for (const Piece& p : pre->pieces)
                     CopyPixels(directTarget, pre->pixels.data() + static_cast<ptrdiff_t>(p.y) * whole.w + p.x, whole.w,
                                whole.x + p.x, whole.y + p.y, p.w, p.h, p.opaque);
@@ -502,11 +496,7 @@ bool SdlRenderer::DrawTriangles(const Texture* texture, std::span<const ScreenVe
             const bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= bounds.w && src.y + src.h <= bounds.h;
             if (fillHere && !flip && inside && src.w > 0 && src.h > 0 && src.w == whole.w && src.h == whole.h) {
                 // a 1:1 copy (text, icons at their own size), blended here as SDL's blitter does
-                ApplyClear();
-                if (sdlQueued) {
-                    SDL_RenderFlush(renderer.get());
-                    sdlQueued = false;
-                }
+                SettleSdl();
                 CopyTexels(directTarget, texture->Pixels().data(), texture->Width(), texture->Height(), src.x, src.y,
                            src.w, src.h, whole.x, whole.y,
                            uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a);

@@ -93,6 +93,8 @@ private:
     bool Fill(SDL_Texture* target, const Texture& t);
     [[nodiscard]] bool CanFillDirectly(const Texture* texture) const; ///< null: untextured
     void ApplyClear();
+    // runs what SDL holds, and the clear, before we write into the target ourselves
+    void SettleSdl();
 
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
     std::unordered_map<uint64_t, Entry> textures;                // looked up only, never iterated into output
