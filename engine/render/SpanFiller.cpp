@@ -312,8 +312,8 @@ template <bool Tint> FIGURA_AVX2 void FillSpansWide(WideBatch& batch, const Wide
                         shown = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), mod)),
                                                     Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), mod)));
                     const __m256i write = _mm256_and_si256(opaque, inSpan);
-                    if (roomy) _mm256_storeu_si256(where, _mm256_blendv_epi8(_mm256_loadu_si256(where), shown, write));
-                    else _mm256_maskstore_epi32(reinterpret_cast<int*>(out), write, shown);
+                    // stored under a mask: reading the target first would wait on memory
+                    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), write, shown);
                     continue;
                 }
             }
