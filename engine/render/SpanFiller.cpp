@@ -71,6 +71,25 @@ struct Corner {
     double u, v;  // texels
 };
 
+// The rows of a triangle: its box, and the edge walked on each side; where a side has two edges, the second
+// takes over at row `takeOver`.
+struct Rows {
+    int64_t x0, x1, y0, y1, takeOver;
+    EdgeWalk left, right, next;
+    bool nextIsLeft;
+    // the walked edges are copies, kept in registers through the rows
+    template <class Span> void Walk(Span&& span) const {
+        EdgeWalk l = left, r = right;
+        for (int64_t y = y0; y <= y1; ++y) {
+            if (y == takeOver) (nextIsLeft ? l : r) = next;
+            const int64_t lo = std::max(x0, l.x), hi = std::min(x1, r.x);
+            l.NextLeft();
+            r.NextRight();
+            span(y, lo, hi, std::max(x0, l.x), std::min(x1, r.x));
+        }
+    }
+};
+
 inline uint32_t Div255(uint32_t x) { return x / 255u; }
 
 // floor(x / 255) for two 16-bit lanes at once (each lane at most 255 * 255): exact over that range
@@ -302,7 +321,6 @@ template <bool Tint> FIGURA_AVX2 void FillSpansWide(WideBatch& batch, const Wide
             const bool roomy = room >= 8;
             const __m256i alpha = _mm256_srli_epi32(px, 24);
             const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
-            if (_mm256_testc_si256(clear, inSpan)) continue; // nothing to see
             auto* where = reinterpret_cast<__m256i*>(out);
             if (hardTexelsStay) {
                 const __m256i opaque = _mm256_cmpeq_epi32(alpha, full);
@@ -317,6 +335,7 @@ template <bool Tint> FIGURA_AVX2 void FillSpansWide(WideBatch& batch, const Wide
                     continue;
                 }
             }
+            if (_mm256_testc_si256(clear, inSpan)) continue; // nothing to see
             const __m256i dst =
                 roomy ? _mm256_loadu_si256(where) : _mm256_maskload_epi32(reinterpret_cast<const int*>(out), inSpan);
             const __m256i lo = BlendFour<Tint>(_mm256_unpacklo_epi8(px, zero), _mm256_unpacklo_epi8(dst, zero), mod, k255);
@@ -326,6 +345,24 @@ template <bool Tint> FIGURA_AVX2 void FillSpansWide(WideBatch& batch, const Wide
             else _mm256_maskstore_epi32(reinterpret_cast<int*>(out), inSpan, mixed);
         }
     }
+}
+// Every row of a triangle: its spans worked out first and drawn in batches (a row's first texel is a long
+// chain of arithmetic, done for four rows at once, and drawing would wait on it)
+template <bool Tint> void FillRowsWide(const Rows& rows, const SpanTarget& target, const WideTriangle& shared) {
+    WideBatch batch;
+    rows.Walk([&](int64_t y, int64_t lo, int64_t hi, int64_t, int64_t) {
+        if (lo > hi) return;
+        const int i = batch.n++;
+        batch.out[i] = target.pixels + y * target.pitch + lo;
+        batch.count[i] = static_cast<int32_t>(hi - lo + 1);
+        batch.room[i] = static_cast<int32_t>(target.width - lo);
+        batch.x[i] = static_cast<int32_t>(lo);
+        batch.y[i] = static_cast<int32_t>(y);
+        if (batch.n < WIDE_BATCH) return;
+        FillSpansWide<Tint>(batch, shared);
+        batch.n = 0;
+    });
+    if (batch.n > 0) FillSpansWide<Tint>(batch, shared);
 }
 #undef FIGURA_AVX2
 
@@ -524,6 +561,16 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
         return side.top[1];
     };
     const int64_t leftTakeOver = takeOverRow(left), rightTakeOver = takeOverRow(right);
+    const bool leftTakesOver = leftTakeOver <= y1;
+    const Rows rows{x0,
+                    x1,
+                    y0,
+                    y1,
+                    std::clamp(std::min(leftTakeOver, rightTakeOver), y0, y1 + 1),
+                    left.walk[0],
+                    right.walk[0],
+                    leftTakesOver ? left.walk[1] : right.walk[1],
+                    leftTakesOver};
 
     const double inv = 1.0 / static_cast<double>(area);
     const double du1 = k[1].u - k[0].u, du2 = k[2].u - k[0].u, dv1 = k[1].v - k[0].v, dv2 = k[2].v - k[0].v;
@@ -547,70 +594,46 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
     const bool wide = !solid && WideSpansOn() && texWidth <= LANE_TEXELS && texHeight <= LANE_TEXELS &&
                       fitsLanes(k[0]) && fitsLanes(k[1]) && fitsLanes(k[2]) && std::llabs(uStep) < LANE_STEP &&
                       std::llabs(vStep) < LANE_STEP;
-    // rows are worked out first and drawn in batches: a row's first texel is a long chain of arithmetic, done
-    // for four rows at once, and drawing would wait on it
-    WideBatch batch;
-    const WideTriangle shared{rgba,
-                              texWidth,
-                              texHeight,
-                              static_cast<double>(k[0].x),
-                              static_cast<double>(k[0].y),
-                              k[0].u,
-                              k[0].v,
-                              dudx,
-                              dudy,
-                              dvdx,
-                              dvdy,
-                              static_cast<int32_t>(uStep),
-                              static_cast<int32_t>(vStep),
-                              mr,
-                              mg,
-                              mb,
-                              ma};
-    auto flushWide = [&] {
-        if (tint) FillSpansWide<true>(batch, shared);
-        else FillSpansWide<false>(batch, shared);
-        batch.n = 0;
-    };
-#else
-    constexpr bool wide = false;
+    if (wide) {
+        const WideTriangle shared{rgba,
+                                  texWidth,
+                                  texHeight,
+                                  static_cast<double>(k[0].x),
+                                  static_cast<double>(k[0].y),
+                                  k[0].u,
+                                  k[0].v,
+                                  dudx,
+                                  dudy,
+                                  dvdx,
+                                  dvdy,
+                                  static_cast<int32_t>(uStep),
+                                  static_cast<int32_t>(vStep),
+                                  mr,
+                                  mg,
+                                  mb,
+                                  ma};
+        if (tint) FillRowsWide<true>(rows, target, shared);
+        else FillRowsWide<false>(rows, target, shared);
+        return true;
+    }
 #endif
 
-    // the walked edges stay in registers through a run of rows
-    EdgeWalk l = left.walk[0], r = right.walk[0];
-    auto walkRows = [&](int64_t from, int64_t to) {
-    for (int64_t y = from; y < to; ++y) {
-        const int64_t lo = std::max(x0, l.x), hi = std::min(x1, r.x);
-        l.NextLeft();
-        r.NextRight();
-        const int64_t nextLo = std::max(x0, l.x), nextHi = std::min(x1, r.x);
+    rows.Walk([&](int64_t y, int64_t lo, int64_t hi, int64_t nextLo, int64_t nextHi) {
 #if defined(__SSE2__)
         // a tilted span starts somewhere new on every row, which the hardware does not foresee: ask for the
-        // ends of the next row while this one is drawn (the middle of a long row streams in by itself)
-        // ends of the row after that: one row is not enough warning for a short span
-        if (!wide && y + 1 < y1) {
+        // ends of the row after the next while this one is drawn (one row is not enough warning for a short
+        // span; the middle of a long row streams in by itself)
+        if (y + 1 < y1) {
             const int64_t lo2 = std::clamp(2 * nextLo - lo, x0, x1), hi2 = std::clamp(2 * nextHi - hi, x0, x1);
             const uint32_t* row = target.pixels + (y + 2) * target.pitch;
             _mm_prefetch(reinterpret_cast<const char*>(row + lo2), _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(row + hi2), _MM_HINT_T0);
         }
 #endif
-        if (lo > hi) continue;
-#if defined(FIGURA_WIDE_SPANS)
-        if (wide) {
-            const int i = batch.n++;
-            batch.out[i] = target.pixels + y * target.pitch + lo;
-            batch.count[i] = static_cast<int32_t>(hi - lo + 1);
-            batch.room[i] = static_cast<int32_t>(target.width - lo);
-            batch.x[i] = static_cast<int32_t>(lo);
-            batch.y[i] = static_cast<int32_t>(y);
-            if (batch.n == WIDE_BATCH) flushWide();
-            continue;
-        }
-#endif
+        if (lo > hi) return;
         if (solid) {
             SolidRow(target.pixels + y * target.pitch + lo, hi - lo + 1, ma << 24 | mr << 16 | mg << 8 | mb);
-            continue;
+            return;
         }
         const double cx = static_cast<double>(lo) + 0.5 - static_cast<double>(k[0].x);
         const double cy = static_cast<double>(y) + 0.5 - static_cast<double>(k[0].y);
@@ -624,18 +647,7 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
                         vMax};
         if (tint) FillRow<true>(span, rgba, texWidth, mr, mg, mb, ma);
         else FillRow<false>(span, rgba, texWidth, mr, mg, mb, ma);
-    }
-    };
-    const int64_t takeOver = std::clamp(std::min(leftTakeOver, rightTakeOver), y0, y1 + 1);
-    walkRows(y0, takeOver);
-    if (takeOver <= y1) {
-        if (leftTakeOver <= y1) l = left.walk[1];
-        else r = right.walk[1];
-        walkRows(takeOver, y1 + 1);
-    }
-#if defined(FIGURA_WIDE_SPANS)
-    if (batch.n > 0) flushWide();
-#endif
+    });
     return true;
 }
 
