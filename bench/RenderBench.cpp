@@ -118,7 +118,8 @@ void BM_RotatedAgainstUnrotatedSprites(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["rotatedMs"] = std::chrono::duration<double, std::milli>(turned).count() / n;
     state.counters["unrotatedMs"] = std::chrono::duration<double, std::milli>(straight).count() / n;
-    state.counters["ratio"] = std::chrono::duration<double>(turned).count() / std::chrono::duration<double>(straight).count();
+    state.counters["ratio"] =
+        std::chrono::duration<double>(turned).count() / std::chrono::duration<double>(straight).count();
 }
 BENCHMARK(BM_RotatedAgainstUnrotatedSprites)->Unit(benchmark::kMillisecond);
 

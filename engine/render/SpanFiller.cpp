@@ -279,8 +279,10 @@ FIGURA_AVX2 void FirstTexels(WideBatch& b, const WideTriangle& t, int32_t* us, i
         const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(b.y + i));
         const __m256d cx = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(x), half), kx);
         const __m256d cy = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(y), half), ky);
-        const __m256d u = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(ku, _mm256_mul_pd(dudx, cx)), _mm256_mul_pd(dudy, cy)), one);
-        const __m256d v = _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(kv, _mm256_mul_pd(dvdx, cx)), _mm256_mul_pd(dvdy, cy)), one);
+        const __m256d u =
+            _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(ku, _mm256_mul_pd(dudx, cx)), _mm256_mul_pd(dudy, cy)), one);
+        const __m256d v =
+            _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(kv, _mm256_mul_pd(dvdx, cx)), _mm256_mul_pd(dvdy, cy)), one);
         _mm_store_si128(reinterpret_cast<__m128i*>(us + i), _mm256_cvtpd_epi32(_mm256_floor_pd(u)));
         _mm_store_si128(reinterpret_cast<__m128i*>(vs + i), _mm256_cvtpd_epi32(_mm256_floor_pd(v)));
     }
@@ -338,8 +340,10 @@ template <bool Tint> FIGURA_AVX2 void FillSpansWide(WideBatch& batch, const Wide
             if (_mm256_testc_si256(clear, inSpan)) continue; // nothing to see
             const __m256i dst =
                 roomy ? _mm256_loadu_si256(where) : _mm256_maskload_epi32(reinterpret_cast<const int*>(out), inSpan);
-            const __m256i lo = BlendFour<Tint>(_mm256_unpacklo_epi8(px, zero), _mm256_unpacklo_epi8(dst, zero), mod, k255);
-            const __m256i hi = BlendFour<Tint>(_mm256_unpackhi_epi8(px, zero), _mm256_unpackhi_epi8(dst, zero), mod, k255);
+            const __m256i lo =
+                BlendFour<Tint>(_mm256_unpacklo_epi8(px, zero), _mm256_unpacklo_epi8(dst, zero), mod, k255);
+            const __m256i hi =
+                BlendFour<Tint>(_mm256_unpackhi_epi8(px, zero), _mm256_unpackhi_epi8(dst, zero), mod, k255);
             const __m256i mixed = _mm256_packus_epi16(lo, hi);
             if (roomy) _mm256_storeu_si256(where, _mm256_blendv_epi8(dst, mixed, inSpan));
             else _mm256_maskstore_epi32(reinterpret_cast<int*>(out), inSpan, mixed);
@@ -595,23 +599,10 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
                       fitsLanes(k[0]) && fitsLanes(k[1]) && fitsLanes(k[2]) && std::llabs(uStep) < LANE_STEP &&
                       std::llabs(vStep) < LANE_STEP;
     if (wide) {
-        const WideTriangle shared{rgba,
-                                  texWidth,
-                                  texHeight,
-                                  static_cast<double>(k[0].x),
-                                  static_cast<double>(k[0].y),
-                                  k[0].u,
-                                  k[0].v,
-                                  dudx,
-                                  dudy,
-                                  dvdx,
-                                  dvdy,
-                                  static_cast<int32_t>(uStep),
-                                  static_cast<int32_t>(vStep),
-                                  mr,
-                                  mg,
-                                  mb,
-                                  ma};
+        const WideTriangle shared{
+            rgba, texWidth, texHeight, static_cast<double>(k[0].x), static_cast<double>(k[0].y), k[0].u, k[0].v, dudx,
+            dudy, dvdx,     dvdy,      static_cast<int32_t>(uStep), static_cast<int32_t>(vStep), mr,     mg,     mb,
+            ma};
         if (tint) FillRowsWide<true>(rows, target, shared);
         else FillRowsWide<false>(rows, target, shared);
         return true;

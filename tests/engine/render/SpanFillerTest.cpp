@@ -182,7 +182,8 @@ TEST(SpanFiller, EightPixelRowsDrawWhatFourPixelRowsDraw) {
         for (const bool wide : {false, true}) {
             SetWideSpans(wide);
             auto px = std::make_unique<uint32_t[]>(static_cast<size_t>(w) * SIZE);
-            for (int i = 0; i < w * SIZE; ++i) px[static_cast<size_t>(i)] = 0x40000000u | static_cast<uint32_t>(i * 2654435761u >> 4);
+            for (int i = 0; i < w * SIZE; ++i)
+                px[static_cast<size_t>(i)] = 0x40000000u | static_cast<uint32_t>(i * 2654435761u >> 4);
             const SpanTarget target{px.get(), w, w, SIZE};
             EXPECT_TRUE(FillTriangle(target, art.data(), TEX, TEX, q[0], q[1], q[2]));
             EXPECT_TRUE(FillTriangle(target, art.data(), TEX, TEX, q[2], q[3], q[0]));
