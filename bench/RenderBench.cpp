@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -47,41 +48,49 @@ public:
     std::shared_ptr<const Texture> texture;
 };
 
-void BM_RenderFrame400Sprites60Quads(benchmark::State& state) {
+// The scene: `rotated` turns each sprite by its own angle; `edge` is a sprite's edge in screen pixels.
+struct SpriteScene {
+    SpriteScene(bool rotated, int edge) {
+        device = &scene.AddSystem<RenderDevice>(std::make_shared<HeadlessBackend>(540, 960));
+        GameObject& cam = scene.CreateObject("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.AddComponent<Camera>();
+        auto image = MakeAtlasImage();
+        std::vector<std::shared_ptr<Sprite>> sprites;
+        for (int i = 0; i < 8; ++i) {
+            TextureRegion r;
+            r.texture = image;
+            r.rect = {static_cast<float>((i % 4) * 64), static_cast<float>((i / 4) * 64), 64, 64};
+            // the camera shows 96 px per unit
+            sprites.push_back(Sprite::FromRegion(r, 64.0f * 96.0f / static_cast<float>(edge)));
+        }
+        for (int i = 0; i < 400; ++i) {
+            GameObject& o = scene.CreateObject("s");
+            o.transform.SetPosition(
+                {-2.5f + static_cast<float>(i % 20) * 0.26f, -4.7f + static_cast<float>(i / 20) * 0.49f});
+            if (rotated) o.transform.SetLocalRotation(static_cast<float>(i * 7 % 360));
+            auto& sr = o.AddComponent<SpriteRenderer>();
+            sr.sprite = sprites[static_cast<size_t>(i) % sprites.size()];
+            sr.sortingLayer = SortingLayer{i % 3};
+            sr.sortingOrder = i % 7;
+            sr.color = {1.0f, 1.0f, 1.0f, i % 4 == 0 ? 0.5f : 1.0f};
+        }
+        GameObject& ui = scene.CreateObject("ui");
+        ui.AddComponent<UiQuads>().texture = image;
+        scene.Tick(1.0f / 60.0f);
+    }
     Scene scene;
-    auto& device = scene.AddSystem<RenderDevice>(std::make_shared<HeadlessBackend>(540, 960));
-    GameObject& cam = scene.CreateObject("Main Camera");
-    cam.SetTag("MainCamera");
-    cam.AddComponent<Camera>();
-    auto image = MakeAtlasImage();
-    std::vector<std::shared_ptr<Sprite>> sprites;
-    for (int i = 0; i < 8; ++i) {
-        TextureRegion r;
-        r.texture = image;
-        r.rect = {static_cast<float>((i % 4) * 64), static_cast<float>((i / 4) * 64), 64, 64};
-        // range(1): sprite edge in screen pixels (the camera shows 96 px per unit)
-        sprites.push_back(Sprite::FromRegion(r, 64.0f * 96.0f / static_cast<float>(state.range(1))));
-    }
-    for (int i = 0; i < 400; ++i) {
-        GameObject& o = scene.CreateObject("s");
-        o.transform.SetPosition(
-            {-2.5f + static_cast<float>(i % 20) * 0.26f, -4.7f + static_cast<float>(i / 20) * 0.49f});
-        if (state.range(0) != 0) o.transform.SetLocalRotation(static_cast<float>(i * 7 % 360));
-        auto& sr = o.AddComponent<SpriteRenderer>();
-        sr.sprite = sprites[static_cast<size_t>(i) % sprites.size()];
-        sr.sortingLayer = SortingLayer{i % 3};
-        sr.sortingOrder = i % 7;
-        sr.color = {1.0f, 1.0f, 1.0f, i % 4 == 0 ? 0.5f : 1.0f};
-    }
-    GameObject& ui = scene.CreateObject("ui");
-    ui.AddComponent<UiQuads>().texture = image;
-    scene.Tick(1.0f / 60.0f);
+    RenderDevice* device = nullptr;
+};
+
+void BM_RenderFrame400Sprites60Quads(benchmark::State& state) {
+    SpriteScene s(state.range(0) != 0, static_cast<int>(state.range(1)));
     for (auto _ : state) {
-        scene.Render();
+        s.scene.Render();
         benchmark::ClobberMemory();
     }
-    state.counters["drawCalls"] = device.LastStats().drawCalls;
-    state.counters["items"] = device.LastStats().worldItems + device.LastStats().screenItems;
+    state.counters["drawCalls"] = s.device->LastStats().drawCalls;
+    state.counters["items"] = s.device->LastStats().worldItems + s.device->LastStats().screenItems;
 }
 BENCHMARK(BM_RenderFrame400Sprites60Quads)
     ->Args({0, 32})
@@ -89,5 +98,29 @@ BENCHMARK(BM_RenderFrame400Sprites60Quads)
     ->Args({1, 32})
     ->Args({0, 16})
     ->Unit(benchmark::kMillisecond);
+
+// The two frames of 32 px sprites, turned and not, drawn in turn in one run so that both meet the same
+// machine: counters give each frame's mean and their ratio.
+void BM_RotatedAgainstUnrotatedSprites(benchmark::State& state) {
+    SpriteScene rotated(true, 32), upright(false, 32);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration turned{}, straight{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        rotated.scene.Render();
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        upright.scene.Render();
+        benchmark::ClobberMemory();
+        turned += t1 - t0;
+        straight += Clock::now() - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["rotatedMs"] = std::chrono::duration<double, std::milli>(turned).count() / n;
+    state.counters["unrotatedMs"] = std::chrono::duration<double, std::milli>(straight).count() / n;
+    state.counters["ratio"] =
+        std::chrono::duration<double>(turned).count() / std::chrono::duration<double>(straight).count();
+}
+BENCHMARK(BM_RotatedAgainstUnrotatedSprites)->Unit(benchmark::kMillisecond);
 
 } // namespace

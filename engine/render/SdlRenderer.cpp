@@ -69,6 +69,17 @@ void SdlRenderer::Clear(Color c) {
 void SdlRenderer::ApplyClear() {
     if (!clearPending) return;
     clearPending = false;
+    if (CanFillDirectly(nullptr)) {
+        // SDL's fill streams past the cache; the frame's drawing then waits on memory for every line of it
+        SettleSdl();
+        const uint32_t colour =
+            0xFF000000u | uint32_t(clearColour[0]) << 16 | uint32_t(clearColour[1]) << 8 | clearColour[2];
+        for (int y = 0; y < directTarget.height; ++y) {
+            uint32_t* row = directTarget.pixels + static_cast<ptrdiff_t>(y) * directTarget.pitch;
+            std::fill(row, row + directTarget.width, colour);
+        }
+        return;
+    }
     SDL_SetRenderDrawColor(renderer.get(), clearColour[0], clearColour[1], clearColour[2], 255);
     SDL_RenderClear(renderer.get());
     sdlQueued = true;

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define FIGURA_WIDE_SPANS 1
+#include <immintrin.h>
 #endif
 
 // Coverage is exact integer arithmetic: corners cut to whole pixels (toward zero), then in doubled coordinates
@@ -64,6 +69,25 @@ struct EdgeWalk {
 struct Corner {
     int64_t x, y; // whole pixels
     double u, v;  // texels
+};
+
+// The rows of a triangle: its box, and the edge walked on each side; where a side has two edges, the second
+// takes over at row `takeOver`.
+struct Rows {
+    int64_t x0, x1, y0, y1, takeOver;
+    EdgeWalk left, right, next;
+    bool nextIsLeft;
+    // the walked edges are copies, kept in registers through the rows
+    template <class Span> void Walk(Span&& span) const {
+        EdgeWalk l = left, r = right;
+        for (int64_t y = y0; y <= y1; ++y) {
+            if (y == takeOver) (nextIsLeft ? l : r) = next;
+            const int64_t lo = std::max(x0, l.x), hi = std::min(x1, r.x);
+            l.NextLeft();
+            r.NextRight();
+            span(y, lo, hi, std::max(x0, l.x), std::min(x1, r.x));
+        }
+    }
 };
 
 inline uint32_t Div255(uint32_t x) { return x / 255u; }
@@ -201,6 +225,156 @@ void FillRow(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr, 
         FillSpan<Tint, false>(s, rgba, texWidth, mr, mg, mb, ma);
     else FillSpan<Tint, true>(s, rgba, texWidth, mr, mg, mb, ma);
 }
+
+#if defined(FIGURA_WIDE_SPANS)
+// The row eight pixels at a time where the processor has AVX2 (checked once at run time): the texel
+// stepping, clamping and addressing in lanes, one gather, the same blend arithmetic. Rows of nothing but
+// clear and opaque texels need no blend at all. A last short group is drawn whole and masked.
+#define FIGURA_AVX2 __attribute__((target("avx2")))
+
+FIGURA_AVX2 inline __m256i Div255x16(__m256i x) { // floor(x / 255), exact for every 16-bit x
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+template <bool Tint> FIGURA_AVX2 inline __m256i BlendFour(__m256i texel, __m256i dst, __m256i mod, __m256i k255) {
+    const __m256i t = Tint ? Div255x16(_mm256_mullo_epi16(texel, mod)) : texel;
+    const __m256i a =
+        _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(t, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256i s = _mm256_blend_epi16(t, k255, 0x88); // the alpha lane takes a whole
+    return _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(s, a)),
+                            Div255x16(_mm256_mullo_epi16(dst, _mm256_sub_epi16(k255, a))));
+}
+
+// Rows of one triangle for the wide fill, worked out before any is drawn: where each starts (pixel x, y and
+// its place in the target), how many pixels it has and how many its target row has from there.
+constexpr int WIDE_BATCH = 32;
+struct WideBatch {
+    uint32_t* out[WIDE_BATCH];
+    int32_t count[WIDE_BATCH], room[WIDE_BATCH];
+    alignas(16) int32_t x[WIDE_BATCH], y[WIDE_BATCH];
+    int n = 0;
+};
+
+// What every row of one triangle shares: its texel at a pixel centre is
+// corner + dudx * (x + 0.5 - corner x) + dudy * (y + 0.5 - corner y), in that order, then stepped in 16.16.
+struct WideTriangle {
+    const uint8_t* rgba;
+    int texWidth, texHeight;
+    double cornerX, cornerY, cornerU, cornerV, dudx, dudy, dvdx, dvdy;
+    int32_t du, dv;
+    uint32_t mr, mg, mb, ma;
+};
+
+// Each row's first texel, four rows at a time in the same double arithmetic as one at a time (floored, then
+// 16.16 in whole numbers)
+FIGURA_AVX2 void FirstTexels(WideBatch& b, const WideTriangle& t, int32_t* us, int32_t* vs) {
+    for (int i = b.n; i % 4 != 0; ++i) b.x[i] = b.y[i] = 0;
+    const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(65536.0);
+    const __m256d kx = _mm256_set1_pd(t.cornerX), ky = _mm256_set1_pd(t.cornerY);
+    const __m256d ku = _mm256_set1_pd(t.cornerU), kv = _mm256_set1_pd(t.cornerV);
+    const __m256d dudx = _mm256_set1_pd(t.dudx), dudy = _mm256_set1_pd(t.dudy);
+    const __m256d dvdx = _mm256_set1_pd(t.dvdx), dvdy = _mm256_set1_pd(t.dvdy);
+    for (int i = 0; i < b.n; i += 4) {
+        const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(b.x + i));
+        const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(b.y + i));
+        const __m256d cx = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(x), half), kx);
+        const __m256d cy = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(y), half), ky);
+        const __m256d u =
+            _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(ku, _mm256_mul_pd(dudx, cx)), _mm256_mul_pd(dudy, cy)), one);
+        const __m256d v =
+            _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(kv, _mm256_mul_pd(dvdx, cx)), _mm256_mul_pd(dvdy, cy)), one);
+        _mm_store_si128(reinterpret_cast<__m128i*>(us + i), _mm256_cvtpd_epi32(_mm256_floor_pd(u)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(vs + i), _mm256_cvtpd_epi32(_mm256_floor_pd(v)));
+    }
+}
+
+template <bool Tint> FIGURA_AVX2 void FillSpansWide(WideBatch& batch, const WideTriangle& t) {
+    alignas(16) int32_t us[WIDE_BATCH], vs[WIDE_BATCH];
+    FirstTexels(batch, t, us, vs);
+    const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i uLanes = _mm256_mullo_epi32(iota, _mm256_set1_epi32(t.du));
+    const __m256i vLanes = _mm256_mullo_epi32(iota, _mm256_set1_epi32(t.dv));
+    const __m256i uStep = _mm256_set1_epi32(8 * t.du), vStep = _mm256_set1_epi32(8 * t.dv);
+    const __m256i uMax = _mm256_set1_epi32(t.texWidth - 1), vMax = _mm256_set1_epi32(t.texHeight - 1);
+    const __m256i pitch = _mm256_set1_epi32(t.texWidth);
+    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
+    const __m256i full = _mm256_set1_epi32(255), k255 = _mm256_set1_epi16(255);
+    // RGBA bytes to ARGB words: red and blue change places
+    const __m256i swap = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
+                                          10, 9, 8, 11, 14, 13, 12, 15);
+    const auto b = static_cast<short>(t.mb), g = static_cast<short>(t.mg), r = static_cast<short>(t.mr),
+               al = static_cast<short>(t.ma);
+    const __m256i mod = _mm256_setr_epi16(b, g, r, al, b, g, r, al, b, g, r, al, b, g, r, al);
+    const auto* texels = reinterpret_cast<const int*>(t.rgba);
+    // with full alpha an opaque texel stays opaque and a clear one clear
+    const bool hardTexelsStay = t.ma == 255;
+    for (int i = 0; i < batch.n; ++i) {
+        __m256i uq = _mm256_add_epi32(_mm256_set1_epi32(us[i]), uLanes);
+        __m256i vq = _mm256_add_epi32(_mm256_set1_epi32(vs[i]), vLanes);
+        uint32_t* out = batch.out[i];
+        for (int32_t left = batch.count[i], room = batch.room[i]; left > 0; left -= 8, room -= 8, out += 8) {
+            const __m256i tu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(uq, 16), zero), uMax);
+            const __m256i tv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vq, 16), zero), vMax);
+            uq = _mm256_add_epi32(uq, uStep);
+            vq = _mm256_add_epi32(vq, vStep);
+            const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(tv, pitch), tu);
+            const __m256i px = _mm256_shuffle_epi8(_mm256_i32gather_epi32(texels, at, 4), swap);
+            const __m256i inSpan = left >= 8 ? ones : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), iota);
+            const bool roomy = room >= 8;
+            const __m256i alpha = _mm256_srli_epi32(px, 24);
+            const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
+            auto* where = reinterpret_cast<__m256i*>(out);
+            if (hardTexelsStay) {
+                const __m256i opaque = _mm256_cmpeq_epi32(alpha, full);
+                if (_mm256_movemask_epi8(_mm256_or_si256(clear, opaque)) == -1) {
+                    __m256i shown = px;
+                    if (Tint)
+                        shown = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), mod)),
+                                                    Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), mod)));
+                    const __m256i write = _mm256_and_si256(opaque, inSpan);
+                    // stored under a mask: reading the target first would wait on memory
+                    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), write, shown);
+                    continue;
+                }
+            }
+            if (_mm256_testc_si256(clear, inSpan)) continue; // nothing to see
+            const __m256i dst =
+                roomy ? _mm256_loadu_si256(where) : _mm256_maskload_epi32(reinterpret_cast<const int*>(out), inSpan);
+            const __m256i lo =
+                BlendFour<Tint>(_mm256_unpacklo_epi8(px, zero), _mm256_unpacklo_epi8(dst, zero), mod, k255);
+            const __m256i hi =
+                BlendFour<Tint>(_mm256_unpackhi_epi8(px, zero), _mm256_unpackhi_epi8(dst, zero), mod, k255);
+            const __m256i mixed = _mm256_packus_epi16(lo, hi);
+            if (roomy) _mm256_storeu_si256(where, _mm256_blendv_epi8(dst, mixed, inSpan));
+            else _mm256_maskstore_epi32(reinterpret_cast<int*>(out), inSpan, mixed);
+        }
+    }
+}
+// Every row of a triangle: its spans worked out first and drawn in batches (a row's first texel is a long
+// chain of arithmetic, done for four rows at once, and drawing would wait on it)
+template <bool Tint> void FillRowsWide(const Rows& rows, const SpanTarget& target, const WideTriangle& shared) {
+    WideBatch batch;
+    rows.Walk([&](int64_t y, int64_t lo, int64_t hi, int64_t, int64_t) {
+        if (lo > hi) return;
+        const int i = batch.n++;
+        batch.out[i] = target.pixels + y * target.pitch + lo;
+        batch.count[i] = static_cast<int32_t>(hi - lo + 1);
+        batch.room[i] = static_cast<int32_t>(target.width - lo);
+        batch.x[i] = static_cast<int32_t>(lo);
+        batch.y[i] = static_cast<int32_t>(y);
+        if (batch.n < WIDE_BATCH) return;
+        FillSpansWide<Tint>(batch, shared);
+        batch.n = 0;
+    });
+    if (batch.n > 0) FillSpansWide<Tint>(batch, shared);
+}
+#undef FIGURA_AVX2
+
+bool& WideSpansOn() {
+    static bool on = __builtin_cpu_supports("avx2");
+    return on;
+}
+#endif
 
 // A 1:1 blended copy, as measured against the software renderer over every source, alpha and destination
 // value: colour (s * a >> 8) + (d * (255 - a) >> 8), alpha (a * 255 >> 8) + (da * (255 - a) >> 8); a clear
@@ -356,19 +530,51 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
 
     // edge e runs from corner e to corner e+1; in doubled coordinates its value at pixel (x, y) is
     // base + rowStep * y + step * x, and the pixel is inside when that is at least `need`
-    EdgeWalk lefts[3], rights[3];
-    int nLeft = 0, nRight = 0;
+    // Each side of the triangle is one edge, or two meeting at a corner. On a row, the edge whose height takes
+    // in the row's centre is the one that bounds it (the other's line passes outside), so one edge a side is
+    // walked: the lower of two takes over at their corner's row, started there.
+    struct Side {
+        EdgeWalk walk[2];
+        int64_t top[2] = {0, 0};
+        int n = 0;
+    };
+    Side left, right;
     for (int e = 0; e < 3; ++e) {
         const Corner& p = k[e];
         const Corner& q = k[(e + 1) % 3];
         const int64_t dx = q.x - p.x, dy = q.y - p.y;
         const int64_t step = -2 * dy, rowStep = 2 * dx, base = dx * (1 - 2 * p.y) - dy * (1 - 2 * p.x);
         const int64_t need = dy < 0 ? 0 : 1;
-        const int64_t atTop = base + rowStep * y0;
+        const int64_t top = std::min(p.y, q.y);
+        const int64_t atRow = base + rowStep * std::max(y0, top);
         // a level edge bounds rows only, and every row in the box lies on its inner side
-        if (step > 0) lefts[nLeft++].Start(need - atTop, -rowStep, step, true);
-        else if (step < 0) rights[nRight++].Start(atTop - need, rowStep, -step, false);
+        if (step > 0) {
+            left.walk[left.n].Start(need - atRow, -rowStep, step, true);
+            left.top[left.n++] = top;
+        } else if (step < 0) {
+            right.walk[right.n].Start(atRow - need, rowStep, -step, false);
+            right.top[right.n++] = top;
+        }
     }
+    auto takeOverRow = [](Side& side) {
+        if (side.n < 2) return std::numeric_limits<int64_t>::max();
+        if (side.top[1] < side.top[0]) {
+            std::swap(side.walk[0], side.walk[1]);
+            std::swap(side.top[0], side.top[1]);
+        }
+        return side.top[1];
+    };
+    const int64_t leftTakeOver = takeOverRow(left), rightTakeOver = takeOverRow(right);
+    const bool leftTakesOver = leftTakeOver <= y1;
+    const Rows rows{x0,
+                    x1,
+                    y0,
+                    y1,
+                    std::clamp(std::min(leftTakeOver, rightTakeOver), y0, y1 + 1),
+                    left.walk[0],
+                    right.walk[0],
+                    leftTakesOver ? left.walk[1] : right.walk[1],
+                    leftTakesOver};
 
     const double inv = 1.0 / static_cast<double>(area);
     const double du1 = k[1].u - k[0].u, du2 = k[2].u - k[0].u, dv1 = k[1].v - k[0].v, dv2 = k[2].v - k[0].v;
@@ -384,23 +590,30 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
     const uint32_t mr = a.r, mg = a.g, mb = a.b, ma = a.a;
     if (ma == 0) return true;
     const bool tint = (mr & mg & mb & ma) != 255u;
+#if defined(FIGURA_WIDE_SPANS)
+    // the eight-pixel rows step in 32-bit lanes: every texel coordinate inside the triangle, and seven steps
+    // past a row's end, must stay within them
+    constexpr double LANE_TEXELS = 16384.0, LANE_STEP = 1 << 26;
+    auto fitsLanes = [&](const Corner& q) { return std::fabs(q.u) <= LANE_TEXELS && std::fabs(q.v) <= LANE_TEXELS; };
+    const bool wide = !solid && WideSpansOn() && texWidth <= LANE_TEXELS && texHeight <= LANE_TEXELS &&
+                      fitsLanes(k[0]) && fitsLanes(k[1]) && fitsLanes(k[2]) && std::llabs(uStep) < LANE_STEP &&
+                      std::llabs(vStep) < LANE_STEP;
+    if (wide) {
+        const WideTriangle shared{
+            rgba, texWidth, texHeight, static_cast<double>(k[0].x), static_cast<double>(k[0].y), k[0].u, k[0].v, dudx,
+            dudy, dvdx,     dvdy,      static_cast<int32_t>(uStep), static_cast<int32_t>(vStep), mr,     mg,     mb,
+            ma};
+        if (tint) FillRowsWide<true>(rows, target, shared);
+        else FillRowsWide<false>(rows, target, shared);
+        return true;
+    }
+#endif
 
-    for (int64_t y = y0; y <= y1; ++y) {
-        int64_t lo = x0, hi = x1, nextLo = x0, nextHi = x1;
-        for (int e = 0; e < nLeft; ++e) {
-            lo = std::max(lo, lefts[e].x);
-            lefts[e].NextLeft();
-            nextLo = std::max(nextLo, lefts[e].x);
-        }
-        for (int e = 0; e < nRight; ++e) {
-            hi = std::min(hi, rights[e].x);
-            rights[e].NextRight();
-            nextHi = std::min(nextHi, rights[e].x);
-        }
+    rows.Walk([&](int64_t y, int64_t lo, int64_t hi, int64_t nextLo, int64_t nextHi) {
 #if defined(__SSE2__)
         // a tilted span starts somewhere new on every row, which the hardware does not foresee: ask for the
-        // ends of the next row while this one is drawn (the middle of a long row streams in by itself)
-        // ends of the row after that: one row is not enough warning for a short span
+        // ends of the row after the next while this one is drawn (one row is not enough warning for a short
+        // span; the middle of a long row streams in by itself)
         if (y + 1 < y1) {
             const int64_t lo2 = std::clamp(2 * nextLo - lo, x0, x1), hi2 = std::clamp(2 * nextHi - hi, x0, x1);
             const uint32_t* row = target.pixels + (y + 2) * target.pitch;
@@ -408,10 +621,10 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
             _mm_prefetch(reinterpret_cast<const char*>(row + hi2), _MM_HINT_T0);
         }
 #endif
-        if (lo > hi) continue;
+        if (lo > hi) return;
         if (solid) {
             SolidRow(target.pixels + y * target.pitch + lo, hi - lo + 1, ma << 24 | mr << 16 | mg << 8 | mb);
-            continue;
+            return;
         }
         const double cx = static_cast<double>(lo) + 0.5 - static_cast<double>(k[0].x);
         const double cy = static_cast<double>(y) + 0.5 - static_cast<double>(k[0].y);
@@ -425,7 +638,7 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
                         vMax};
         if (tint) FillRow<true>(span, rgba, texWidth, mr, mg, mb, ma);
         else FillRow<false>(span, rgba, texWidth, mr, mg, mb, ma);
-    }
+    });
     return true;
 }
 
@@ -438,6 +651,18 @@ bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, i
 
 bool FillSolidTriangle(const SpanTarget& target, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
     return Fill(target, nullptr, 0, 0, a, b, c, true);
+}
+
+bool SetWideSpans(bool on) {
+#if defined(FIGURA_WIDE_SPANS)
+    bool& current = WideSpansOn();
+    const bool was = current;
+    current = on && __builtin_cpu_supports("avx2");
+    return was;
+#else
+    (void)on;
+    return false;
+#endif
 }
 
 } // namespace figura::engine

@@ -23,6 +23,10 @@ struct SpanTarget {
 bool FillTriangle(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHeight, const ScreenVertex& a,
                   const ScreenVertex& b, const ScreenVertex& c);
 
+/// Rows of textured triangles go eight pixels at a time where the processor can (the same pixels as four at
+/// a time). False keeps them at four, for tests that hold one to the other; gives the previous setting.
+bool SetWideSpans(bool on);
+
 /// Draws one untextured triangle in the colour of `a`, covering what FillTriangle covers and blended as the
 /// software renderer blends its untextured triangles. False, with nothing drawn, when a corner lies too far out.
 bool FillSolidTriangle(const SpanTarget& target, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);

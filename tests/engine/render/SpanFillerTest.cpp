@@ -156,6 +156,50 @@ TEST(SpanFiller, RotatedQuadsCoverSdlsPixelsAndTakeItsTexelOrANeighbour) {
     EXPECT_LE(twoAway * 10000, covered) << twoAway << " of " << covered;
 }
 
+TEST(SpanFiller, EightPixelRowsDrawWhatFourPixelRowsDraw) {
+    // where the processor runs rows eight pixels at a time, they must give the four-pixel rows' pixels to the
+    // last bit: art with soft and hard alpha, tints, part alpha, texels past the picture's edge, quads over
+    // every edge of a target with nothing past its last pixel
+    const bool before = SetWideSpans(true);
+    if (!SetWideSpans(true)) {
+        SetWideSpans(before);
+        GTEST_SKIP() << "this processor has no eight-pixel rows";
+    }
+    const auto art = ArtTexture();
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const int widths[] = {SIZE, 37, 8, 5};
+    long drawn = 0;
+    for (int n = 0; n < 400; ++n) {
+        const int w = widths[n % 4];
+        ScreenVertex q[4];
+        RandomQuad(rng, q, n % 3 != 0);
+        for (auto& v : q) {
+            v.x = v.x * static_cast<float>(w) / SIZE;
+            if (n % 5 == 0) v.u = v.u * 1.4f - 0.2f; // a little past the picture on either side
+        }
+        std::vector<std::vector<uint32_t>> results;
+        for (const bool wide : {false, true}) {
+            SetWideSpans(wide);
+            auto px = std::make_unique<uint32_t[]>(static_cast<size_t>(w) * SIZE);
+            for (int i = 0; i < w * SIZE; ++i)
+                px[static_cast<size_t>(i)] = 0x40000000u | static_cast<uint32_t>(i * 2654435761u >> 4);
+            const SpanTarget target{px.get(), w, w, SIZE};
+            EXPECT_TRUE(FillTriangle(target, art.data(), TEX, TEX, q[0], q[1], q[2]));
+            EXPECT_TRUE(FillTriangle(target, art.data(), TEX, TEX, q[2], q[3], q[0]));
+            results.emplace_back(px.get(), px.get() + static_cast<size_t>(w) * SIZE);
+        }
+        int wrong = 0;
+        for (size_t i = 0; i < results[0].size(); ++i) {
+            wrong += results[0][i] != results[1][i];
+            drawn += results[0][i] != (0x40000000u | static_cast<uint32_t>(static_cast<int>(i) * 2654435761u >> 4));
+        }
+        ASSERT_EQ(wrong, 0) << "quad " << n << " on a target " << w << " wide";
+    }
+    SetWideSpans(before);
+    EXPECT_GT(drawn, 30000);
+}
+
 TEST(SpanFiller, BlendsAndTintsAsSdlDoes) {
     // every pixel is the software renderer's blend of the texel it took, or of a neighbour of ours
     SdlReference sdl;
