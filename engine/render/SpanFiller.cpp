@@ -228,8 +228,9 @@ void FillRow(const Span& s, const uint8_t* rgba, int64_t texWidth, uint32_t mr, 
 
 #if defined(FIGURA_WIDE_SPANS)
 // The row eight pixels at a time where the processor has AVX2 (checked once at run time): the texel
-// stepping, clamping and addressing in lanes, one gather, the same blend arithmetic. Rows of nothing but
-// clear and opaque texels need no blend at all. A last short group is drawn whole and masked.
+// stepping, clamping and addressing in lanes, one gather, the same blend arithmetic. A group of nothing but
+// clear and opaque texels needs no blend, nor a read of the target. A last short group is drawn whole and
+// masked.
 #define FIGURA_AVX2 __attribute__((target("avx2")))
 
 FIGURA_AVX2 inline __m256i Div255x16(__m256i x) { // floor(x / 255), exact for every 16-bit x
@@ -320,10 +321,8 @@ template <bool Tint> FIGURA_AVX2 void FillSpansWide(WideBatch& batch, const Wide
             const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(tv, pitch), tu);
             const __m256i px = _mm256_shuffle_epi8(_mm256_i32gather_epi32(texels, at, 4), swap);
             const __m256i inSpan = left >= 8 ? ones : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), iota);
-            const bool roomy = room >= 8;
             const __m256i alpha = _mm256_srli_epi32(px, 24);
             const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
-            auto* where = reinterpret_cast<__m256i*>(out);
             if (hardTexelsStay) {
                 const __m256i opaque = _mm256_cmpeq_epi32(alpha, full);
                 if (_mm256_movemask_epi8(_mm256_or_si256(clear, opaque)) == -1) {
@@ -338,6 +337,9 @@ template <bool Tint> FIGURA_AVX2 void FillSpansWide(WideBatch& batch, const Wide
                 }
             }
             if (_mm256_testc_si256(clear, inSpan)) continue; // nothing to see
+            // by the target's right edge, nothing past the row's last pixel is read or written
+            const bool roomy = room >= 8;
+            auto* where = reinterpret_cast<__m256i*>(out);
             const __m256i dst =
                 roomy ? _mm256_loadu_si256(where) : _mm256_maskload_epi32(reinterpret_cast<const int*>(out), inSpan);
             const __m256i lo =
@@ -350,6 +352,7 @@ template <bool Tint> FIGURA_AVX2 void FillSpansWide(WideBatch& batch, const Wide
         }
     }
 }
+
 // Every row of a triangle: its spans worked out first and drawn in batches (a row's first texel is a long
 // chain of arithmetic, done for four rows at once, and drawing would wait on it)
 template <bool Tint> void FillRowsWide(const Rows& rows, const SpanTarget& target, const WideTriangle& shared) {

@@ -160,11 +160,11 @@ TEST(SpanFiller, EightPixelRowsDrawWhatFourPixelRowsDraw) {
     // where the processor runs rows eight pixels at a time, they must give the four-pixel rows' pixels to the
     // last bit: art with soft and hard alpha, tints, part alpha, texels past the picture's edge, quads over
     // every edge of a target with nothing past its last pixel
-    const bool before = SetWideSpans(true);
-    if (!SetWideSpans(true)) {
-        SetWideSpans(before);
-        GTEST_SKIP() << "this processor has no eight-pixel rows";
-    }
+    struct Restore { // whatever way the test ends
+        bool was = SetWideSpans(true);
+        ~Restore() { SetWideSpans(was); }
+    } restore;
+    if (!SetWideSpans(true)) GTEST_SKIP() << "this processor has no eight-pixel rows";
     const auto art = ArtTexture();
     std::mt19937 rng(31);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -196,7 +196,6 @@ TEST(SpanFiller, EightPixelRowsDrawWhatFourPixelRowsDraw) {
         }
         ASSERT_EQ(wrong, 0) << "quad " << n << " on a target " << w << " wide";
     }
-    SetWideSpans(before);
     EXPECT_GT(drawn, 30000);
 }
 
