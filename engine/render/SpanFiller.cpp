@@ -246,16 +246,6 @@ template <bool Tint> FIGURA_AVX2 inline __m256i BlendFour(__m256i texel, __m256i
                             Div255x16(_mm256_mullo_epi16(dst, _mm256_sub_epi16(k255, a))));
 }
 
-// Rows of one triangle for the wide fill, worked out before any is drawn: where each starts (pixel x, y and
-// its place in the target), how many pixels it has and how many its target row has from there.
-constexpr int WIDE_BATCH = 32;
-struct WideBatch {
-    uint32_t* out[WIDE_BATCH];
-    int32_t count[WIDE_BATCH], room[WIDE_BATCH];
-    alignas(16) int32_t x[WIDE_BATCH], y[WIDE_BATCH];
-    int n = 0;
-};
-
 // What every row of one triangle shares: its texel at a pixel centre is
 // corner + dudx * (x + 0.5 - corner x) + dudy * (y + 0.5 - corner y), in that order, then stepped in 16.16.
 struct WideTriangle {
@@ -266,32 +256,77 @@ struct WideTriangle {
     uint32_t mr, mg, mb, ma;
 };
 
-// Each row's first texel, four rows at a time in the same double arithmetic as one at a time (floored, then
-// 16.16 in whole numbers)
-FIGURA_AVX2 void FirstTexels(WideBatch& b, const WideTriangle& t, int32_t* us, int32_t* vs) {
-    for (int i = b.n; i % 4 != 0; ++i) b.x[i] = b.y[i] = 0;
+// A triangle's sides for the wide fill: each edge bounds a row at floor(m / d), m = m0 + rowStep * y, taken
+// negated on the left (the ceiling). Where a side has two edges, the tighter bound of the two is the edge the
+// row centre meets.
+struct WideEdges {
+    double m0[4], rowStep[4], d[4], inv[4]; // left, left, right, right
+    int64_t x0, x1, y0, y1;
+    bool leftTwo; // else the right side has two
+};
+
+// Up to 32 rows of one triangle, worked out before any is drawn: where each starts, how many pixels it has
+// (none where it is empty) and its first texel in 16.16
+constexpr int WIDE_BATCH = 32;
+struct WideBatch {
+    alignas(32) int32_t lo[WIDE_BATCH], count[WIDE_BATCH], us[WIDE_BATCH], vs[WIDE_BATCH];
+    int64_t top = 0;
+    int n = 0;
+};
+
+// floor(m / d) for four rows, exactly: every m and d are whole numbers far inside 2^53, so the product with
+// the reciprocal is off by at most one and the remainder says which way
+FIGURA_AVX2 inline __m256d EdgeBound(const WideEdges& e, int k, __m256d y) {
+    const __m256d d = _mm256_set1_pd(e.d[k]), one = _mm256_set1_pd(1.0);
+    const __m256d m = _mm256_add_pd(_mm256_set1_pd(e.m0[k]), _mm256_mul_pd(_mm256_set1_pd(e.rowStep[k]), y));
+    const __m256d q = _mm256_floor_pd(_mm256_mul_pd(m, _mm256_set1_pd(e.inv[k])));
+    const __m256d r = _mm256_sub_pd(m, _mm256_mul_pd(q, d));
+    const __m256d under = _mm256_and_pd(_mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ), one);
+    const __m256d over = _mm256_and_pd(_mm256_cmp_pd(r, d, _CMP_GE_OQ), one);
+    return _mm256_add_pd(_mm256_sub_pd(q, under), over);
+}
+
+// The batch's rows, four at a time: their bounds, and each row's first texel in the same double arithmetic
+// as one row at a time (floored, then 16.16 in whole numbers)
+template <bool LeftTwo> FIGURA_AVX2 void WideRows(WideBatch& b, const WideEdges& e, const WideTriangle& t) {
     const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(65536.0);
     const __m256d kx = _mm256_set1_pd(t.cornerX), ky = _mm256_set1_pd(t.cornerY);
     const __m256d ku = _mm256_set1_pd(t.cornerU), kv = _mm256_set1_pd(t.cornerV);
     const __m256d dudx = _mm256_set1_pd(t.dudx), dudy = _mm256_set1_pd(t.dudy);
     const __m256d dvdx = _mm256_set1_pd(t.dvdx), dvdy = _mm256_set1_pd(t.dvdy);
+    // an empty row ends up with lo past hi, both kept within the box and so within 32 bits
+    const __m256d x0 = _mm256_set1_pd(static_cast<double>(e.x0)), x1 = _mm256_set1_pd(static_cast<double>(e.x1));
+    const __m256d afterX1 = _mm256_add_pd(x1, _mm256_set1_pd(1.0)), beforeX0 = _mm256_sub_pd(x0, _mm256_set1_pd(1.0));
+    const __m128i rowsLeft = _mm_set1_epi32(b.n);
     for (int i = 0; i < b.n; i += 4) {
-        const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(b.x + i));
-        const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(b.y + i));
-        const __m256d cx = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(x), half), kx);
-        const __m256d cy = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(y), half), ky);
+        const __m128i rowIndex = _mm_add_epi32(_mm_set1_epi32(i), _mm_setr_epi32(0, 1, 2, 3));
+        const __m256d y = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(b.top)), _mm256_cvtepi32_pd(rowIndex));
+        // one side has two edges, the other one
+        const __m256d zero = _mm256_setzero_pd();
+        __m256d lo = _mm256_max_pd(x0, _mm256_sub_pd(zero, EdgeBound(e, 0, y)));
+        __m256d hi = _mm256_min_pd(x1, EdgeBound(e, 2, y));
+        if (LeftTwo) lo = _mm256_max_pd(lo, _mm256_sub_pd(zero, EdgeBound(e, 1, y)));
+        else hi = _mm256_min_pd(hi, EdgeBound(e, 3, y));
+        lo = _mm256_min_pd(lo, afterX1);
+        hi = _mm256_max_pd(hi, beforeX0);
+        const __m128i loInt = _mm256_cvtpd_epi32(lo);
+        // rows past the batch's end have nothing
+        const __m128i count = _mm_and_si128(_mm_sub_epi32(_mm256_cvtpd_epi32(hi), _mm_sub_epi32(loInt, _mm_set1_epi32(1))),
+                                            _mm_cmpgt_epi32(rowsLeft, rowIndex));
+        const __m256d cx = _mm256_sub_pd(_mm256_add_pd(lo, half), kx);
+        const __m256d cy = _mm256_sub_pd(_mm256_add_pd(y, half), ky);
         const __m256d u =
             _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(ku, _mm256_mul_pd(dudx, cx)), _mm256_mul_pd(dudy, cy)), one);
         const __m256d v =
             _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(kv, _mm256_mul_pd(dvdx, cx)), _mm256_mul_pd(dvdy, cy)), one);
-        _mm_store_si128(reinterpret_cast<__m128i*>(us + i), _mm256_cvtpd_epi32(_mm256_floor_pd(u)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(vs + i), _mm256_cvtpd_epi32(_mm256_floor_pd(v)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(b.lo + i), loInt);
+        _mm_store_si128(reinterpret_cast<__m128i*>(b.count + i), count);
+        _mm_store_si128(reinterpret_cast<__m128i*>(b.us + i), _mm256_cvtpd_epi32(_mm256_floor_pd(u)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(b.vs + i), _mm256_cvtpd_epi32(_mm256_floor_pd(v)));
     }
 }
 
-template <bool Tint> FIGURA_AVX2 void FillSpansWide(WideBatch& batch, const WideTriangle& t) {
-    alignas(16) int32_t us[WIDE_BATCH], vs[WIDE_BATCH];
-    FirstTexels(batch, t, us, vs);
+template <bool Tint> FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target, const WideTriangle& t) {
     const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i uLanes = _mm256_mullo_epi32(iota, _mm256_set1_epi32(t.du));
     const __m256i vLanes = _mm256_mullo_epi32(iota, _mm256_set1_epi32(t.dv));
@@ -310,16 +345,30 @@ template <bool Tint> FIGURA_AVX2 void FillSpansWide(WideBatch& batch, const Wide
     // with full alpha an opaque texel stays opaque and a clear one clear
     const bool hardTexelsStay = t.ma == 255;
     for (int i = 0; i < batch.n; ++i) {
-        __m256i uq = _mm256_add_epi32(_mm256_set1_epi32(us[i]), uLanes);
-        __m256i vq = _mm256_add_epi32(_mm256_set1_epi32(vs[i]), vLanes);
-        uint32_t* out = batch.out[i];
-        for (int32_t left = batch.count[i], room = batch.room[i]; left > 0; left -= 8, room -= 8, out += 8) {
+        __m256i uq = _mm256_add_epi32(_mm256_set1_epi32(batch.us[i]), uLanes);
+        __m256i vq = _mm256_add_epi32(_mm256_set1_epi32(batch.vs[i]), vLanes);
+        uint32_t* out = target.pixels + (batch.top + i) * target.pitch + batch.lo[i];
+        for (int32_t left = batch.count[i], room = target.width - batch.lo[i]; left > 0;
+             left -= 8, room -= 8, out += 8) {
             const __m256i tu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(uq, 16), zero), uMax);
             const __m256i tv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vq, 16), zero), vMax);
             uq = _mm256_add_epi32(uq, uStep);
             vq = _mm256_add_epi32(vq, vStep);
             const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(tv, pitch), tu);
-            const __m256i px = _mm256_shuffle_epi8(_mm256_i32gather_epi32(texels, at, 4), swap);
+            // eight plain loads beat the gather instruction here
+            const __m128i atLo = _mm256_castsi256_si128(at), atHi = _mm256_extracti128_si256(at, 1);
+            const auto q0 = static_cast<uint64_t>(_mm_cvtsi128_si64(atLo)), q1 = static_cast<uint64_t>(_mm_extract_epi64(atLo, 1));
+            const auto q2 = static_cast<uint64_t>(_mm_cvtsi128_si64(atHi)), q3 = static_cast<uint64_t>(_mm_extract_epi64(atHi, 1));
+            alignas(32) int fetched[8];
+            fetched[0] = texels[static_cast<uint32_t>(q0)];
+            fetched[1] = texels[q0 >> 32];
+            fetched[2] = texels[static_cast<uint32_t>(q1)];
+            fetched[3] = texels[q1 >> 32];
+            fetched[4] = texels[static_cast<uint32_t>(q2)];
+            fetched[5] = texels[q2 >> 32];
+            fetched[6] = texels[static_cast<uint32_t>(q3)];
+            fetched[7] = texels[q3 >> 32];
+            const __m256i px = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(fetched)), swap);
             const __m256i inSpan = left >= 8 ? ones : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), iota);
             const __m256i alpha = _mm256_srli_epi32(px, 24);
             const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
@@ -353,23 +402,16 @@ template <bool Tint> FIGURA_AVX2 void FillSpansWide(WideBatch& batch, const Wide
     }
 }
 
-// Every row of a triangle: its spans worked out first and drawn in batches (a row's first texel is a long
-// chain of arithmetic, done for four rows at once, and drawing would wait on it)
-template <bool Tint> void FillRowsWide(const Rows& rows, const SpanTarget& target, const WideTriangle& shared) {
+// Every row of a triangle, in batches: a row's bounds and first texel are long chains of arithmetic, worked out
+// for four rows at once before any is drawn
+template <bool Tint> FIGURA_AVX2 void FillRowsWide(const WideEdges& edges, const SpanTarget& target, const WideTriangle& shared) {
     WideBatch batch;
-    rows.Walk([&](int64_t y, int64_t lo, int64_t hi, int64_t, int64_t) {
-        if (lo > hi) return;
-        const int i = batch.n++;
-        batch.out[i] = target.pixels + y * target.pitch + lo;
-        batch.count[i] = static_cast<int32_t>(hi - lo + 1);
-        batch.room[i] = static_cast<int32_t>(target.width - lo);
-        batch.x[i] = static_cast<int32_t>(lo);
-        batch.y[i] = static_cast<int32_t>(y);
-        if (batch.n < WIDE_BATCH) return;
-        FillSpansWide<Tint>(batch, shared);
-        batch.n = 0;
-    });
-    if (batch.n > 0) FillSpansWide<Tint>(batch, shared);
+    for (batch.top = edges.y0; batch.top <= edges.y1; batch.top += WIDE_BATCH) {
+        batch.n = static_cast<int>(std::min<int64_t>(WIDE_BATCH, edges.y1 - batch.top + 1));
+        if (edges.leftTwo) WideRows<true>(batch, edges, shared);
+        else WideRows<false>(batch, edges, shared);
+        FillSpansWide<Tint>(batch, target, shared);
+    }
 }
 #undef FIGURA_AVX2
 
@@ -533,51 +575,16 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
 
     // edge e runs from corner e to corner e+1; in doubled coordinates its value at pixel (x, y) is
     // base + rowStep * y + step * x, and the pixel is inside when that is at least `need`
-    // Each side of the triangle is one edge, or two meeting at a corner. On a row, the edge whose height takes
-    // in the row's centre is the one that bounds it (the other's line passes outside), so one edge a side is
-    // walked: the lower of two takes over at their corner's row, started there.
-    struct Side {
-        EdgeWalk walk[2];
-        int64_t top[2] = {0, 0};
-        int n = 0;
+    struct EdgeLine {
+        int64_t step, rowStep, base, need, top;
     };
-    Side left, right;
+    EdgeLine lines[3];
     for (int e = 0; e < 3; ++e) {
         const Corner& p = k[e];
         const Corner& q = k[(e + 1) % 3];
         const int64_t dx = q.x - p.x, dy = q.y - p.y;
-        const int64_t step = -2 * dy, rowStep = 2 * dx, base = dx * (1 - 2 * p.y) - dy * (1 - 2 * p.x);
-        const int64_t need = dy < 0 ? 0 : 1;
-        const int64_t top = std::min(p.y, q.y);
-        const int64_t atRow = base + rowStep * std::max(y0, top);
-        // a level edge bounds rows only, and every row in the box lies on its inner side
-        if (step > 0) {
-            left.walk[left.n].Start(need - atRow, -rowStep, step, true);
-            left.top[left.n++] = top;
-        } else if (step < 0) {
-            right.walk[right.n].Start(atRow - need, rowStep, -step, false);
-            right.top[right.n++] = top;
-        }
+        lines[e] = {-2 * dy, 2 * dx, dx * (1 - 2 * p.y) - dy * (1 - 2 * p.x), dy < 0 ? 0 : 1, std::min(p.y, q.y)};
     }
-    auto takeOverRow = [](Side& side) {
-        if (side.n < 2) return std::numeric_limits<int64_t>::max();
-        if (side.top[1] < side.top[0]) {
-            std::swap(side.walk[0], side.walk[1]);
-            std::swap(side.top[0], side.top[1]);
-        }
-        return side.top[1];
-    };
-    const int64_t leftTakeOver = takeOverRow(left), rightTakeOver = takeOverRow(right);
-    const bool leftTakesOver = leftTakeOver <= y1;
-    const Rows rows{x0,
-                    x1,
-                    y0,
-                    y1,
-                    std::clamp(std::min(leftTakeOver, rightTakeOver), y0, y1 + 1),
-                    left.walk[0],
-                    right.walk[0],
-                    leftTakesOver ? left.walk[1] : right.walk[1],
-                    leftTakesOver};
 
     const double inv = 1.0 / static_cast<double>(area);
     const double du1 = k[1].u - k[0].u, du2 = k[2].u - k[0].u, dv1 = k[1].v - k[0].v, dv2 = k[2].v - k[0].v;
@@ -606,11 +613,70 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
             rgba, texWidth, texHeight, static_cast<double>(k[0].x), static_cast<double>(k[0].y), k[0].u, k[0].v, dudx,
             dudy, dvdx,     dvdy,      static_cast<int32_t>(uStep), static_cast<int32_t>(vStep), mr,     mg,     mb,
             ma};
-        if (tint) FillRowsWide<true>(rows, target, shared);
-        else FillRowsWide<false>(rows, target, shared);
+        // every side's bound at row y is floor((base - need + rowStep * y) / |step|), negated on the left
+        WideEdges edges{{}, {}, {}, {}, x0, x1, y0, y1, false};
+        int nLeft = 0, nRight = 2;
+        for (const EdgeLine& l : lines) {
+            if (l.step == 0) continue;
+            const int at = l.step > 0 ? nLeft++ : nRight++;
+            edges.m0[at] = static_cast<double>(l.base - l.need);
+            edges.rowStep[at] = static_cast<double>(l.rowStep);
+            edges.d[at] = static_cast<double>(std::llabs(l.step));
+            edges.inv[at] = 1.0 / edges.d[at];
+        }
+        // with a level edge each side has one: the right takes its edge twice
+        edges.leftTwo = nLeft == 2;
+        if (nRight == 3) {
+            edges.m0[3] = edges.m0[2];
+            edges.rowStep[3] = edges.rowStep[2];
+            edges.d[3] = edges.d[2];
+            edges.inv[3] = edges.inv[2];
+        }
+        if (tint) FillRowsWide<true>(edges, target, shared);
+        else FillRowsWide<false>(edges, target, shared);
         return true;
     }
 #endif
+
+    // Each side of the triangle is one edge, or two meeting at a corner. On a row, the edge whose height takes
+    // in the row's centre is the one that bounds it (the other's line passes outside), so one edge a side is
+    // walked: the lower of two takes over at their corner's row, started there.
+    struct Side {
+        EdgeWalk walk[2];
+        int64_t top[2] = {0, 0};
+        int n = 0;
+    };
+    Side left, right;
+    for (const EdgeLine& l : lines) {
+        const int64_t atRow = l.base + l.rowStep * std::max(y0, l.top);
+        // a level edge bounds rows only, and every row in the box lies on its inner side
+        if (l.step > 0) {
+            left.walk[left.n].Start(l.need - atRow, -l.rowStep, l.step, true);
+            left.top[left.n++] = l.top;
+        } else if (l.step < 0) {
+            right.walk[right.n].Start(atRow - l.need, l.rowStep, -l.step, false);
+            right.top[right.n++] = l.top;
+        }
+    }
+    auto takeOverRow = [](Side& side) {
+        if (side.n < 2) return std::numeric_limits<int64_t>::max();
+        if (side.top[1] < side.top[0]) {
+            std::swap(side.walk[0], side.walk[1]);
+            std::swap(side.top[0], side.top[1]);
+        }
+        return side.top[1];
+    };
+    const int64_t leftTakeOver = takeOverRow(left), rightTakeOver = takeOverRow(right);
+    const bool leftTakesOver = leftTakeOver <= y1;
+    const Rows rows{x0,
+                    x1,
+                    y0,
+                    y1,
+                    std::clamp(std::min(leftTakeOver, rightTakeOver), y0, y1 + 1),
+                    left.walk[0],
+                    right.walk[0],
+                    leftTakesOver ? left.walk[1] : right.walk[1],
+                    leftTakesOver};
 
     rows.Walk([&](int64_t y, int64_t lo, int64_t hi, int64_t nextLo, int64_t nextHi) {
 #if defined(__SSE2__)
