@@ -404,7 +404,8 @@ template <bool Tint> FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, cons
 
 // Every row of a triangle, in batches: a row's bounds and first texel are long chains of arithmetic, worked out
 // for four rows at once before any is drawn
-template <bool Tint> FIGURA_AVX2 void FillRowsWide(const WideEdges& edges, const SpanTarget& target, const WideTriangle& shared) {
+template <bool Tint> FIGURA_AVX2 void FillRowsWide(WideEdges& edges, const SpanTarget& target, const WideTriangle& shared) {
+    _mm256_storeu_pd(edges.inv, _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_loadu_pd(edges.d)));
     WideBatch batch;
     for (batch.top = edges.y0; batch.top <= edges.y1; batch.top += WIDE_BATCH) {
         batch.n = static_cast<int>(std::min<int64_t>(WIDE_BATCH, edges.y1 - batch.top + 1));
@@ -549,22 +550,28 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
     if (!target.pixels || (!solid && (!rgba || texWidth <= 0 || texHeight <= 0))) return false;
     if (solid) texWidth = texHeight = 1;
     const ScreenVertex* in[3] = {&a, &b, &c};
-    Corner k[3];
+    int64_t cornerX[3], cornerY[3];
     for (int i = 0; i < 3; ++i) {
         const ScreenVertex& s = *in[i];
         if (!(std::fabs(s.x) < MAX_COORD && std::fabs(s.y) < MAX_COORD &&
               (solid || (std::isfinite(s.u) && std::isfinite(s.v)))))
             return false;
-        // texel corners as the software renderer takes them: the last texel at 1.0, whole texels
-        k[i] = {static_cast<int64_t>(s.x), static_cast<int64_t>(s.y),
-                solid ? 0.0 : std::trunc(static_cast<double>(s.u) * (texWidth - 1)),
-                solid ? 0.0 : std::trunc(static_cast<double>(s.v) * (texHeight - 1))};
+        cornerX[i] = static_cast<int64_t>(s.x);
+        cornerY[i] = static_cast<int64_t>(s.y);
     }
-    int64_t area = (k[1].x - k[0].x) * (k[2].y - k[0].y) - (k[1].y - k[0].y) * (k[2].x - k[0].x);
+    int64_t area = (cornerX[1] - cornerX[0]) * (cornerY[2] - cornerY[0]) -
+                   (cornerY[1] - cornerY[0]) * (cornerX[2] - cornerX[0]);
     if (area == 0) return true;
-    if (area < 0) {
-        std::swap(k[1], k[2]);
-        area = -area;
+    // corners taken in the order that makes the area positive (picked here rather than swapped after)
+    const int order[2][3] = {{0, 1, 2}, {0, 2, 1}};
+    const int* o = order[area < 0 ? 1 : 0];
+    area = std::llabs(area);
+    Corner k[3];
+    for (int j = 0; j < 3; ++j) {
+        const ScreenVertex& s = *in[o[j]];
+        // texel corners as the software renderer takes them: the last texel at 1.0, whole texels
+        k[j] = {cornerX[o[j]], cornerY[o[j]], solid ? 0.0 : std::trunc(static_cast<double>(s.u) * (texWidth - 1)),
+                solid ? 0.0 : std::trunc(static_cast<double>(s.v) * (texHeight - 1))};
     }
 
     const int64_t minX = std::min({k[0].x, k[1].x, k[2].x}), maxX = std::max({k[0].x, k[1].x, k[2].x});
@@ -614,7 +621,12 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
             dudy, dvdx,     dvdy,      static_cast<int32_t>(uStep), static_cast<int32_t>(vStep), mr,     mg,     mb,
             ma};
         // every side's bound at row y is floor((base - need + rowStep * y) / |step|), negated on the left
-        WideEdges edges{{}, {}, {}, {}, x0, x1, y0, y1, false};
+        WideEdges edges;
+        edges.x0 = x0;
+        edges.x1 = x1;
+        edges.y0 = y0;
+        edges.y1 = y1;
+        edges.d[1] = edges.d[3] = 1.0; // where a slot stays unused, its reciprocal is still a number
         int nLeft = 0, nRight = 2;
         for (const EdgeLine& l : lines) {
             if (l.step == 0) continue;
@@ -622,7 +634,6 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
             edges.m0[at] = static_cast<double>(l.base - l.need);
             edges.rowStep[at] = static_cast<double>(l.rowStep);
             edges.d[at] = static_cast<double>(std::llabs(l.step));
-            edges.inv[at] = 1.0 / edges.d[at];
         }
         // with a level edge each side has one: the right takes its edge twice
         edges.leftTwo = nLeft == 2;
@@ -630,7 +641,6 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
             edges.m0[3] = edges.m0[2];
             edges.rowStep[3] = edges.rowStep[2];
             edges.d[3] = edges.d[2];
-            edges.inv[3] = edges.inv[2];
         }
         if (tint) FillRowsWide<true>(edges, target, shared);
         else FillRowsWide<false>(edges, target, shared);
