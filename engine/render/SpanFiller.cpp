@@ -311,8 +311,9 @@ template <bool LeftTwo> FIGURA_AVX2 void WideRows(WideBatch& b, const WideEdges&
         hi = _mm256_max_pd(hi, beforeX0);
         const __m128i loInt = _mm256_cvtpd_epi32(lo);
         // rows past the batch's end have nothing
-        const __m128i count = _mm_and_si128(_mm_sub_epi32(_mm256_cvtpd_epi32(hi), _mm_sub_epi32(loInt, _mm_set1_epi32(1))),
-                                            _mm_cmpgt_epi32(rowsLeft, rowIndex));
+        const __m128i count =
+            _mm_and_si128(_mm_sub_epi32(_mm256_cvtpd_epi32(hi), _mm_sub_epi32(loInt, _mm_set1_epi32(1))),
+                          _mm_cmpgt_epi32(rowsLeft, rowIndex));
         const __m256d cx = _mm256_sub_pd(_mm256_add_pd(lo, half), kx);
         const __m256d cy = _mm256_sub_pd(_mm256_add_pd(y, half), ky);
         const __m256d u =
@@ -326,15 +327,16 @@ template <bool LeftTwo> FIGURA_AVX2 void WideRows(WideBatch& b, const WideEdges&
     }
 }
 
-template <bool Tint> FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target, const WideTriangle& t) {
+template <bool Tint>
+FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target, const WideTriangle& t) {
     const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i uLanes = _mm256_mullo_epi32(iota, _mm256_set1_epi32(t.du));
     const __m256i vLanes = _mm256_mullo_epi32(iota, _mm256_set1_epi32(t.dv));
     const __m256i uStep = _mm256_set1_epi32(8 * t.du), vStep = _mm256_set1_epi32(8 * t.dv);
     const __m256i uMax = _mm256_set1_epi32(t.texWidth - 1), vMax = _mm256_set1_epi32(t.texHeight - 1);
     const __m256i pitch = _mm256_set1_epi32(t.texWidth);
-    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
-    const __m256i full = _mm256_set1_epi32(255), k255 = _mm256_set1_epi16(255);
+    const __m256i zero = _mm256_setzero_si256(), alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i k255 = _mm256_set1_epi16(255);
     // RGBA bytes to ARGB words: red and blue change places
     const __m256i swap = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
                                           10, 9, 8, 11, 14, 13, 12, 15);
@@ -344,67 +346,74 @@ template <bool Tint> FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, cons
     const auto* texels = reinterpret_cast<const int*>(t.rgba);
     // with full alpha an opaque texel stays opaque and a clear one clear
     const bool hardTexelsStay = t.ma == 255;
-    for (int i = 0; i < batch.n; ++i) {
-        __m256i uq = _mm256_add_epi32(_mm256_set1_epi32(batch.us[i]), uLanes);
-        __m256i vq = _mm256_add_epi32(_mm256_set1_epi32(batch.vs[i]), vLanes);
-        uint32_t* out = target.pixels + (batch.top + i) * target.pitch + batch.lo[i];
-        for (int32_t left = batch.count[i], room = target.width - batch.lo[i]; left > 0;
-             left -= 8, room -= 8, out += 8) {
-            const __m256i tu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(uq, 16), zero), uMax);
-            const __m256i tv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vq, 16), zero), vMax);
-            uq = _mm256_add_epi32(uq, uStep);
-            vq = _mm256_add_epi32(vq, vStep);
-            const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(tv, pitch), tu);
-            // eight plain loads beat the gather instruction here
-            const __m128i atLo = _mm256_castsi256_si128(at), atHi = _mm256_extracti128_si256(at, 1);
-            const auto q0 = static_cast<uint64_t>(_mm_cvtsi128_si64(atLo)), q1 = static_cast<uint64_t>(_mm_extract_epi64(atLo, 1));
-            const auto q2 = static_cast<uint64_t>(_mm_cvtsi128_si64(atHi)), q3 = static_cast<uint64_t>(_mm_extract_epi64(atHi, 1));
-            alignas(32) int fetched[8];
-            fetched[0] = texels[static_cast<uint32_t>(q0)];
-            fetched[1] = texels[q0 >> 32];
-            fetched[2] = texels[static_cast<uint32_t>(q1)];
-            fetched[3] = texels[q1 >> 32];
-            fetched[4] = texels[static_cast<uint32_t>(q2)];
-            fetched[5] = texels[q2 >> 32];
-            fetched[6] = texels[static_cast<uint32_t>(q3)];
-            fetched[7] = texels[q3 >> 32];
-            const __m256i px = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(fetched)), swap);
-            const __m256i inSpan = left >= 8 ? ones : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), iota);
-            const __m256i alpha = _mm256_srli_epi32(px, 24);
-            const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
-            if (hardTexelsStay) {
-                const __m256i opaque = _mm256_cmpeq_epi32(alpha, full);
-                if (_mm256_movemask_epi8(_mm256_or_si256(clear, opaque)) == -1) {
-                    __m256i shown = px;
-                    if (Tint)
-                        shown = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), mod)),
-                                                    Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), mod)));
-                    const __m256i write = _mm256_and_si256(opaque, inSpan);
-                    // stored under a mask: reading the target first would wait on memory
-                    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), write, shown);
-                    continue;
-                }
+    __m256i uq, vq;
+    // eight pixels from `out`; a group that is not Whole has `left` (< 8) of them, and `room` pixels to the
+    // target's right edge
+    auto group = [&]<bool Whole>(uint32_t* out, int32_t left, int32_t room) FIGURA_AVX2 {
+        const __m256i tu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(uq, 16), zero), uMax);
+        const __m256i tv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vq, 16), zero), vMax);
+        uq = _mm256_add_epi32(uq, uStep);
+        vq = _mm256_add_epi32(vq, vStep);
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(tv, pitch), tu);
+        // eight plain loads beat the gather instruction here
+        const __m128i atLo = _mm256_castsi256_si128(at), atHi = _mm256_extracti128_si256(at, 1);
+        const auto q0 = static_cast<uint64_t>(_mm_cvtsi128_si64(atLo));
+        const auto q1 = static_cast<uint64_t>(_mm_extract_epi64(atLo, 1));
+        const auto q2 = static_cast<uint64_t>(_mm_cvtsi128_si64(atHi));
+        const auto q3 = static_cast<uint64_t>(_mm_extract_epi64(atHi, 1));
+        alignas(32) int fetched[8];
+        fetched[0] = texels[static_cast<uint32_t>(q0)];
+        fetched[1] = texels[q0 >> 32];
+        fetched[2] = texels[static_cast<uint32_t>(q1)];
+        fetched[3] = texels[q1 >> 32];
+        fetched[4] = texels[static_cast<uint32_t>(q2)];
+        fetched[5] = texels[q2 >> 32];
+        fetched[6] = texels[static_cast<uint32_t>(q3)];
+        fetched[7] = texels[q3 >> 32];
+        const __m256i px = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(fetched)), swap);
+        const __m256i inSpan = Whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), iota);
+        if (hardTexelsStay) {
+            // a clear or opaque texel's alpha equals its top bit spread over the byte
+            const __m256i soft = _mm256_xor_si256(px, _mm256_srai_epi32(px, 31));
+            if (_mm256_testz_si256(soft, Whole ? alphaBytes : _mm256_and_si256(alphaBytes, inSpan))) {
+                __m256i shown = px;
+                if (Tint)
+                    shown = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), mod)),
+                                                Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), mod)));
+                // stored under a mask (the top bit: opaque texels only), as reading the target first would wait
+                // on memory
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(out), Whole ? px : _mm256_and_si256(px, inSpan), shown);
+                return;
             }
-            if (_mm256_testc_si256(clear, inSpan)) continue; // nothing to see
-            // by the target's right edge, nothing past the row's last pixel is read or written
-            const bool roomy = room >= 8;
-            auto* where = reinterpret_cast<__m256i*>(out);
-            const __m256i dst =
-                roomy ? _mm256_loadu_si256(where) : _mm256_maskload_epi32(reinterpret_cast<const int*>(out), inSpan);
-            const __m256i lo =
-                BlendFour<Tint>(_mm256_unpacklo_epi8(px, zero), _mm256_unpacklo_epi8(dst, zero), mod, k255);
-            const __m256i hi =
-                BlendFour<Tint>(_mm256_unpackhi_epi8(px, zero), _mm256_unpackhi_epi8(dst, zero), mod, k255);
-            const __m256i mixed = _mm256_packus_epi16(lo, hi);
-            if (roomy) _mm256_storeu_si256(where, _mm256_blendv_epi8(dst, mixed, inSpan));
-            else _mm256_maskstore_epi32(reinterpret_cast<int*>(out), inSpan, mixed);
         }
+        const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(px, alphaBytes), zero);
+        if (_mm256_testc_si256(clear, inSpan)) return; // nothing to see
+        // by the target's right edge, nothing past the row's last pixel is read or written
+        const bool roomy = Whole || room >= 8;
+        auto* where = reinterpret_cast<__m256i*>(out);
+        const __m256i dst =
+            roomy ? _mm256_loadu_si256(where) : _mm256_maskload_epi32(reinterpret_cast<const int*>(out), inSpan);
+        const __m256i lo = BlendFour<Tint>(_mm256_unpacklo_epi8(px, zero), _mm256_unpacklo_epi8(dst, zero), mod, k255);
+        const __m256i hi = BlendFour<Tint>(_mm256_unpackhi_epi8(px, zero), _mm256_unpackhi_epi8(dst, zero), mod, k255);
+        const __m256i mixed = _mm256_packus_epi16(lo, hi);
+        if (Whole) _mm256_storeu_si256(where, mixed);
+        else if (roomy) _mm256_storeu_si256(where, _mm256_blendv_epi8(dst, mixed, inSpan));
+        else _mm256_maskstore_epi32(reinterpret_cast<int*>(out), inSpan, mixed);
+    };
+    for (int i = 0; i < batch.n; ++i) {
+        uq = _mm256_add_epi32(_mm256_set1_epi32(batch.us[i]), uLanes);
+        vq = _mm256_add_epi32(_mm256_set1_epi32(batch.vs[i]), vLanes);
+        uint32_t* out = target.pixels + (batch.top + i) * target.pitch + batch.lo[i];
+        int32_t left = batch.count[i];
+        for (; left >= 8; left -= 8, out += 8) group.template operator()<true>(out, 8, 8);
+        if (left > 0) group.template operator()<false>(out, left, target.width - batch.lo[i] - (batch.count[i] - left));
     }
 }
 
 // Every row of a triangle, in batches: a row's bounds and first texel are long chains of arithmetic, worked out
 // for four rows at once before any is drawn
-template <bool Tint> FIGURA_AVX2 void FillRowsWide(WideEdges& edges, const SpanTarget& target, const WideTriangle& shared) {
+template <bool Tint>
+FIGURA_AVX2 void FillRowsWide(WideEdges& edges, const SpanTarget& target, const WideTriangle& shared) {
     _mm256_storeu_pd(edges.inv, _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_loadu_pd(edges.d)));
     WideBatch batch;
     for (batch.top = edges.y0; batch.top <= edges.y1; batch.top += WIDE_BATCH) {
@@ -559,8 +568,8 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
         cornerX[i] = static_cast<int64_t>(s.x);
         cornerY[i] = static_cast<int64_t>(s.y);
     }
-    int64_t area = (cornerX[1] - cornerX[0]) * (cornerY[2] - cornerY[0]) -
-                   (cornerY[1] - cornerY[0]) * (cornerX[2] - cornerX[0]);
+    int64_t area =
+        (cornerX[1] - cornerX[0]) * (cornerY[2] - cornerY[0]) - (cornerY[1] - cornerY[0]) * (cornerX[2] - cornerX[0]);
     if (area == 0) return true;
     // corners taken in the order that makes the area positive (picked here rather than swapped after)
     const int order[2][3] = {{0, 1, 2}, {0, 2, 1}};
