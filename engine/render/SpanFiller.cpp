@@ -256,14 +256,16 @@ struct WideTriangle {
     uint32_t mr, mg, mb, ma;
 };
 
-// A triangle's sides for the wide fill: each edge bounds a row at floor(m / d), m = m0 + rowStep * y, taken
-// negated on the left (the ceiling). Where a side has two edges, the tighter bound of the two is the edge the
-// row centre meets.
+// A triangle's sides for the wide fill, in the box's own coordinates (x - x0, y - y0): each edge bounds a row
+// at floor(m / d), m = m0 + rowStep * y, taken negated on the left (the ceiling). Where a side has two edges,
+// the tighter bound of the two is the edge the row centre meets. Every m and d is a whole number within
+// 2^23, so floats hold them exactly.
 struct WideEdges {
-    double m0[4], rowStep[4], d[4], inv[4]; // left, left, right, right
+    float m0[4], rowStep[4], d[4], inv[4]; // left, left, right, right
     int64_t x0, x1, y0, y1;
     bool leftTwo; // else the right side has two
 };
+constexpr int64_t FLOAT_EXACT = int64_t(1) << 23;
 
 // Up to 32 rows of one triangle, worked out before any is drawn: where each starts, how many pixels it has
 // (none where it is empty) and its first texel in 16.16
@@ -274,56 +276,66 @@ struct WideBatch {
     int n = 0;
 };
 
-// floor(m / d) for four rows, exactly: every m and d are whole numbers far inside 2^53, so the product with
-// the reciprocal is off by at most one and the remainder says which way
-FIGURA_AVX2 inline __m256d EdgeBound(const WideEdges& e, int k, __m256d y) {
-    const __m256d d = _mm256_set1_pd(e.d[k]), one = _mm256_set1_pd(1.0);
-    const __m256d m = _mm256_add_pd(_mm256_set1_pd(e.m0[k]), _mm256_mul_pd(_mm256_set1_pd(e.rowStep[k]), y));
-    const __m256d q = _mm256_floor_pd(_mm256_mul_pd(m, _mm256_set1_pd(e.inv[k])));
-    const __m256d r = _mm256_sub_pd(m, _mm256_mul_pd(q, d));
-    const __m256d under = _mm256_and_pd(_mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ), one);
-    const __m256d over = _mm256_and_pd(_mm256_cmp_pd(r, d, _CMP_GE_OQ), one);
-    return _mm256_add_pd(_mm256_sub_pd(q, under), over);
+// floor(m / d) for eight rows, exactly: the product with the reciprocal is off by at most one and the
+// remainder (exact too) says which way
+FIGURA_AVX2 inline __m256 EdgeBound(const WideEdges& e, int k, __m256 y) {
+    const __m256 d = _mm256_set1_ps(e.d[k]), one = _mm256_set1_ps(1.0f);
+    const __m256 m = _mm256_add_ps(_mm256_set1_ps(e.m0[k]), _mm256_mul_ps(_mm256_set1_ps(e.rowStep[k]), y));
+    const __m256 q = _mm256_floor_ps(_mm256_mul_ps(m, _mm256_set1_ps(e.inv[k])));
+    const __m256 r = _mm256_sub_ps(m, _mm256_mul_ps(q, d));
+    const __m256 under = _mm256_and_ps(_mm256_cmp_ps(r, _mm256_setzero_ps(), _CMP_LT_OQ), one);
+    const __m256 over = _mm256_and_ps(_mm256_cmp_ps(r, d, _CMP_GE_OQ), one);
+    return _mm256_add_ps(_mm256_sub_ps(q, under), over);
 }
 
-// The batch's rows, four at a time: their bounds, and each row's first texel in the same double arithmetic
-// as one row at a time (floored, then 16.16 in whole numbers)
+// Four rows' first texels, in the same double arithmetic as one row at a time (floored, then 16.16 in whole
+// numbers)
+struct TexelMap {
+    __m256d half, one, kx, ky, ku, kv, dudx, dudy, dvdx, dvdy;
+};
+FIGURA_AVX2 inline void FirstTexels(const TexelMap& m, __m128i lo, __m256d y, int32_t* us, int32_t* vs) {
+    const __m256d cx = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(lo), m.half), m.kx);
+    const __m256d cy = _mm256_sub_pd(_mm256_add_pd(y, m.half), m.ky);
+    const __m256d u =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(m.ku, _mm256_mul_pd(m.dudx, cx)), _mm256_mul_pd(m.dudy, cy)), m.one);
+    const __m256d v =
+        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(m.kv, _mm256_mul_pd(m.dvdx, cx)), _mm256_mul_pd(m.dvdy, cy)), m.one);
+    _mm_store_si128(reinterpret_cast<__m128i*>(us), _mm256_cvtpd_epi32(_mm256_floor_pd(u)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(vs), _mm256_cvtpd_epi32(_mm256_floor_pd(v)));
+}
+
+// The batch's rows, eight at a time: their bounds, then their first texels
 template <bool LeftTwo> FIGURA_AVX2 void WideRows(WideBatch& b, const WideEdges& e, const WideTriangle& t) {
-    const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(65536.0);
-    const __m256d kx = _mm256_set1_pd(t.cornerX), ky = _mm256_set1_pd(t.cornerY);
-    const __m256d ku = _mm256_set1_pd(t.cornerU), kv = _mm256_set1_pd(t.cornerV);
-    const __m256d dudx = _mm256_set1_pd(t.dudx), dudy = _mm256_set1_pd(t.dudy);
-    const __m256d dvdx = _mm256_set1_pd(t.dvdx), dvdy = _mm256_set1_pd(t.dvdy);
-    // an empty row ends up with lo past hi, both kept within the box and so within 32 bits
-    const __m256d x0 = _mm256_set1_pd(static_cast<double>(e.x0)), x1 = _mm256_set1_pd(static_cast<double>(e.x1));
-    const __m256d afterX1 = _mm256_add_pd(x1, _mm256_set1_pd(1.0)), beforeX0 = _mm256_sub_pd(x0, _mm256_set1_pd(1.0));
-    const __m128i rowsLeft = _mm_set1_epi32(b.n);
-    for (int i = 0; i < b.n; i += 4) {
-        const __m128i rowIndex = _mm_add_epi32(_mm_set1_epi32(i), _mm_setr_epi32(0, 1, 2, 3));
-        const __m256d y = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(b.top)), _mm256_cvtepi32_pd(rowIndex));
-        // one side has two edges, the other one
-        const __m256d zero = _mm256_setzero_pd();
-        __m256d lo = _mm256_max_pd(x0, _mm256_sub_pd(zero, EdgeBound(e, 0, y)));
-        __m256d hi = _mm256_min_pd(x1, EdgeBound(e, 2, y));
-        if (LeftTwo) lo = _mm256_max_pd(lo, _mm256_sub_pd(zero, EdgeBound(e, 1, y)));
-        else hi = _mm256_min_pd(hi, EdgeBound(e, 3, y));
-        lo = _mm256_min_pd(lo, afterX1);
-        hi = _mm256_max_pd(hi, beforeX0);
-        const __m128i loInt = _mm256_cvtpd_epi32(lo);
+    const TexelMap map{_mm256_set1_pd(0.5),       _mm256_set1_pd(65536.0),   _mm256_set1_pd(t.cornerX),
+                       _mm256_set1_pd(t.cornerY), _mm256_set1_pd(t.cornerU), _mm256_set1_pd(t.cornerV),
+                       _mm256_set1_pd(t.dudx),    _mm256_set1_pd(t.dudy),    _mm256_set1_pd(t.dvdx),
+                       _mm256_set1_pd(t.dvdy)};
+    // an empty row ends up with lo just past hi, both kept within the box
+    const auto width = static_cast<float>(e.x1 - e.x0);
+    const __m256 zero = _mm256_setzero_ps(), last = _mm256_set1_ps(width), one = _mm256_set1_ps(1.0f);
+    const __m256 afterLast = _mm256_set1_ps(width + 1.0f), beforeFirst = _mm256_set1_ps(-1.0f);
+    const __m256i x0 = _mm256_set1_epi32(static_cast<int32_t>(e.x0)), iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const auto down = static_cast<int32_t>(b.top - e.y0); // the batch's first row in the box
+    const __m256i rowsLeft = _mm256_set1_epi32(b.n);
+    for (int i = 0; i < b.n; i += 8) {
+        const __m256i rowIndex = _mm256_add_epi32(_mm256_set1_epi32(i), iota);
+        const __m256 y = _mm256_cvtepi32_ps(_mm256_add_epi32(rowIndex, _mm256_set1_epi32(down)));
+        __m256 lo = _mm256_max_ps(zero, _mm256_sub_ps(zero, EdgeBound(e, 0, y)));
+        __m256 hi = _mm256_min_ps(last, EdgeBound(e, 2, y));
+        if (LeftTwo) lo = _mm256_max_ps(lo, _mm256_sub_ps(zero, EdgeBound(e, 1, y)));
+        else hi = _mm256_min_ps(hi, EdgeBound(e, 3, y));
+        lo = _mm256_min_ps(lo, afterLast);
+        hi = _mm256_max_ps(hi, beforeFirst);
         // rows past the batch's end have nothing
-        const __m128i count =
-            _mm_and_si128(_mm_sub_epi32(_mm256_cvtpd_epi32(hi), _mm_sub_epi32(loInt, _mm_set1_epi32(1))),
-                          _mm_cmpgt_epi32(rowsLeft, rowIndex));
-        const __m256d cx = _mm256_sub_pd(_mm256_add_pd(lo, half), kx);
-        const __m256d cy = _mm256_sub_pd(_mm256_add_pd(y, half), ky);
-        const __m256d u =
-            _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(ku, _mm256_mul_pd(dudx, cx)), _mm256_mul_pd(dudy, cy)), one);
-        const __m256d v =
-            _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(kv, _mm256_mul_pd(dvdx, cx)), _mm256_mul_pd(dvdy, cy)), one);
-        _mm_store_si128(reinterpret_cast<__m128i*>(b.lo + i), loInt);
-        _mm_store_si128(reinterpret_cast<__m128i*>(b.count + i), count);
-        _mm_store_si128(reinterpret_cast<__m128i*>(b.us + i), _mm256_cvtpd_epi32(_mm256_floor_pd(u)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(b.vs + i), _mm256_cvtpd_epi32(_mm256_floor_pd(v)));
+        const __m256i count = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_sub_ps(hi, lo), one)),
+                                               _mm256_cmpgt_epi32(rowsLeft, rowIndex));
+        const __m256i loInt = _mm256_add_epi32(_mm256_cvttps_epi32(lo), x0);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(b.lo + i), loInt);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(b.count + i), count);
+        const __m256d rowY = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(b.top + i)), _mm256_setr_pd(0, 1, 2, 3));
+        FirstTexels(map, _mm256_castsi256_si128(loInt), rowY, b.us + i, b.vs + i);
+        FirstTexels(map, _mm256_extracti128_si256(loInt, 1), _mm256_add_pd(rowY, _mm256_set1_pd(4.0)), b.us + i + 4,
+                    b.vs + i + 4);
     }
 }
 
@@ -414,7 +426,7 @@ FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target,
 // for four rows at once before any is drawn
 template <bool Tint>
 FIGURA_AVX2 void FillRowsWide(WideEdges& edges, const SpanTarget& target, const WideTriangle& shared) {
-    _mm256_storeu_pd(edges.inv, _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_loadu_pd(edges.d)));
+    _mm_storeu_ps(edges.inv, _mm_div_ps(_mm_set1_ps(1.0f), _mm_loadu_ps(edges.d)));
     WideBatch batch;
     for (batch.top = edges.y0; batch.top <= edges.y1; batch.top += WIDE_BATCH) {
         batch.n = static_cast<int>(std::min<int64_t>(WIDE_BATCH, edges.y1 - batch.top + 1));
@@ -621,9 +633,16 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
     // past a row's end, must stay within them
     constexpr double LANE_TEXELS = 16384.0, LANE_STEP = 1 << 26;
     auto fitsLanes = [&](const Corner& q) { return std::fabs(q.u) <= LANE_TEXELS && std::fabs(q.v) <= LANE_TEXELS; };
+    // and its row bounds are worked out in floats, exact while every edge value in the box stays within 2^23
+    // (a row group runs up to seven rows past the box)
+    auto fitsFloats = [&](const EdgeLine& l) {
+        const int64_t m0 = l.base + l.rowStep * y0 + l.step * x0 - l.need;
+        return std::llabs(m0) + std::llabs(l.rowStep) * (y1 - y0 + 8) < FLOAT_EXACT && std::llabs(l.step) < FLOAT_EXACT;
+    };
     const bool wide = !solid && WideSpansOn() && texWidth <= LANE_TEXELS && texHeight <= LANE_TEXELS &&
                       fitsLanes(k[0]) && fitsLanes(k[1]) && fitsLanes(k[2]) && std::llabs(uStep) < LANE_STEP &&
-                      std::llabs(vStep) < LANE_STEP;
+                      std::llabs(vStep) < LANE_STEP && x1 - x0 < FLOAT_EXACT && fitsFloats(lines[0]) &&
+                      fitsFloats(lines[1]) && fitsFloats(lines[2]);
     if (wide) {
         const WideTriangle shared{
             rgba, texWidth, texHeight, static_cast<double>(k[0].x), static_cast<double>(k[0].y), k[0].u, k[0].v, dudx,
@@ -635,14 +654,14 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
         edges.x1 = x1;
         edges.y0 = y0;
         edges.y1 = y1;
-        edges.d[1] = edges.d[3] = 1.0; // where a slot stays unused, its reciprocal is still a number
+        edges.d[1] = edges.d[3] = 1.0f; // where a slot stays unused, its reciprocal is still a number
         int nLeft = 0, nRight = 2;
         for (const EdgeLine& l : lines) {
             if (l.step == 0) continue;
             const int at = l.step > 0 ? nLeft++ : nRight++;
-            edges.m0[at] = static_cast<double>(l.base - l.need);
-            edges.rowStep[at] = static_cast<double>(l.rowStep);
-            edges.d[at] = static_cast<double>(std::llabs(l.step));
+            edges.m0[at] = static_cast<float>(l.base + l.rowStep * y0 + l.step * x0 - l.need);
+            edges.rowStep[at] = static_cast<float>(l.rowStep);
+            edges.d[at] = static_cast<float>(std::llabs(l.step));
         }
         // with a level edge each side has one: the right takes its edge twice
         edges.leftTwo = nLeft == 2;
