@@ -339,7 +339,7 @@ template <bool LeftTwo> FIGURA_AVX2 void WideRows(WideBatch& b, const WideEdges&
     }
 }
 
-template <bool Tint>
+template <bool Tint, bool AlphaOnly>
 FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target, const WideTriangle& t) {
     const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i uLanes = _mm256_mullo_epi32(iota, _mm256_set1_epi32(t.du));
@@ -356,6 +356,12 @@ FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target,
                al = static_cast<short>(t.ma);
     const __m256i mod = _mm256_setr_epi16(b, g, r, al, b, g, r, al, b, g, r, al, b, g, r, al);
     const auto* texels = reinterpret_cast<const int*>(t.rgba);
+    const __m256i alphaMod = _mm256_set1_epi32(static_cast<int>(t.ma));
+    // a pixel's alpha (the low byte of its 32-bit lane) into the four 16-bit lanes of its colour
+    const __m256i spreadLo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0, -1, 0,
+                                              -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+    const __m256i spreadHi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8, -1,
+                                              8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
     // with full alpha an opaque texel stays opaque and a clear one clear
     const bool hardTexelsStay = t.ma == 255;
     __m256i uq, vq;
@@ -405,9 +411,27 @@ FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target,
         auto* where = reinterpret_cast<__m256i*>(out);
         const __m256i dst =
             roomy ? _mm256_loadu_si256(where) : _mm256_maskload_epi32(reinterpret_cast<const int*>(out), inSpan);
-        const __m256i lo = BlendFour<Tint>(_mm256_unpacklo_epi8(px, zero), _mm256_unpacklo_epi8(dst, zero), mod, k255);
-        const __m256i hi = BlendFour<Tint>(_mm256_unpackhi_epi8(px, zero), _mm256_unpackhi_epi8(dst, zero), mod, k255);
-        const __m256i mixed = _mm256_packus_epi16(lo, hi);
+        __m256i mixed;
+        if constexpr (AlphaOnly) {
+            // colours times 255 / 255 stay as they are: only the alpha is scaled, once a pixel
+            const __m256i a = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(px, 24), alphaMod));
+            const __m256i aLo = _mm256_shuffle_epi8(a, spreadLo), aHi = _mm256_shuffle_epi8(a, spreadHi);
+            const __m256i sLo = _mm256_blend_epi16(_mm256_unpacklo_epi8(px, zero), k255, 0x88);
+            const __m256i sHi = _mm256_blend_epi16(_mm256_unpackhi_epi8(px, zero), k255, 0x88);
+            const __m256i lo = _mm256_add_epi16(
+                Div255x16(_mm256_mullo_epi16(sLo, aLo)),
+                Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dst, zero), _mm256_sub_epi16(k255, aLo))));
+            const __m256i hi = _mm256_add_epi16(
+                Div255x16(_mm256_mullo_epi16(sHi, aHi)),
+                Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dst, zero), _mm256_sub_epi16(k255, aHi))));
+            mixed = _mm256_packus_epi16(lo, hi);
+        } else {
+            const __m256i lo =
+                BlendFour<Tint>(_mm256_unpacklo_epi8(px, zero), _mm256_unpacklo_epi8(dst, zero), mod, k255);
+            const __m256i hi =
+                BlendFour<Tint>(_mm256_unpackhi_epi8(px, zero), _mm256_unpackhi_epi8(dst, zero), mod, k255);
+            mixed = _mm256_packus_epi16(lo, hi);
+        }
         if (Whole) _mm256_storeu_si256(where, mixed);
         else if (roomy) _mm256_storeu_si256(where, _mm256_blendv_epi8(dst, mixed, inSpan));
         else _mm256_maskstore_epi32(reinterpret_cast<int*>(out), inSpan, mixed);
@@ -424,7 +448,7 @@ FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target,
 
 // Every row of a triangle, in batches: a row's bounds and first texel are long chains of arithmetic, worked out
 // for four rows at once before any is drawn
-template <bool Tint>
+template <bool Tint, bool AlphaOnly = false>
 FIGURA_AVX2 void FillRowsWide(WideEdges& edges, const SpanTarget& target, const WideTriangle& shared) {
     _mm_storeu_ps(edges.inv, _mm_div_ps(_mm_set1_ps(1.0f), _mm_loadu_ps(edges.d)));
     WideBatch batch;
@@ -432,7 +456,7 @@ FIGURA_AVX2 void FillRowsWide(WideEdges& edges, const SpanTarget& target, const 
         batch.n = static_cast<int>(std::min<int64_t>(WIDE_BATCH, edges.y1 - batch.top + 1));
         if (edges.leftTwo) WideRows<true>(batch, edges, shared);
         else WideRows<false>(batch, edges, shared);
-        FillSpansWide<Tint>(batch, target, shared);
+        FillSpansWide<Tint, AlphaOnly>(batch, target, shared);
     }
 }
 #undef FIGURA_AVX2
@@ -670,8 +694,9 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
             edges.rowStep[3] = edges.rowStep[2];
             edges.d[3] = edges.d[2];
         }
-        if (tint) FillRowsWide<true>(edges, target, shared);
-        else FillRowsWide<false>(edges, target, shared);
+        if (!tint) FillRowsWide<false>(edges, target, shared);
+        else if ((mr & mg & mb) == 255u) FillRowsWide<true, true>(edges, target, shared);
+        else FillRowsWide<true>(edges, target, shared);
         return true;
     }
 #endif
