@@ -357,6 +357,8 @@ FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target,
     const __m256i mod = _mm256_setr_epi16(b, g, r, al, b, g, r, al, b, g, r, al, b, g, r, al);
     const auto* texels = reinterpret_cast<const int*>(t.rgba);
     const __m256i alphaMod = _mm256_set1_epi32(static_cast<int>(t.ma));
+    const __m256i shownPart = _mm256_set1_epi16(static_cast<short>((t.ma * 65536u + 254u) / 255u));
+    const __m256i keptPart = _mm256_set1_epi16(static_cast<short>(((255u - t.ma) * 65536u + 254u) / 255u));
     // a pixel's alpha (the low byte of its 32-bit lane) into the four 16-bit lanes of its colour
     const __m256i spreadLo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0, -1, 0,
                                               -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
@@ -411,6 +413,21 @@ FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target,
         auto* where = reinterpret_cast<__m256i*>(out);
         const __m256i dst =
             roomy ? _mm256_loadu_si256(where) : _mm256_maskload_epi32(reinterpret_cast<const int*>(out), inSpan);
+        if constexpr (AlphaOnly) {
+            // clear and opaque texels under one alpha a: an opaque one takes floor(s * a / 255) +
+            // floor(d * (255 - a) / 255), and x * w / 255 for every byte x is one multiply-high by
+            // ceil(w * 65536 / 255); clear ones are left as they are
+            const __m256i soft = _mm256_xor_si256(px, _mm256_srai_epi32(px, 31));
+            if (_mm256_testz_si256(soft, Whole ? alphaBytes : _mm256_and_si256(alphaBytes, inSpan))) {
+                const __m256i lo = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(px, zero), shownPart),
+                                                    _mm256_mulhi_epu16(_mm256_unpacklo_epi8(dst, zero), keptPart));
+                const __m256i hi = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(px, zero), shownPart),
+                                                    _mm256_mulhi_epu16(_mm256_unpackhi_epi8(dst, zero), keptPart));
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(out), Whole ? px : _mm256_and_si256(px, inSpan),
+                                       _mm256_packus_epi16(lo, hi));
+                return;
+            }
+        }
         __m256i mixed;
         if constexpr (AlphaOnly) {
             // colours times 255 / 255 stay as they are: only the alpha is scaled, once a pixel
