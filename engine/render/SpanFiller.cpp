@@ -31,6 +31,15 @@ inline int64_t FloorToInt(double x) {
     return static_cast<double>(t) > x ? t - 1 : t;
 }
 
+// std::llround without the library call where the value is small enough to have a fraction (beyond that,
+// it is whole already)
+inline int64_t RoundToInt(double x) {
+    if (!(std::fabs(x) < 0x1p52)) return std::llround(x);
+    const auto t = static_cast<int64_t>(x);
+    const double fraction = x - static_cast<double>(t); // exact
+    return t + (fraction >= 0.5) - (fraction <= -0.5);
+}
+
 int64_t FloorDiv(int64_t n, int64_t d) { // d > 0
     const int64_t q = n / d;
     return (n % d != 0 && n < 0) ? q - 1 : q;
@@ -662,8 +671,7 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
     const double dudx = (du1 * ey2 - du2 * ey1) * inv, dudy = (du2 * ex1 - du1 * ex2) * inv;
     const double dvdx = (dv1 * ey2 - dv2 * ey1) * inv, dvdy = (dv2 * ex1 - dv1 * ex2) * inv;
     constexpr double ONE = 65536.0;
-    const auto uStep = static_cast<int64_t>(std::llround(dudx * ONE));
-    const auto vStep = static_cast<int64_t>(std::llround(dvdx * ONE));
+    const int64_t uStep = RoundToInt(dudx * ONE), vStep = RoundToInt(dvdx * ONE);
     const int64_t uMax = (static_cast<int64_t>(texWidth) << 16) - 1, vMax = (static_cast<int64_t>(texHeight) << 16) - 1;
 
     const uint32_t mr = a.r, mg = a.g, mb = a.b, ma = a.a;
