@@ -270,7 +270,7 @@ struct WideTriangle {
 // the tighter bound of the two is the edge the row centre meets. Every m and d is a whole number within
 // 2^23, so floats hold them exactly.
 struct WideEdges {
-    float m0[4], rowStep[4], d[4], inv[4]; // left, left, right, right
+    float m0[4], rowStep[4], d[4]; // left, left, right, right
     int64_t x0, x1, y0, y1;
     bool leftTwo; // else the right side has two
 };
@@ -285,16 +285,11 @@ struct WideBatch {
     int n = 0;
 };
 
-// floor(m / d) for eight rows, exactly: the product with the reciprocal is off by at most one and the
-// remainder (exact too) says which way
+// floor(m / d) for eight rows, exactly: with |m| < 2^23 the quotient, rounded, never reaches the next whole
+// number
 FIGURA_AVX2 inline __m256 EdgeBound(const WideEdges& e, int k, __m256 y) {
-    const __m256 d = _mm256_set1_ps(e.d[k]), one = _mm256_set1_ps(1.0f);
     const __m256 m = _mm256_add_ps(_mm256_set1_ps(e.m0[k]), _mm256_mul_ps(_mm256_set1_ps(e.rowStep[k]), y));
-    const __m256 q = _mm256_floor_ps(_mm256_mul_ps(m, _mm256_set1_ps(e.inv[k])));
-    const __m256 r = _mm256_sub_ps(m, _mm256_mul_ps(q, d));
-    const __m256 under = _mm256_and_ps(_mm256_cmp_ps(r, _mm256_setzero_ps(), _CMP_LT_OQ), one);
-    const __m256 over = _mm256_and_ps(_mm256_cmp_ps(r, d, _CMP_GE_OQ), one);
-    return _mm256_add_ps(_mm256_sub_ps(q, under), over);
+    return _mm256_floor_ps(_mm256_div_ps(m, _mm256_set1_ps(e.d[k])));
 }
 
 // Four rows' first texels, in the same double arithmetic as one row at a time (floored, then 16.16 in whole
@@ -475,8 +470,7 @@ FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target,
 // Every row of a triangle, in batches: a row's bounds and first texel are long chains of arithmetic, worked out
 // for four rows at once before any is drawn
 template <bool Tint, bool AlphaOnly = false>
-FIGURA_AVX2 void FillRowsWide(WideEdges& edges, const SpanTarget& target, const WideTriangle& shared) {
-    _mm_storeu_ps(edges.inv, _mm_div_ps(_mm_set1_ps(1.0f), _mm_loadu_ps(edges.d)));
+FIGURA_AVX2 void FillRowsWide(const WideEdges& edges, const SpanTarget& target, const WideTriangle& shared) {
     WideBatch batch;
     for (batch.top = edges.y0; batch.top <= edges.y1; batch.top += WIDE_BATCH) {
         batch.n = static_cast<int>(std::min<int64_t>(WIDE_BATCH, edges.y1 - batch.top + 1));
@@ -697,13 +691,13 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
             rgba, texWidth, texHeight, static_cast<double>(k[0].x), static_cast<double>(k[0].y), k[0].u, k[0].v, dudx,
             dudy, dvdx,     dvdy,      static_cast<int32_t>(uStep), static_cast<int32_t>(vStep), mr,     mg,     mb,
             ma};
-        // every side's bound at row y is floor((base - need + rowStep * y) / |step|), negated on the left
+        // in the box's own coordinates an edge bounds row y at floor((m0 + rowStep * y) / |step|), m0 its value
+        // at the box's corner less `need`; negated on the left
         WideEdges edges;
         edges.x0 = x0;
         edges.x1 = x1;
         edges.y0 = y0;
         edges.y1 = y1;
-        edges.d[1] = edges.d[3] = 1.0f; // where a slot stays unused, its reciprocal is still a number
         int nLeft = 0, nRight = 2;
         for (const EdgeLine& l : lines) {
             if (l.step == 0) continue;
