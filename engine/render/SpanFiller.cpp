@@ -292,28 +292,28 @@ FIGURA_AVX2 inline __m256 EdgeBound(const WideEdges& e, int k, __m256 y) {
     return _mm256_floor_ps(_mm256_div_ps(m, _mm256_set1_ps(e.d[k])));
 }
 
-// Four rows' first texels, in the same double arithmetic as one row at a time (floored, then 16.16 in whole
-// numbers)
+// Four rows' first texels, in the same double arithmetic as one row at a time. Two rewrites change no bit:
+// (x + 0.5) - corner is exact either way round, and scaling by 65536 before the sums rather than after is
+// exact at every step.
 struct TexelMap {
-    __m256d half, one, kx, ky, ku, kv, dudx, dudy, dvdx, dvdy;
+    __m256d offsetX, offsetY, ku, kv, dudx, dudy, dvdx, dvdy;
 };
 FIGURA_AVX2 inline void FirstTexels(const TexelMap& m, __m128i lo, __m256d y, int32_t* us, int32_t* vs) {
-    const __m256d cx = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(lo), m.half), m.kx);
-    const __m256d cy = _mm256_sub_pd(_mm256_add_pd(y, m.half), m.ky);
-    const __m256d u =
-        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(m.ku, _mm256_mul_pd(m.dudx, cx)), _mm256_mul_pd(m.dudy, cy)), m.one);
-    const __m256d v =
-        _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(m.kv, _mm256_mul_pd(m.dvdx, cx)), _mm256_mul_pd(m.dvdy, cy)), m.one);
+    const __m256d cx = _mm256_add_pd(_mm256_cvtepi32_pd(lo), m.offsetX);
+    const __m256d cy = _mm256_add_pd(y, m.offsetY);
+    const __m256d u = _mm256_add_pd(_mm256_add_pd(m.ku, _mm256_mul_pd(m.dudx, cx)), _mm256_mul_pd(m.dudy, cy));
+    const __m256d v = _mm256_add_pd(_mm256_add_pd(m.kv, _mm256_mul_pd(m.dvdx, cx)), _mm256_mul_pd(m.dvdy, cy));
     _mm_store_si128(reinterpret_cast<__m128i*>(us), _mm256_cvtpd_epi32(_mm256_floor_pd(u)));
     _mm_store_si128(reinterpret_cast<__m128i*>(vs), _mm256_cvtpd_epi32(_mm256_floor_pd(v)));
 }
 
 // The batch's rows, eight at a time: their bounds, then their first texels
 template <bool LeftTwo> FIGURA_AVX2 void WideRows(WideBatch& b, const WideEdges& e, const WideTriangle& t) {
-    const TexelMap map{_mm256_set1_pd(0.5),       _mm256_set1_pd(65536.0),   _mm256_set1_pd(t.cornerX),
-                       _mm256_set1_pd(t.cornerY), _mm256_set1_pd(t.cornerU), _mm256_set1_pd(t.cornerV),
-                       _mm256_set1_pd(t.dudx),    _mm256_set1_pd(t.dudy),    _mm256_set1_pd(t.dvdx),
-                       _mm256_set1_pd(t.dvdy)};
+    constexpr double ONE = 65536.0;
+    const TexelMap map{_mm256_set1_pd(0.5 - t.cornerX), _mm256_set1_pd(0.5 - t.cornerY),
+                       _mm256_set1_pd(t.cornerU * ONE), _mm256_set1_pd(t.cornerV * ONE),
+                       _mm256_set1_pd(t.dudx * ONE),    _mm256_set1_pd(t.dudy * ONE),
+                       _mm256_set1_pd(t.dvdx * ONE),    _mm256_set1_pd(t.dvdy * ONE)};
     // an empty row ends up with lo just past hi, both kept within the box
     const auto width = static_cast<float>(e.x1 - e.x0);
     const __m256 zero = _mm256_setzero_ps(), last = _mm256_set1_ps(width), one = _mm256_set1_ps(1.0f);
