@@ -396,10 +396,11 @@ FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target,
         fetched[7] = texels[q3 >> 32];
         const __m256i px = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(fetched)), swap);
         const __m256i inSpan = Whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), iota);
+        const __m256i spanAlpha = Whole ? alphaBytes : _mm256_and_si256(alphaBytes, inSpan);
         if (hardTexelsStay) {
             // a clear or opaque texel's alpha equals its top bit spread over the byte
             const __m256i soft = _mm256_xor_si256(px, _mm256_srai_epi32(px, 31));
-            if (_mm256_testz_si256(soft, Whole ? alphaBytes : _mm256_and_si256(alphaBytes, inSpan))) {
+            if (_mm256_testz_si256(soft, spanAlpha)) {
                 __m256i shown = px;
                 if (Tint)
                     shown = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), mod)),
@@ -410,8 +411,7 @@ FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target,
                 return;
             }
         }
-        const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(px, alphaBytes), zero);
-        if (_mm256_testc_si256(clear, inSpan)) return; // nothing to see
+        if (_mm256_testz_si256(px, spanAlpha)) return; // nothing to see
         // by the target's right edge, nothing past the row's last pixel is read or written
         const bool roomy = Whole || room >= 8;
         auto* where = reinterpret_cast<__m256i*>(out);
@@ -422,7 +422,7 @@ FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target,
             // floor(d * (255 - a) / 255), and x * w / 255 for every byte x is one multiply-high by
             // ceil(w * 65536 / 255); clear ones are left as they are
             const __m256i soft = _mm256_xor_si256(px, _mm256_srai_epi32(px, 31));
-            if (_mm256_testz_si256(soft, Whole ? alphaBytes : _mm256_and_si256(alphaBytes, inSpan))) {
+            if (_mm256_testz_si256(soft, spanAlpha)) {
                 const __m256i lo = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(px, zero), shownPart),
                                                     _mm256_mulhi_epu16(_mm256_unpacklo_epi8(dst, zero), keptPart));
                 const __m256i hi = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(px, zero), shownPart),
