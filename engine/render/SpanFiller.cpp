@@ -468,7 +468,7 @@ FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target,
 }
 
 // Every row of a triangle, in batches: a row's bounds and first texel are long chains of arithmetic, worked out
-// for four rows at once before any is drawn
+// for several rows at once before any is drawn
 template <bool Tint, bool AlphaOnly = false>
 FIGURA_AVX2 void FillRowsWide(const WideEdges& edges, const SpanTarget& target, const WideTriangle& shared) {
     WideBatch batch;
