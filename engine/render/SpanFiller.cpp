@@ -31,6 +31,15 @@ inline int64_t FloorToInt(double x) {
     return static_cast<double>(t) > x ? t - 1 : t;
 }
 
+// std::llround without the library call where the value is small enough to have a fraction (beyond that,
+// it is whole already)
+inline int64_t RoundToInt(double x) {
+    if (!(std::fabs(x) < 0x1p52)) return std::llround(x);
+    const auto t = static_cast<int64_t>(x);
+    const double fraction = x - static_cast<double>(t); // exact
+    return t + (fraction >= 0.5) - (fraction <= -0.5);
+}
+
 int64_t FloorDiv(int64_t n, int64_t d) { // d > 0
     const int64_t q = n / d;
     return (n % d != 0 && n < 0) ? q - 1 : q;
@@ -246,16 +255,6 @@ template <bool Tint> FIGURA_AVX2 inline __m256i BlendFour(__m256i texel, __m256i
                             Div255x16(_mm256_mullo_epi16(dst, _mm256_sub_epi16(k255, a))));
 }
 
-// Rows of one triangle for the wide fill, worked out before any is drawn: where each starts (pixel x, y and
-// its place in the target), how many pixels it has and how many its target row has from there.
-constexpr int WIDE_BATCH = 32;
-struct WideBatch {
-    uint32_t* out[WIDE_BATCH];
-    int32_t count[WIDE_BATCH], room[WIDE_BATCH];
-    alignas(16) int32_t x[WIDE_BATCH], y[WIDE_BATCH];
-    int n = 0;
-};
-
 // What every row of one triangle shares: its texel at a pixel centre is
 // corner + dudx * (x + 0.5 - corner x) + dudy * (y + 0.5 - corner y), in that order, then stepped in 16.16.
 struct WideTriangle {
@@ -266,40 +265,94 @@ struct WideTriangle {
     uint32_t mr, mg, mb, ma;
 };
 
-// Each row's first texel, four rows at a time in the same double arithmetic as one at a time (floored, then
-// 16.16 in whole numbers)
-FIGURA_AVX2 void FirstTexels(WideBatch& b, const WideTriangle& t, int32_t* us, int32_t* vs) {
-    for (int i = b.n; i % 4 != 0; ++i) b.x[i] = b.y[i] = 0;
-    const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(65536.0);
-    const __m256d kx = _mm256_set1_pd(t.cornerX), ky = _mm256_set1_pd(t.cornerY);
-    const __m256d ku = _mm256_set1_pd(t.cornerU), kv = _mm256_set1_pd(t.cornerV);
-    const __m256d dudx = _mm256_set1_pd(t.dudx), dudy = _mm256_set1_pd(t.dudy);
-    const __m256d dvdx = _mm256_set1_pd(t.dvdx), dvdy = _mm256_set1_pd(t.dvdy);
-    for (int i = 0; i < b.n; i += 4) {
-        const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(b.x + i));
-        const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(b.y + i));
-        const __m256d cx = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(x), half), kx);
-        const __m256d cy = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(y), half), ky);
-        const __m256d u =
-            _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(ku, _mm256_mul_pd(dudx, cx)), _mm256_mul_pd(dudy, cy)), one);
-        const __m256d v =
-            _mm256_mul_pd(_mm256_add_pd(_mm256_add_pd(kv, _mm256_mul_pd(dvdx, cx)), _mm256_mul_pd(dvdy, cy)), one);
-        _mm_store_si128(reinterpret_cast<__m128i*>(us + i), _mm256_cvtpd_epi32(_mm256_floor_pd(u)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(vs + i), _mm256_cvtpd_epi32(_mm256_floor_pd(v)));
+// A triangle's sides for the wide fill, in the box's own coordinates (x - x0, y - y0): each edge bounds a row
+// at floor(m / d), m = m0 + rowStep * y, taken negated on the left (the ceiling). Where a side has two edges,
+// the tighter bound of the two is the edge the row centre meets. Every m and d is a whole number within
+// 2^23, so floats hold them exactly.
+struct WideEdges {
+    float m0[4], rowStep[4], d[4]; // left, left, right, right
+    int64_t x0, x1, y0, y1;
+    bool leftTwo; // else the right side has two
+};
+constexpr int64_t FLOAT_EXACT = int64_t(1) << 23;
+
+// Up to 32 rows of one triangle, worked out before any is drawn: where each starts, how many pixels it has
+// (none where it is empty) and its first texel in 16.16
+constexpr int WIDE_BATCH = 32;
+struct WideBatch {
+    alignas(32) int32_t lo[WIDE_BATCH], count[WIDE_BATCH], us[WIDE_BATCH], vs[WIDE_BATCH];
+    int64_t top = 0;
+    int n = 0;
+};
+
+// floor(m / d) for eight rows, exactly: with |m| < 2^23 the quotient, rounded, never reaches the next whole
+// number
+FIGURA_AVX2 inline __m256 EdgeBound(const WideEdges& e, int k, __m256 y) {
+    const __m256 m = _mm256_add_ps(_mm256_set1_ps(e.m0[k]), _mm256_mul_ps(_mm256_set1_ps(e.rowStep[k]), y));
+    return _mm256_floor_ps(_mm256_div_ps(m, _mm256_set1_ps(e.d[k])));
+}
+
+// Four rows' first texels, in the same double arithmetic as one row at a time. Two rewrites change no bit:
+// (x + 0.5) - corner is exact either way round, and scaling by 65536 before the sums rather than after is
+// exact at every step.
+struct TexelMap {
+    __m256d offsetX, offsetY, ku, kv, dudx, dudy, dvdx, dvdy;
+};
+FIGURA_AVX2 inline void FirstTexels(const TexelMap& m, __m128i lo, __m256d y, int32_t* us, int32_t* vs) {
+    const __m256d cx = _mm256_add_pd(_mm256_cvtepi32_pd(lo), m.offsetX);
+    const __m256d cy = _mm256_add_pd(y, m.offsetY);
+    const __m256d u = _mm256_add_pd(_mm256_add_pd(m.ku, _mm256_mul_pd(m.dudx, cx)), _mm256_mul_pd(m.dudy, cy));
+    const __m256d v = _mm256_add_pd(_mm256_add_pd(m.kv, _mm256_mul_pd(m.dvdx, cx)), _mm256_mul_pd(m.dvdy, cy));
+    _mm_store_si128(reinterpret_cast<__m128i*>(us), _mm256_cvtpd_epi32(_mm256_floor_pd(u)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(vs), _mm256_cvtpd_epi32(_mm256_floor_pd(v)));
+}
+
+// The batch's rows, eight at a time: their bounds, then their first texels
+template <bool LeftTwo> FIGURA_AVX2 void WideRows(WideBatch& b, const WideEdges& e, const WideTriangle& t) {
+    constexpr double ONE = 65536.0;
+    const TexelMap map{_mm256_set1_pd(0.5 - t.cornerX), _mm256_set1_pd(0.5 - t.cornerY),
+                       _mm256_set1_pd(t.cornerU * ONE), _mm256_set1_pd(t.cornerV * ONE),
+                       _mm256_set1_pd(t.dudx * ONE),    _mm256_set1_pd(t.dudy * ONE),
+                       _mm256_set1_pd(t.dvdx * ONE),    _mm256_set1_pd(t.dvdy * ONE)};
+    // an empty row ends up with lo just past hi, both kept within the box
+    const auto width = static_cast<float>(e.x1 - e.x0);
+    const __m256 zero = _mm256_setzero_ps(), last = _mm256_set1_ps(width), one = _mm256_set1_ps(1.0f);
+    const __m256 afterLast = _mm256_set1_ps(width + 1.0f), beforeFirst = _mm256_set1_ps(-1.0f);
+    const __m256i x0 = _mm256_set1_epi32(static_cast<int32_t>(e.x0)), iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const auto down = static_cast<int32_t>(b.top - e.y0); // the batch's first row in the box
+    const __m256i rowsLeft = _mm256_set1_epi32(b.n);
+    for (int i = 0; i < b.n; i += 8) {
+        const __m256i rowIndex = _mm256_add_epi32(_mm256_set1_epi32(i), iota);
+        const __m256 y = _mm256_cvtepi32_ps(_mm256_add_epi32(rowIndex, _mm256_set1_epi32(down)));
+        __m256 lo = _mm256_max_ps(zero, _mm256_sub_ps(zero, EdgeBound(e, 0, y)));
+        __m256 hi = _mm256_min_ps(last, EdgeBound(e, 2, y));
+        if (LeftTwo) lo = _mm256_max_ps(lo, _mm256_sub_ps(zero, EdgeBound(e, 1, y)));
+        else hi = _mm256_min_ps(hi, EdgeBound(e, 3, y));
+        lo = _mm256_min_ps(lo, afterLast);
+        hi = _mm256_max_ps(hi, beforeFirst);
+        // rows past the batch's end have nothing
+        const __m256i count = _mm256_and_si256(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_sub_ps(hi, lo), one)),
+                                               _mm256_cmpgt_epi32(rowsLeft, rowIndex));
+        const __m256i loInt = _mm256_add_epi32(_mm256_cvttps_epi32(lo), x0);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(b.lo + i), loInt);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(b.count + i), count);
+        const __m256d rowY = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(b.top + i)), _mm256_setr_pd(0, 1, 2, 3));
+        FirstTexels(map, _mm256_castsi256_si128(loInt), rowY, b.us + i, b.vs + i);
+        FirstTexels(map, _mm256_extracti128_si256(loInt, 1), _mm256_add_pd(rowY, _mm256_set1_pd(4.0)), b.us + i + 4,
+                    b.vs + i + 4);
     }
 }
 
-template <bool Tint> FIGURA_AVX2 void FillSpansWide(WideBatch& batch, const WideTriangle& t) {
-    alignas(16) int32_t us[WIDE_BATCH], vs[WIDE_BATCH];
-    FirstTexels(batch, t, us, vs);
+template <bool Tint, bool AlphaOnly>
+FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target, const WideTriangle& t) {
     const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i uLanes = _mm256_mullo_epi32(iota, _mm256_set1_epi32(t.du));
     const __m256i vLanes = _mm256_mullo_epi32(iota, _mm256_set1_epi32(t.dv));
     const __m256i uStep = _mm256_set1_epi32(8 * t.du), vStep = _mm256_set1_epi32(8 * t.dv);
     const __m256i uMax = _mm256_set1_epi32(t.texWidth - 1), vMax = _mm256_set1_epi32(t.texHeight - 1);
     const __m256i pitch = _mm256_set1_epi32(t.texWidth);
-    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
-    const __m256i full = _mm256_set1_epi32(255), k255 = _mm256_set1_epi16(255);
+    const __m256i zero = _mm256_setzero_si256(), alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i k255 = _mm256_set1_epi16(255);
     // RGBA bytes to ARGB words: red and blue change places
     const __m256i swap = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
                                           10, 9, 8, 11, 14, 13, 12, 15);
@@ -307,69 +360,124 @@ template <bool Tint> FIGURA_AVX2 void FillSpansWide(WideBatch& batch, const Wide
                al = static_cast<short>(t.ma);
     const __m256i mod = _mm256_setr_epi16(b, g, r, al, b, g, r, al, b, g, r, al, b, g, r, al);
     const auto* texels = reinterpret_cast<const int*>(t.rgba);
+    const __m256i alphaMod = _mm256_set1_epi32(static_cast<int>(t.ma));
+    const __m256i shownPart = _mm256_set1_epi16(static_cast<short>((t.ma * 65536u + 254u) / 255u));
+    const __m256i keptPart = _mm256_set1_epi16(static_cast<short>(((255u - t.ma) * 65536u + 254u) / 255u));
+    // a pixel's alpha (the low byte of its 32-bit lane) into the four 16-bit lanes of its colour
+    const __m256i spreadLo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0, -1, 0,
+                                              -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+    const __m256i spreadHi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8, -1,
+                                              8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
     // with full alpha an opaque texel stays opaque and a clear one clear
     const bool hardTexelsStay = t.ma == 255;
-    for (int i = 0; i < batch.n; ++i) {
-        __m256i uq = _mm256_add_epi32(_mm256_set1_epi32(us[i]), uLanes);
-        __m256i vq = _mm256_add_epi32(_mm256_set1_epi32(vs[i]), vLanes);
-        uint32_t* out = batch.out[i];
-        for (int32_t left = batch.count[i], room = batch.room[i]; left > 0; left -= 8, room -= 8, out += 8) {
-            const __m256i tu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(uq, 16), zero), uMax);
-            const __m256i tv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vq, 16), zero), vMax);
-            uq = _mm256_add_epi32(uq, uStep);
-            vq = _mm256_add_epi32(vq, vStep);
-            const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(tv, pitch), tu);
-            const __m256i px = _mm256_shuffle_epi8(_mm256_i32gather_epi32(texels, at, 4), swap);
-            const __m256i inSpan = left >= 8 ? ones : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), iota);
-            const __m256i alpha = _mm256_srli_epi32(px, 24);
-            const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
-            if (hardTexelsStay) {
-                const __m256i opaque = _mm256_cmpeq_epi32(alpha, full);
-                if (_mm256_movemask_epi8(_mm256_or_si256(clear, opaque)) == -1) {
-                    __m256i shown = px;
-                    if (Tint)
-                        shown = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), mod)),
-                                                    Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), mod)));
-                    const __m256i write = _mm256_and_si256(opaque, inSpan);
-                    // stored under a mask: reading the target first would wait on memory
-                    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), write, shown);
-                    continue;
-                }
+    __m256i uq, vq;
+    // eight pixels from `out`; a group that is not Whole has `left` (< 8) of them, and `room` pixels to the
+    // target's right edge
+    auto group = [&]<bool Whole>(uint32_t* out, int32_t left, int32_t room) FIGURA_AVX2 {
+        const __m256i tu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(uq, 16), zero), uMax);
+        const __m256i tv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vq, 16), zero), vMax);
+        uq = _mm256_add_epi32(uq, uStep);
+        vq = _mm256_add_epi32(vq, vStep);
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(tv, pitch), tu);
+        // eight plain loads beat the gather instruction here
+        const __m128i atLo = _mm256_castsi256_si128(at), atHi = _mm256_extracti128_si256(at, 1);
+        const auto q0 = static_cast<uint64_t>(_mm_cvtsi128_si64(atLo));
+        const auto q1 = static_cast<uint64_t>(_mm_extract_epi64(atLo, 1));
+        const auto q2 = static_cast<uint64_t>(_mm_cvtsi128_si64(atHi));
+        const auto q3 = static_cast<uint64_t>(_mm_extract_epi64(atHi, 1));
+        alignas(32) int fetched[8];
+        fetched[0] = texels[static_cast<uint32_t>(q0)];
+        fetched[1] = texels[q0 >> 32];
+        fetched[2] = texels[static_cast<uint32_t>(q1)];
+        fetched[3] = texels[q1 >> 32];
+        fetched[4] = texels[static_cast<uint32_t>(q2)];
+        fetched[5] = texels[q2 >> 32];
+        fetched[6] = texels[static_cast<uint32_t>(q3)];
+        fetched[7] = texels[q3 >> 32];
+        const __m256i px = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(fetched)), swap);
+        const __m256i inSpan = Whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), iota);
+        const __m256i spanAlpha = Whole ? alphaBytes : _mm256_and_si256(alphaBytes, inSpan);
+        if (hardTexelsStay) {
+            // a clear or opaque texel's alpha equals its top bit spread over the byte
+            const __m256i soft = _mm256_xor_si256(px, _mm256_srai_epi32(px, 31));
+            if (_mm256_testz_si256(soft, spanAlpha)) {
+                __m256i shown = px;
+                if (Tint)
+                    shown = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), mod)),
+                                                Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), mod)));
+                // stored under a mask (the top bit: opaque texels only), as reading the target first would wait
+                // on memory
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(out), Whole ? px : _mm256_and_si256(px, inSpan), shown);
+                return;
             }
-            if (_mm256_testc_si256(clear, inSpan)) continue; // nothing to see
-            // by the target's right edge, nothing past the row's last pixel is read or written
-            const bool roomy = room >= 8;
-            auto* where = reinterpret_cast<__m256i*>(out);
-            const __m256i dst =
-                roomy ? _mm256_loadu_si256(where) : _mm256_maskload_epi32(reinterpret_cast<const int*>(out), inSpan);
+        }
+        if (_mm256_testz_si256(px, spanAlpha)) return; // nothing to see
+        // by the target's right edge, nothing past the row's last pixel is read or written
+        const bool roomy = Whole || room >= 8;
+        auto* where = reinterpret_cast<__m256i*>(out);
+        const __m256i dst =
+            roomy ? _mm256_loadu_si256(where) : _mm256_maskload_epi32(reinterpret_cast<const int*>(out), inSpan);
+        if constexpr (AlphaOnly) {
+            // clear and opaque texels under one alpha a: an opaque one takes floor(s * a / 255) +
+            // floor(d * (255 - a) / 255), and x * w / 255 for every byte x is one multiply-high by
+            // ceil(w * 65536 / 255); clear ones are left as they are
+            const __m256i soft = _mm256_xor_si256(px, _mm256_srai_epi32(px, 31));
+            if (_mm256_testz_si256(soft, spanAlpha)) {
+                const __m256i lo = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(px, zero), shownPart),
+                                                    _mm256_mulhi_epu16(_mm256_unpacklo_epi8(dst, zero), keptPart));
+                const __m256i hi = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(px, zero), shownPart),
+                                                    _mm256_mulhi_epu16(_mm256_unpackhi_epi8(dst, zero), keptPart));
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(out), Whole ? px : _mm256_and_si256(px, inSpan),
+                                       _mm256_packus_epi16(lo, hi));
+                return;
+            }
+        }
+        __m256i mixed;
+        if constexpr (AlphaOnly) {
+            // colours times 255 / 255 stay as they are: only the alpha is scaled, once a pixel
+            const __m256i a = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(px, 24), alphaMod));
+            const __m256i aLo = _mm256_shuffle_epi8(a, spreadLo), aHi = _mm256_shuffle_epi8(a, spreadHi);
+            const __m256i sLo = _mm256_blend_epi16(_mm256_unpacklo_epi8(px, zero), k255, 0x88);
+            const __m256i sHi = _mm256_blend_epi16(_mm256_unpackhi_epi8(px, zero), k255, 0x88);
+            const __m256i lo = _mm256_add_epi16(
+                Div255x16(_mm256_mullo_epi16(sLo, aLo)),
+                Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dst, zero), _mm256_sub_epi16(k255, aLo))));
+            const __m256i hi = _mm256_add_epi16(
+                Div255x16(_mm256_mullo_epi16(sHi, aHi)),
+                Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dst, zero), _mm256_sub_epi16(k255, aHi))));
+            mixed = _mm256_packus_epi16(lo, hi);
+        } else {
             const __m256i lo =
                 BlendFour<Tint>(_mm256_unpacklo_epi8(px, zero), _mm256_unpacklo_epi8(dst, zero), mod, k255);
             const __m256i hi =
                 BlendFour<Tint>(_mm256_unpackhi_epi8(px, zero), _mm256_unpackhi_epi8(dst, zero), mod, k255);
-            const __m256i mixed = _mm256_packus_epi16(lo, hi);
-            if (roomy) _mm256_storeu_si256(where, _mm256_blendv_epi8(dst, mixed, inSpan));
-            else _mm256_maskstore_epi32(reinterpret_cast<int*>(out), inSpan, mixed);
+            mixed = _mm256_packus_epi16(lo, hi);
         }
+        if (Whole) _mm256_storeu_si256(where, mixed);
+        else if (roomy) _mm256_storeu_si256(where, _mm256_blendv_epi8(dst, mixed, inSpan));
+        else _mm256_maskstore_epi32(reinterpret_cast<int*>(out), inSpan, mixed);
+    };
+    for (int i = 0; i < batch.n; ++i) {
+        uq = _mm256_add_epi32(_mm256_set1_epi32(batch.us[i]), uLanes);
+        vq = _mm256_add_epi32(_mm256_set1_epi32(batch.vs[i]), vLanes);
+        uint32_t* out = target.pixels + (batch.top + i) * target.pitch + batch.lo[i];
+        int32_t left = batch.count[i];
+        for (; left >= 8; left -= 8, out += 8) group.template operator()<true>(out, 8, 8);
+        if (left > 0) group.template operator()<false>(out, left, target.width - batch.lo[i] - (batch.count[i] - left));
     }
 }
 
-// Every row of a triangle: its spans worked out first and drawn in batches (a row's first texel is a long
-// chain of arithmetic, done for four rows at once, and drawing would wait on it)
-template <bool Tint> void FillRowsWide(const Rows& rows, const SpanTarget& target, const WideTriangle& shared) {
+// Every row of a triangle, in batches: a row's bounds and first texel are long chains of arithmetic, worked out
+// for several rows at once before any is drawn
+template <bool Tint, bool AlphaOnly = false>
+FIGURA_AVX2 void FillRowsWide(const WideEdges& edges, const SpanTarget& target, const WideTriangle& shared) {
     WideBatch batch;
-    rows.Walk([&](int64_t y, int64_t lo, int64_t hi, int64_t, int64_t) {
-        if (lo > hi) return;
-        const int i = batch.n++;
-        batch.out[i] = target.pixels + y * target.pitch + lo;
-        batch.count[i] = static_cast<int32_t>(hi - lo + 1);
-        batch.room[i] = static_cast<int32_t>(target.width - lo);
-        batch.x[i] = static_cast<int32_t>(lo);
-        batch.y[i] = static_cast<int32_t>(y);
-        if (batch.n < WIDE_BATCH) return;
-        FillSpansWide<Tint>(batch, shared);
-        batch.n = 0;
-    });
-    if (batch.n > 0) FillSpansWide<Tint>(batch, shared);
+    for (batch.top = edges.y0; batch.top <= edges.y1; batch.top += WIDE_BATCH) {
+        batch.n = static_cast<int>(std::min<int64_t>(WIDE_BATCH, edges.y1 - batch.top + 1));
+        if (edges.leftTwo) WideRows<true>(batch, edges, shared);
+        else WideRows<false>(batch, edges, shared);
+        FillSpansWide<Tint, AlphaOnly>(batch, target, shared);
+    }
 }
 #undef FIGURA_AVX2
 
@@ -507,22 +615,28 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
     if (!target.pixels || (!solid && (!rgba || texWidth <= 0 || texHeight <= 0))) return false;
     if (solid) texWidth = texHeight = 1;
     const ScreenVertex* in[3] = {&a, &b, &c};
-    Corner k[3];
+    int64_t cornerX[3], cornerY[3];
     for (int i = 0; i < 3; ++i) {
         const ScreenVertex& s = *in[i];
         if (!(std::fabs(s.x) < MAX_COORD && std::fabs(s.y) < MAX_COORD &&
               (solid || (std::isfinite(s.u) && std::isfinite(s.v)))))
             return false;
-        // texel corners as the software renderer takes them: the last texel at 1.0, whole texels
-        k[i] = {static_cast<int64_t>(s.x), static_cast<int64_t>(s.y),
-                solid ? 0.0 : std::trunc(static_cast<double>(s.u) * (texWidth - 1)),
-                solid ? 0.0 : std::trunc(static_cast<double>(s.v) * (texHeight - 1))};
+        cornerX[i] = static_cast<int64_t>(s.x);
+        cornerY[i] = static_cast<int64_t>(s.y);
     }
-    int64_t area = (k[1].x - k[0].x) * (k[2].y - k[0].y) - (k[1].y - k[0].y) * (k[2].x - k[0].x);
+    int64_t area =
+        (cornerX[1] - cornerX[0]) * (cornerY[2] - cornerY[0]) - (cornerY[1] - cornerY[0]) * (cornerX[2] - cornerX[0]);
     if (area == 0) return true;
-    if (area < 0) {
-        std::swap(k[1], k[2]);
-        area = -area;
+    // corners taken in the order that makes the area positive (picked here rather than swapped after)
+    const int order[2][3] = {{0, 1, 2}, {0, 2, 1}};
+    const int* o = order[area < 0 ? 1 : 0];
+    area = std::llabs(area);
+    Corner k[3];
+    for (int j = 0; j < 3; ++j) {
+        const ScreenVertex& s = *in[o[j]];
+        // texel corners as the software renderer takes them: the last texel at 1.0, whole texels
+        k[j] = {cornerX[o[j]], cornerY[o[j]], solid ? 0.0 : std::trunc(static_cast<double>(s.u) * (texWidth - 1)),
+                solid ? 0.0 : std::trunc(static_cast<double>(s.v) * (texHeight - 1))};
     }
 
     const int64_t minX = std::min({k[0].x, k[1].x, k[2].x}), maxX = std::max({k[0].x, k[1].x, k[2].x});
@@ -533,6 +647,79 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
 
     // edge e runs from corner e to corner e+1; in doubled coordinates its value at pixel (x, y) is
     // base + rowStep * y + step * x, and the pixel is inside when that is at least `need`
+    struct EdgeLine {
+        int64_t step, rowStep, base, need, top;
+    };
+    EdgeLine lines[3];
+    for (int e = 0; e < 3; ++e) {
+        const Corner& p = k[e];
+        const Corner& q = k[(e + 1) % 3];
+        const int64_t dx = q.x - p.x, dy = q.y - p.y;
+        lines[e] = {-2 * dy, 2 * dx, dx * (1 - 2 * p.y) - dy * (1 - 2 * p.x), dy < 0 ? 0 : 1, std::min(p.y, q.y)};
+    }
+
+    const double inv = 1.0 / static_cast<double>(area);
+    const double du1 = k[1].u - k[0].u, du2 = k[2].u - k[0].u, dv1 = k[1].v - k[0].v, dv2 = k[2].v - k[0].v;
+    const double ex1 = static_cast<double>(k[1].x - k[0].x), ex2 = static_cast<double>(k[2].x - k[0].x);
+    const double ey1 = static_cast<double>(k[1].y - k[0].y), ey2 = static_cast<double>(k[2].y - k[0].y);
+    const double dudx = (du1 * ey2 - du2 * ey1) * inv, dudy = (du2 * ex1 - du1 * ex2) * inv;
+    const double dvdx = (dv1 * ey2 - dv2 * ey1) * inv, dvdy = (dv2 * ex1 - dv1 * ex2) * inv;
+    constexpr double ONE = 65536.0;
+    const int64_t uStep = RoundToInt(dudx * ONE), vStep = RoundToInt(dvdx * ONE);
+    const int64_t uMax = (static_cast<int64_t>(texWidth) << 16) - 1, vMax = (static_cast<int64_t>(texHeight) << 16) - 1;
+
+    const uint32_t mr = a.r, mg = a.g, mb = a.b, ma = a.a;
+    if (ma == 0) return true;
+    const bool tint = (mr & mg & mb & ma) != 255u;
+#if defined(FIGURA_WIDE_SPANS)
+    // the eight-pixel rows step in 32-bit lanes: every texel coordinate inside the triangle, and seven steps
+    // past a row's end, must stay within them
+    constexpr double LANE_TEXELS = 16384.0, LANE_STEP = 1 << 26;
+    auto fitsLanes = [&](const Corner& q) { return std::fabs(q.u) <= LANE_TEXELS && std::fabs(q.v) <= LANE_TEXELS; };
+    // and its row bounds are worked out in floats, exact while every edge value in the box stays within 2^23
+    // (a row group runs up to seven rows past the box)
+    auto fitsFloats = [&](const EdgeLine& l) {
+        const int64_t m0 = l.base + l.rowStep * y0 + l.step * x0 - l.need;
+        return std::llabs(m0) + std::llabs(l.rowStep) * (y1 - y0 + 8) < FLOAT_EXACT && std::llabs(l.step) < FLOAT_EXACT;
+    };
+    const bool wide = !solid && WideSpansOn() && texWidth <= LANE_TEXELS && texHeight <= LANE_TEXELS &&
+                      fitsLanes(k[0]) && fitsLanes(k[1]) && fitsLanes(k[2]) && std::llabs(uStep) < LANE_STEP &&
+                      std::llabs(vStep) < LANE_STEP && x1 - x0 < FLOAT_EXACT && fitsFloats(lines[0]) &&
+                      fitsFloats(lines[1]) && fitsFloats(lines[2]);
+    if (wide) {
+        const WideTriangle shared{
+            rgba, texWidth, texHeight, static_cast<double>(k[0].x), static_cast<double>(k[0].y), k[0].u, k[0].v, dudx,
+            dudy, dvdx,     dvdy,      static_cast<int32_t>(uStep), static_cast<int32_t>(vStep), mr,     mg,     mb,
+            ma};
+        // in the box's own coordinates an edge bounds row y at floor((m0 + rowStep * y) / |step|), m0 its value
+        // at the box's corner less `need`; negated on the left
+        WideEdges edges;
+        edges.x0 = x0;
+        edges.x1 = x1;
+        edges.y0 = y0;
+        edges.y1 = y1;
+        int nLeft = 0, nRight = 2;
+        for (const EdgeLine& l : lines) {
+            if (l.step == 0) continue;
+            const int at = l.step > 0 ? nLeft++ : nRight++;
+            edges.m0[at] = static_cast<float>(l.base + l.rowStep * y0 + l.step * x0 - l.need);
+            edges.rowStep[at] = static_cast<float>(l.rowStep);
+            edges.d[at] = static_cast<float>(std::llabs(l.step));
+        }
+        // with a level edge each side has one: the right takes its edge twice
+        edges.leftTwo = nLeft == 2;
+        if (nRight == 3) {
+            edges.m0[3] = edges.m0[2];
+            edges.rowStep[3] = edges.rowStep[2];
+            edges.d[3] = edges.d[2];
+        }
+        if (!tint) FillRowsWide<false>(edges, target, shared);
+        else if ((mr & mg & mb) == 255u) FillRowsWide<true, true>(edges, target, shared);
+        else FillRowsWide<true>(edges, target, shared);
+        return true;
+    }
+#endif
+
     // Each side of the triangle is one edge, or two meeting at a corner. On a row, the edge whose height takes
     // in the row's centre is the one that bounds it (the other's line passes outside), so one edge a side is
     // walked: the lower of two takes over at their corner's row, started there.
@@ -542,21 +729,15 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
         int n = 0;
     };
     Side left, right;
-    for (int e = 0; e < 3; ++e) {
-        const Corner& p = k[e];
-        const Corner& q = k[(e + 1) % 3];
-        const int64_t dx = q.x - p.x, dy = q.y - p.y;
-        const int64_t step = -2 * dy, rowStep = 2 * dx, base = dx * (1 - 2 * p.y) - dy * (1 - 2 * p.x);
-        const int64_t need = dy < 0 ? 0 : 1;
-        const int64_t top = std::min(p.y, q.y);
-        const int64_t atRow = base + rowStep * std::max(y0, top);
+    for (const EdgeLine& l : lines) {
+        const int64_t atRow = l.base + l.rowStep * std::max(y0, l.top);
         // a level edge bounds rows only, and every row in the box lies on its inner side
-        if (step > 0) {
-            left.walk[left.n].Start(need - atRow, -rowStep, step, true);
-            left.top[left.n++] = top;
-        } else if (step < 0) {
-            right.walk[right.n].Start(atRow - need, rowStep, -step, false);
-            right.top[right.n++] = top;
+        if (l.step > 0) {
+            left.walk[left.n].Start(l.need - atRow, -l.rowStep, l.step, true);
+            left.top[left.n++] = l.top;
+        } else if (l.step < 0) {
+            right.walk[right.n].Start(atRow - l.need, l.rowStep, -l.step, false);
+            right.top[right.n++] = l.top;
         }
     }
     auto takeOverRow = [](Side& side) {
@@ -578,39 +759,6 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
                     right.walk[0],
                     leftTakesOver ? left.walk[1] : right.walk[1],
                     leftTakesOver};
-
-    const double inv = 1.0 / static_cast<double>(area);
-    const double du1 = k[1].u - k[0].u, du2 = k[2].u - k[0].u, dv1 = k[1].v - k[0].v, dv2 = k[2].v - k[0].v;
-    const double ex1 = static_cast<double>(k[1].x - k[0].x), ex2 = static_cast<double>(k[2].x - k[0].x);
-    const double ey1 = static_cast<double>(k[1].y - k[0].y), ey2 = static_cast<double>(k[2].y - k[0].y);
-    const double dudx = (du1 * ey2 - du2 * ey1) * inv, dudy = (du2 * ex1 - du1 * ex2) * inv;
-    const double dvdx = (dv1 * ey2 - dv2 * ey1) * inv, dvdy = (dv2 * ex1 - dv1 * ex2) * inv;
-    constexpr double ONE = 65536.0;
-    const auto uStep = static_cast<int64_t>(std::llround(dudx * ONE));
-    const auto vStep = static_cast<int64_t>(std::llround(dvdx * ONE));
-    const int64_t uMax = (static_cast<int64_t>(texWidth) << 16) - 1, vMax = (static_cast<int64_t>(texHeight) << 16) - 1;
-
-    const uint32_t mr = a.r, mg = a.g, mb = a.b, ma = a.a;
-    if (ma == 0) return true;
-    const bool tint = (mr & mg & mb & ma) != 255u;
-#if defined(FIGURA_WIDE_SPANS)
-    // the eight-pixel rows step in 32-bit lanes: every texel coordinate inside the triangle, and seven steps
-    // past a row's end, must stay within them
-    constexpr double LANE_TEXELS = 16384.0, LANE_STEP = 1 << 26;
-    auto fitsLanes = [&](const Corner& q) { return std::fabs(q.u) <= LANE_TEXELS && std::fabs(q.v) <= LANE_TEXELS; };
-    const bool wide = !solid && WideSpansOn() && texWidth <= LANE_TEXELS && texHeight <= LANE_TEXELS &&
-                      fitsLanes(k[0]) && fitsLanes(k[1]) && fitsLanes(k[2]) && std::llabs(uStep) < LANE_STEP &&
-                      std::llabs(vStep) < LANE_STEP;
-    if (wide) {
-        const WideTriangle shared{
-            rgba, texWidth, texHeight, static_cast<double>(k[0].x), static_cast<double>(k[0].y), k[0].u, k[0].v, dudx,
-            dudy, dvdx,     dvdy,      static_cast<int32_t>(uStep), static_cast<int32_t>(vStep), mr,     mg,     mb,
-            ma};
-        if (tint) FillRowsWide<true>(rows, target, shared);
-        else FillRowsWide<false>(rows, target, shared);
-        return true;
-    }
-#endif
 
     rows.Walk([&](int64_t y, int64_t lo, int64_t hi, int64_t nextLo, int64_t nextHi) {
 #if defined(__SSE2__)

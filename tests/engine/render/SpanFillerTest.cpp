@@ -158,8 +158,8 @@ TEST(SpanFiller, RotatedQuadsCoverSdlsPixelsAndTakeItsTexelOrANeighbour) {
 
 TEST(SpanFiller, EightPixelRowsDrawWhatFourPixelRowsDraw) {
     // where the processor runs rows eight pixels at a time, they must give the four-pixel rows' pixels to the
-    // last bit: art with soft and hard alpha, tints, part alpha, texels past the picture's edge, quads over
-    // every edge of a target with nothing past its last pixel
+    // last bit: art with soft and hard alpha, tints, part alpha with and without tints, texels past the
+    // picture's edge, quads over every edge of a target with nothing past its last pixel
     struct Restore { // whatever way the test ends
         bool was = SetWideSpans(true);
         ~Restore() { SetWideSpans(was); }
@@ -177,6 +177,7 @@ TEST(SpanFiller, EightPixelRowsDrawWhatFourPixelRowsDraw) {
         for (auto& v : q) {
             v.x = v.x * static_cast<float>(w) / SIZE;
             if (n % 5 == 0) v.u = v.u * 1.4f - 0.2f; // a little past the picture on either side
+            if (n % 6 == 1) v.r = v.g = v.b = 255;   // part alpha alone (fading parts) takes its own path
         }
         std::vector<std::vector<uint32_t>> results;
         for (const bool wide : {false, true}) {
