@@ -760,7 +760,7 @@ bool Fill(const SpanTarget& target, const uint8_t* rgba, int texWidth, int texHe
                     leftTakesOver ? left.walk[1] : right.walk[1],
                     leftTakesOver};
 
-    rows.Walk([&](int64_t y, int64_t lo, int64_t hi, int64_t nextLo, int64_t nextHi) {
+    rows.Walk([&](int64_t y, int64_t lo, int64_t hi, [[maybe_unused]] int64_t nextLo, [[maybe_unused]] int64_t nextHi) {
 #if defined(__SSE2__)
         // a tilted span starts somewhere new on every row, which the hardware does not foresee: ask for the
         // ends of the row after the next while this one is drawn (one row is not enough warning for a short
