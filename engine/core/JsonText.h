@@ -11,6 +11,10 @@ namespace figura::engine {
 /// deeper text is refused before it becomes a value.
 inline constexpr int MAX_JSON_DEPTH = 100;
 
+/// True when `text` is UTF-8 that a JSON writer accepts: no stray or truncated bytes, no overlong forms, no
+/// surrogates, nothing past U+10FFFF. Text from outside is checked with this before it is ever written out.
+bool IsValidUtf8(std::string_view s);
+
 /// True when `text` nests arrays and objects at most `maxDepth` deep (brackets inside strings do not count).
 bool JsonDepthWithin(std::string_view text, int maxDepth = MAX_JSON_DEPTH);
 

@@ -1,5 +1,6 @@
 #include "game/services/CrossAdsInfo.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/net/UrlOpener.h"
 
@@ -40,19 +41,6 @@ bool IsC1At(std::string_view s, size_t i) {
            static_cast<unsigned char>(s[i + 1]) >= 0x80 && static_cast<unsigned char>(s[i + 1]) <= 0x9F;
 }
 
-bool ValidUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto u = static_cast<unsigned char>(s[i]);
-        size_t len = u < 0x80 ? 1 : (u >> 5) == 0x6 ? 2 : (u >> 4) == 0xE ? 3 : (u >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
-    return true;
-}
-
 } // namespace cross_ads_text
 
 namespace CrossAdsRecords {
@@ -83,7 +71,7 @@ bool CheckName(std::string_view name, std::string* why) {
         if (why) *why = reason;
         return false;
     };
-    if (!cross_ads_text::ValidUtf8(name)) return fail("name is not UTF-8 text");
+    if (!engine::IsValidUtf8(name)) return fail("name is not UTF-8 text");
     for (size_t i = 0; i < name.size(); ++i)
         if (cross_ads_text::IsControl(static_cast<unsigned char>(name[i])) || cross_ads_text::IsC1At(name, i))
             return fail("control character in name");

@@ -32,5 +32,27 @@ TEST(JsonText, BracketsInsideTextsDoNotCount) {
     EXPECT_FALSE(JsonDepthWithin(R"(["\\", [[[]]]])", 3));
 }
 
+TEST(JsonText, Utf8IsWhatAJsonWriterTakes) {
+    const struct {
+        const char* what;
+        std::string_view text;
+        bool valid;
+    } cases[] = {
+        {"plain", "Grandpa Dash", true},
+        {"two, three and four bytes", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+        {"stray continuation", "a\x80", false},
+        {"truncated", "\xE2\x82", false},
+        {"overlong", "\xC0\x90", false},
+        {"overlong three bytes", "\xE0\x80\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.what;
+        if (!c.valid) continue;
+        EXPECT_NO_THROW((void)nlohmann::json(std::string(c.text)).dump()) << c.what;
+    }
+}
+
 } // namespace
 } // namespace figura::engine

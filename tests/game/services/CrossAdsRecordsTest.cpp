@@ -42,6 +42,10 @@ TEST(CrossAdsRecords, RefusesBadRecords) {
         {"plain http elsewhere", "3-http://cdn.figura.example/v.mp4-" + G + "-N"},
         {"control character in name", "3-" + V + "-" + G + "-Bad\nBiggestPlayLevelKey"},
         {"name too long", "3-" + V + "-" + G + "-" + std::string(65, 'n')},
+        // forms a JSON writer refuses, so the record could never be stored
+        {"overlong letter in name", "3-" + V + "-" + G + "-Sky \xC0\x90p"},
+        {"surrogate in name", "3-" + V + "-" + G + "-Sky \xED\xA0\x80"},
+        {"past U+10FFFF in name", "3-" + V + "-" + G + "-Sky \xF5\x80\x80\x80"},
         {"three fields", "3-" + V + "-" + G},
         {"empty record", ""},
     };
