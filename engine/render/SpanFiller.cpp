@@ -397,19 +397,19 @@ FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target,
         const __m256i px = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(fetched)), swap);
         const __m256i inSpan = Whole ? _mm256_set1_epi32(-1) : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), iota);
         const __m256i spanAlpha = Whole ? alphaBytes : _mm256_and_si256(alphaBytes, inSpan);
-        if (hardTexelsStay) {
-            // a clear or opaque texel's alpha equals its top bit spread over the byte
-            const __m256i soft = _mm256_xor_si256(px, _mm256_srai_epi32(px, 31));
-            if (_mm256_testz_si256(soft, spanAlpha)) {
-                __m256i shown = px;
-                if (Tint)
-                    shown = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), mod)),
-                                                Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), mod)));
-                // stored under a mask (the top bit: opaque texels only), as reading the target first would wait
-                // on memory
-                _mm256_maskstore_epi32(reinterpret_cast<int*>(out), Whole ? px : _mm256_and_si256(px, inSpan), shown);
-                return;
-            }
+        // a clear or opaque texel's alpha equals its top bit spread over the byte, and opaque ones are stored under
+        // that bit as the mask
+        const bool hard = (hardTexelsStay || AlphaOnly) &&
+                          _mm256_testz_si256(_mm256_xor_si256(px, _mm256_srai_epi32(px, 31)), spanAlpha);
+        const __m256i opaqueLanes = Whole ? px : _mm256_and_si256(px, inSpan);
+        if (hardTexelsStay && hard) {
+            __m256i shown = px;
+            if (Tint)
+                shown = _mm256_packus_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), mod)),
+                                            Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), mod)));
+            // reading the target first would wait on memory
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out), opaqueLanes, shown);
+            return;
         }
         if (_mm256_testz_si256(px, spanAlpha)) return; // nothing to see
         // by the target's right edge, nothing past the row's last pixel is read or written
@@ -417,23 +417,19 @@ FIGURA_AVX2 void FillSpansWide(const WideBatch& batch, const SpanTarget& target,
         auto* where = reinterpret_cast<__m256i*>(out);
         const __m256i dst =
             roomy ? _mm256_loadu_si256(where) : _mm256_maskload_epi32(reinterpret_cast<const int*>(out), inSpan);
+        __m256i mixed;
         if constexpr (AlphaOnly) {
-            // clear and opaque texels under one alpha a: an opaque one takes floor(s * a / 255) +
-            // floor(d * (255 - a) / 255), and x * w / 255 for every byte x is one multiply-high by
-            // ceil(w * 65536 / 255); clear ones are left as they are
-            const __m256i soft = _mm256_xor_si256(px, _mm256_srai_epi32(px, 31));
-            if (_mm256_testz_si256(soft, spanAlpha)) {
+            if (hard) {
+                // clear and opaque texels under one alpha a: an opaque one takes floor(s * a / 255) +
+                // floor(d * (255 - a) / 255), and x * w / 255 for every byte x is one multiply-high by
+                // ceil(w * 65536 / 255); clear ones are left as they are
                 const __m256i lo = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpacklo_epi8(px, zero), shownPart),
                                                     _mm256_mulhi_epu16(_mm256_unpacklo_epi8(dst, zero), keptPart));
                 const __m256i hi = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_unpackhi_epi8(px, zero), shownPart),
                                                     _mm256_mulhi_epu16(_mm256_unpackhi_epi8(dst, zero), keptPart));
-                _mm256_maskstore_epi32(reinterpret_cast<int*>(out), Whole ? px : _mm256_and_si256(px, inSpan),
-                                       _mm256_packus_epi16(lo, hi));
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(out), opaqueLanes, _mm256_packus_epi16(lo, hi));
                 return;
             }
-        }
-        __m256i mixed;
-        if constexpr (AlphaOnly) {
             // colours times 255 / 255 stay as they are: only the alpha is scaled, once a pixel
             const __m256i a = Div255x16(_mm256_mullo_epi16(_mm256_srli_epi32(px, 24), alphaMod));
             const __m256i aLo = _mm256_shuffle_epi8(a, spreadLo), aHi = _mm256_shuffle_epi8(a, spreadHi);
